@@ -1,0 +1,38 @@
+#include "app/application.h"
+
+#include "mainwindow/form1.h"
+#include "platform/appinfo.h"
+#include "platform/look.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace app {
+
+void setUpApplication(QApplication &application)
+{
+    application.setApplicationName(QStringLiteral("torvi"));
+    application.setApplicationDisplayName(platform::applicationTitle());
+    application.setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                          .arg(platform::VersionMajor)
+                                          .arg(platform::VersionMinor)
+                                          .arg(platform::VersionRevision));
+    // The whole interface is Japanese, so Qt's own buttons are too ("はい", "いいえ").
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    platform::installFontSubstitutes();
+}
+
+int run(QApplication &application)
+{
+    auto *form = new mainwindow::Form1;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    return application.exec();
+}
+
+} // namespace app

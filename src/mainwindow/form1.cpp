@@ -1,0 +1,245 @@
+#include "mainwindow/form1.h"
+
+#include "panes/dirlistbox.h"
+#include "panes/drivelistbox.h"
+#include "panes/filelistbox.h"
+#include "platform/appinfo.h"
+#include "platform/look.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <cmath>
+
+using panes::PaneSide;
+using platform::placeInTwips;
+using platform::twipsToPixels;
+
+namespace mainwindow {
+
+namespace {
+
+// The design size of the area below the menu bar, in twips.
+constexpr double DesignWidth = 11280;
+constexpr double DesignHeight = 5745;
+constexpr double StatusHeight = 255;
+constexpr double PanelWidth = 2800;
+
+QToolButton *pictureButton(QWidget *parent, const char *name, const QString &icon,
+                           const QString &tip)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setFocusPolicy(Qt::StrongFocus);
+    if (!tip.isEmpty())
+        button->setToolTip(tip);
+    return button;
+}
+
+QLabel *captionLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(platform::pGothicFont(9.75, true));
+    return label;
+}
+
+QLabel *sizeLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    return label;
+}
+
+QComboBox *filterBox(QWidget *parent, const char *name)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setFont(platform::gothicFont(9.75));
+    return combo;
+}
+
+} // namespace
+
+LineControl::LineControl(const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_color(color)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LineControl::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_color);
+}
+
+Form1::Form1(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(platform::applicationTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/torvi.xpm")));
+    createControls();
+    setTabOrder();
+    const QSize design(twipsToPixels(DesignWidth), twipsToPixels(DesignHeight));
+    m_client->setMinimumSize(design);
+    m_client->resize(design);
+    adjustSize();
+    layoutControls();
+    m_left.drive->setFocus();
+}
+
+Form1::~Form1() = default;
+
+void Form1::createControls()
+{
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(m_client);
+    QWidget *c = m_client;
+
+    // The white line first, so that the grey one lies on top of it.
+    m_line1 = new LineControl(Qt::white, c);
+    m_line1->setObjectName(QStringLiteral("Line1"));
+    m_line2 = new LineControl(QColor(0x80, 0x80, 0x80), c);
+    m_line2->setObjectName(QStringLiteral("Line2"));
+
+    const QString desk = QStringLiteral(":/icons/desktop.xpm");
+    m_left.side = PaneSide::Left;
+    m_left.selectedFile = &txtfilename;
+    m_left.desktop = pictureButton(c, "desktop1", desk, QString());
+    m_left.filterCaption = captionLabel(c, "Label2", QStringLiteral("絞込み："));
+    m_left.filter = filterBox(c, "Combo1");
+    m_left.sizeCaption = captionLabel(c, "Label6", QStringLiteral("ファイルサイズ："));
+    m_left.sizeLabel = sizeLabel(c, "Label5");
+    m_left.drive = new panes::DriveListBox(c);
+    m_left.drive->setObjectName(QStringLiteral("Drive1"));
+    m_left.dir = new panes::DirListBox(c);
+    m_left.dir->setObjectName(QStringLiteral("Dir1"));
+    m_left.file = new panes::FileListBox(c);
+    m_left.file->setObjectName(QStringLiteral("File1"));
+
+    m_dcopy = pictureButton(c, "dcopy", QStringLiteral(":/icons/dircopy-right.xpm"),
+                            QStringLiteral("Ctr+EでL→Rにディレクトリコピー"));
+    m_command4 = pictureButton(c, "Command4", QStringLiteral(":/icons/filecopy-right.xpm"),
+                               QStringLiteral("Ctr+CでL→Rにコピー"));
+    m_command5 = pictureButton(c, "Command5", QStringLiteral(":/icons/filecopy-left.xpm"),
+                               QStringLiteral("Ctrl+VでL←Rにコピー"));
+    m_dcopy2 = pictureButton(c, "dcopy2", QStringLiteral(":/icons/dircopy-left.xpm"),
+                             QStringLiteral("Ctrl+NでL←Rにディレクトリコピー"));
+    m_left.copyFiles = m_command4;
+    m_left.copyDir = m_dcopy;
+
+    m_right.side = PaneSide::Right;
+    m_right.selectedFile = &txtfilename2;
+    m_right.file = new panes::FileListBox(c);
+    m_right.file->setObjectName(QStringLiteral("File2"));
+    m_right.sizeCaption = captionLabel(c, "Label7", QStringLiteral("ファイルサイズ："));
+    m_right.sizeLabel = sizeLabel(c, "Label8");
+    m_right.drive = new panes::DriveListBox(c);
+    m_right.drive->setObjectName(QStringLiteral("Drive2"));
+    m_right.dir = new panes::DirListBox(c);
+    m_right.dir->setObjectName(QStringLiteral("Dir2"));
+    m_right.filterCaption = captionLabel(c, "Label3", QStringLiteral("絞込み："));
+    m_right.filter = filterBox(c, "Combo2");
+    m_right.desktop = pictureButton(c, "desktop2", desk, QString());
+    m_right.copyFiles = m_command5;
+    m_right.copyDir = m_dcopy2;
+
+    m_statusBar = new QStatusBar(c);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(m_statusBar);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panels[i]->setFixedWidth(twipsToPixels(PanelWidth));
+        m_statusBar->addWidget(m_panels[i]);
+    }
+}
+
+void Form1::setTabOrder()
+{
+    const QList<QWidget *> order{m_left.drive,  m_left.dir,    m_left.file,     m_right.drive,
+                                 m_right.dir,   m_right.file,  m_command4,      m_left.filter,
+                                 m_right.filter, m_command5,   m_dcopy,         m_dcopy2,
+                                 m_right.desktop, m_left.desktop};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i), order.at(i + 1));
+}
+
+panes::Pane &Form1::pane(PaneSide side)
+{
+    return side == PaneSide::Left ? m_left : m_right;
+}
+
+QLabel *Form1::statusPanel(int number) const
+{
+    return number >= 1 && number <= 4 ? m_panels[number - 1] : nullptr;
+}
+
+void Form1::layoutControls()
+{
+    if (isMinimized())
+        return; // nothing moves while the window is minimised
+    const double a = std::round(platform::pixelsToTwips(m_client->height()) - DesignHeight);
+    const double b = std::round(platform::pixelsToTwips(m_client->width()) - DesignWidth);
+    // The minimum size keeps a and b from going below 0; the design values stand then.
+    const double extraH = std::max(0.0, a);
+    const double extraW = std::max(0.0, b);
+    const double c = extraW / 4;
+    const double d = extraW / 2;
+
+    placeInTwips(m_left.desktop, 210, 285, 525, 465);
+    placeInTwips(m_left.filterCaption, 1260, 120, 855, 255);
+    placeInTwips(m_left.filter, 840, 360, 1695, 315);
+    placeInTwips(m_left.sizeCaption, 3000, 120, 1455, 255);
+    placeInTwips(m_left.sizeLabel, 2760, 390, 1935, 255);
+    placeInTwips(m_left.drive, 120, 840, 2535 + c, 300);
+    placeInTwips(m_left.dir, 120, 1200, 2535 + c, 4290 + extraH);
+    placeInTwips(m_left.file, 2640 + c, 840, 2655 + c, 4590 + extraH);
+    placeInTwips(m_dcopy, 5400 + d, 1200, 495, 615);
+    placeInTwips(m_command4, 5400 + d, 2160, 495, 615);
+    placeInTwips(m_command5, 5400 + d, 3120, 495, 615);
+    placeInTwips(m_dcopy2, 5400 + d, 4080, 495, 615);
+    placeInTwips(m_right.file, 6000 + d, 840, 2655 + c, 4590 + extraH);
+    placeInTwips(m_right.sizeCaption, 6900 + d, 120, 1455, 255);
+    placeInTwips(m_right.sizeLabel, 6600 + d, 390, 1935, 255);
+    placeInTwips(m_right.drive, 8640 + 3 * c, 840, 2535 + c, 300);
+    placeInTwips(m_right.dir, 8640 + 3 * c, 1200, 2535 + c, 4290 + extraH);
+    placeInTwips(m_right.filterCaption, 9120 + d, 120, 855, 255);
+    placeInTwips(m_right.filter, 8760 + d, 360, 1695, 315);
+    placeInTwips(m_right.desktop, 10560 + d, 285, 525, 465);
+    // Line1 is 3 pixels wide around y = 0, so only its lower 2 pixels show.
+    m_line1->setGeometry(0, 0, twipsToPixels(DesignWidth + extraW), 2);
+    m_line2->setGeometry(0, 0, twipsToPixels(DesignWidth + extraW), 1);
+    // The status bar keeps to the bottom edge and the full width.
+    const int statusHeight = twipsToPixels(StatusHeight);
+    m_statusBar->setGeometry(0, m_client->height() - statusHeight, m_client->width(), statusHeight);
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutControls();
+}
+
+void Form1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        layoutControls();
+}
+
+} // namespace mainwindow

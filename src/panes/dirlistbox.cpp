@@ -1,0 +1,296 @@
+#include "panes/dirlistbox.h"
+
+#include "panes/keys.h"
+#include "platform/drives.h"
+#include "platform/fs.h"
+#include "platform/namecodec.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace panes {
+
+namespace {
+
+constexpr int IndentPixels = 10;
+constexpr int LevelRole = Qt::UserRole + 1;
+
+// Indents each row by its level, as users of a folder list expect.
+class IndentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.setLeft(option.rect.left() + IndentPixels * index.data(LevelRole).toInt());
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += IndentPixels * index.data(LevelRole).toInt();
+        return size;
+    }
+};
+
+QString cleanAbsolute(const QString &path)
+{
+    QString clean = QDir::cleanPath(path);
+    if (clean.isEmpty())
+        clean = QStringLiteral("/");
+    return clean;
+}
+
+} // namespace
+
+DirListModel::DirListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+bool DirListModel::load(const QString &dir)
+{
+    platform::DirListing listing;
+    if (!platform::listDirectory(dir, &listing))
+        return false;
+    QList<QString> subdirs;
+    for (const auto &e : listing.entries) {
+        if (e.type == platform::EntryType::Directory)
+            subdirs.append(listing.name(e));
+    }
+    std::sort(subdirs.begin(), subdirs.end(), [](const QString &a, const QString &b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+
+    beginResetModel();
+    m_path = dir;
+    m_subdirs = std::move(subdirs);
+    m_ancestors.clear();
+    m_ancestors.append(QStringLiteral("/"));
+    qsizetype from = 1;
+    while (from < dir.size()) {
+        qsizetype slash = dir.indexOf(platform::Separator, from);
+        if (slash < 0)
+            slash = dir.size();
+        m_ancestors.append(dir.left(slash));
+        from = slash + 1;
+    }
+    endResetModel();
+    return true;
+}
+
+QString DirListModel::rowPath(int row) const
+{
+    if (row < 0)
+        return QString();
+    if (row < ancestorCount())
+        return m_ancestors.at(row);
+    row -= ancestorCount();
+    if (row >= subdirectoryCount())
+        return QString();
+    return (m_path == QLatin1String("/") ? m_path : m_path + platform::Separator) + m_subdirs.at(row);
+}
+
+int DirListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ancestorCount() + subdirectoryCount();
+}
+
+QVariant DirListModel::data(const QModelIndex &index, int role) const
+{
+    const int row = index.row();
+    if (!index.isValid() || row >= rowCount())
+        return QVariant();
+    const bool ancestor = row < ancestorCount();
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (ancestor) {
+            const QString p = m_ancestors.at(row);
+            return row == 0 ? p : platform::displayName(p.mid(p.lastIndexOf(platform::Separator) + 1));
+        }
+        return platform::displayName(m_subdirs.at(row - ancestorCount()));
+    }
+    case Qt::ToolTipRole:
+        return platform::displayName(rowPath(row));
+    case Qt::DecorationRole:
+        return QApplication::style()->standardIcon(ancestor ? QStyle::SP_DirOpenIcon
+                                                            : QStyle::SP_DirClosedIcon);
+    case LevelRole:
+        return ancestor ? row : ancestorCount();
+    default:
+        return QVariant();
+    }
+}
+
+DirListBox::DirListBox(QWidget *parent)
+    : QListView(parent)
+    , m_model(new DirListModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new IndentDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    if (!m_model->load(cleanAbsolute(currentWorkingDirectory())))
+        m_model->load(QStringLiteral("/"));
+    highlightPath();
+}
+
+QString DirListBox::Path() const
+{
+    return m_model->path();
+}
+
+QString DirListBox::resolve(const QString &text) const
+{
+    // A drive text goes to that drive's current directory.
+    if (const auto drive = platform::driveByText(text)) {
+        const QString last = m_lastDirOfDrive.value(drive->mountPoint);
+        if (!last.isEmpty() && platform::isDirectory(last))
+            return last;
+        return drive->mountPoint;
+    }
+    if (text.startsWith(platform::Separator))
+        return cleanAbsolute(text);
+    if (text.isEmpty())
+        return QString();
+    return cleanAbsolute(Path() + platform::Separator + text);
+}
+
+bool DirListBox::setPath(const QString &path, int *error)
+{
+    const QString target = resolve(path);
+    if (target.isEmpty() || !platform::isDirectory(target)) {
+        if (error)
+            *error = ENOENT;
+        return false;
+    }
+    const QString before = Path();
+    int err = 0;
+    platform::DirListing probe;
+    if (!platform::listDirectory(target, &probe, &err)) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    if (!m_model->load(target)) {
+        if (error)
+            *error = EIO;
+        return false;
+    }
+    if (const auto drive = platform::driveOfPath(target))
+        m_lastDirOfDrive.insert(drive->mountPoint, target);
+    highlightPath();
+    if (target != before)
+        Q_EMIT change();
+    return true;
+}
+
+QString DirListBox::List(int i) const
+{
+    return m_model->rowPath(i + m_model->ancestorCount());
+}
+
+int DirListBox::ListCount() const
+{
+    return m_model->subdirectoryCount();
+}
+
+int DirListBox::ListIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() - m_model->ancestorCount() : -1;
+}
+
+void DirListBox::setListIndex(int i)
+{
+    setCurrentIndex(m_model->index(i + m_model->ancestorCount()));
+}
+
+void DirListBox::Refresh()
+{
+    const int index = ListIndex();
+    if (!m_model->load(Path()))
+        return;
+    setListIndex(std::min(index, ListCount() - 1));
+}
+
+void DirListBox::highlightPath()
+{
+    setListIndex(-1);
+    scrollTo(currentIndex());
+}
+
+void DirListBox::setBackColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    setPalette(p);
+}
+
+QColor DirListBox::BackColor() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void DirListBox::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    Q_EMIT gotFocus();
+}
+
+void DirListBox::keyPressEvent(QKeyEvent *event)
+{
+    int code = keyCodeOf(event);
+    if (code != 0) {
+        Q_EMIT keyDown(code, event->modifiers());
+        if (code == 0) {
+            event->accept();
+            return;
+        }
+    }
+    if (code == KeyEnter) {
+        event->accept(); // Enter opens through the key handling, nothing more here
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void DirListBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        QListView::mousePressEvent(event); // the highlight moves to the pressed entry first
+    else
+        event->accept();
+    Q_EMIT mouseDown(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void DirListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    const QString target = m_model->rowPath(index.row());
+    int error = 0;
+    if (target != Path() && !setPath(target, &error))
+        Q_EMIT openFailed(target, error);
+}
+
+} // namespace panes

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QListView>
+
+namespace panes {
+
+// Rows of a directory list: the ancestors from the root down to Path, then the
+// subdirectories of Path sorted by name without regard to case.
+class DirListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit DirListModel(QObject *parent = nullptr);
+
+    // Shows dir (an existing, clean, absolute path); false when it cannot be read.
+    bool load(const QString &dir);
+    QString path() const { return m_path; }
+    int ancestorCount() const { return static_cast<int>(m_ancestors.size()); }
+    int subdirectoryCount() const { return static_cast<int>(m_subdirs.size()); }
+    // Full path of a row.
+    QString rowPath(int row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QString m_path;
+    QList<QString> m_ancestors; // full paths, "/" first, m_path last
+    QList<QString> m_subdirs;   // bare names
+};
+
+// The directory list of a pane. Entries are numbered as List(i): the subdirectories of
+// Path are 0 to ListCount()-1, Path itself is -1, its parent -2, and so on up to the
+// root. Setting Path to an existing directory, to a drive text of the drive list, or to
+// a path followed by "/.." shows that directory and raises change() at once when it
+// differs from the one shown.
+class DirListBox : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit DirListBox(QWidget *parent = nullptr);
+
+    QString Path() const;
+    // Returns false and leaves the list unchanged when the directory does not exist,
+    // cannot be read, or the drive is not ready; *error then holds the errno value.
+    bool setPath(const QString &path, int *error = nullptr);
+    QString List(int i) const;
+    int ListCount() const;
+    int ListIndex() const;
+    void setListIndex(int i);
+    void Refresh();
+
+    void setBackColor(const QColor &color);
+    QColor BackColor() const;
+
+Q_SIGNALS:
+    void change();
+    void gotFocus();
+    void keyDown(int &keyCode, Qt::KeyboardModifiers shift);
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &pos);
+    // A double-click named a directory that can no longer be shown.
+    void openFailed(const QString &path, int error);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    QString resolve(const QString &text) const;
+    void highlightPath();
+
+    DirListModel *m_model = nullptr;
+    QHash<QString, QString> m_lastDirOfDrive; // mount point -> last directory shown there
+};
+
+} // namespace panes

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QListView>
+
+#include <vector>
+
+namespace panes {
+
+class FileListModel;
+
+// The file list of a pane: the files of Path that match Pattern, with extended
+// multiple selection. Click is raised whenever the user changes the selection or
+// presses on an entry, by mouse or keyboard, and always before DblClick.
+class FileListBox : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit FileListBox(QWidget *parent = nullptr);
+
+    QString Path() const;
+    // Shows the files of dir; returns false, changing nothing, when dir is no directory.
+    bool setPath(const QString &dir);
+    QString Pattern() const;
+    void setPattern(const QString &pattern);
+    // Reads the directory again; the selection is dropped.
+    void Refresh();
+
+    int ListCount() const;
+    QString List(int i) const;
+    bool Selected(int i) const;
+    void setSelected(int i, bool selected);
+    // The selected rows in ascending order, read from the selection's ranges.
+    std::vector<int> selectedRows() const;
+    // The name of the entry that has the focus, or the empty text.
+    QString FileName() const;
+
+    void setBackColor(const QColor &color);
+    QColor BackColor() const;
+
+    FileListModel *fileModel() const { return m_model; }
+
+Q_SIGNALS:
+    void click();
+    void dblClick();
+    void gotFocus();
+    void keyDown(int &keyCode, Qt::KeyboardModifiers shift);
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &pos);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void markChanged();
+    void emitClickIfChanged();
+
+    FileListModel *m_model = nullptr;
+    bool m_changed = false;
+};
+
+} // namespace panes

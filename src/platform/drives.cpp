@@ -1,0 +1,151 @@
+#include "platform/drives.h"
+
+#include "platform/fs.h"
+#include "platform/namecodec.h"
+
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool isBrowsableVolume(const QStorageInfo &volume)
+{
+    static const QList<QByteArray> pseudo{
+        "proc",     "sysfs",     "cgroup",  "cgroup2",    "devpts",   "devtmpfs", "mqueue",
+        "debugfs",  "tracefs",   "securityfs", "pstore",  "bpf",      "configfs", "fusectl",
+        "hugetlbfs", "autofs",   "binfmt_misc", "rpc_pipefs", "nsfs", "efivarfs", "squashfs",
+        "overlay",  "fuse.portal", "fuse.gvfsd-fuse", "ramfs"};
+    if (!volume.isValid() || !volume.isReady())
+        return false;
+    const QString root = volume.rootPath();
+    if (root == QLatin1String("/"))
+        return true;
+    if (pseudo.contains(volume.fileSystemType()))
+        return false;
+    for (const char *prefix : {"/proc", "/sys", "/dev", "/run", "/snap", "/var/lib/docker", "/boot/efi"}) {
+        const QString p = QLatin1String(prefix);
+        if (root == p || root.startsWith(p + QLatin1Char('/')))
+            return false;
+    }
+    if (volume.fileSystemType() == "tmpfs" && root != QLatin1String("/tmp"))
+        return false;
+    return access(encodeName(root).constData(), R_OK | X_OK) == 0;
+}
+
+QString labelOf(const QStorageInfo &volume)
+{
+    if (!volume.name().isEmpty())
+        return volume.name();
+    const QString device = QString::fromLocal8Bit(volume.device());
+    if (device.startsWith(QLatin1Char('/')))
+        return device.mid(device.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!device.isEmpty() && device != QLatin1String("none"))
+        return device;
+    return QString::fromLatin1(volume.fileSystemType());
+}
+
+class SystemDriveSource final : public DriveSource
+{
+public:
+    QList<Drive> drives() const override
+    {
+        QList<Drive> result;
+        for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+            if (!isBrowsableVolume(volume))
+                continue;
+            const Drive drive{volume.rootPath(), labelOf(volume)};
+            // A mount point can be mounted over; the last mount is the one in use.
+            auto same = std::find_if(result.begin(), result.end(), [&](const Drive &d) {
+                return d.mountPoint == drive.mountPoint;
+            });
+            if (same != result.end())
+                *same = drive;
+            else
+                result.append(drive);
+        }
+        if (std::none_of(result.begin(), result.end(),
+                         [](const Drive &d) { return d.mountPoint == QLatin1String("/"); }))
+            result.append(Drive{QStringLiteral("/"), QStringLiteral("/")});
+        return result;
+    }
+
+    std::optional<DiskSpace> space(const QString &mountPoint) const override
+    {
+        struct statvfs st;
+        if (statvfs(encodeName(mountPoint).constData(), &st) != 0)
+            return std::nullopt;
+        const auto unit = static_cast<qint64>(st.f_frsize ? st.f_frsize : st.f_bsize);
+        return DiskSpace{static_cast<qint64>(st.f_blocks) * unit,
+                         static_cast<qint64>(st.f_bavail) * unit};
+    }
+};
+
+const DriveSource *g_source = nullptr;
+
+const DriveSource &source()
+{
+    static const SystemDriveSource system;
+    return g_source ? *g_source : system;
+}
+
+bool isUnder(const QString &path, const QString &mountPoint)
+{
+    if (mountPoint == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == mountPoint || path.startsWith(mountPoint + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString Drive::text() const
+{
+    return mountPoint + QLatin1String(" [") + label + QLatin1Char(']');
+}
+
+QList<Drive> drives()
+{
+    QList<Drive> list = source().drives();
+    std::stable_sort(list.begin(), list.end(), [](const Drive &a, const Drive &b) {
+        if ((a.mountPoint == QLatin1String("/")) != (b.mountPoint == QLatin1String("/")))
+            return a.mountPoint == QLatin1String("/");
+        return a.mountPoint < b.mountPoint;
+    });
+    return list;
+}
+
+std::optional<Drive> driveByText(const QString &text)
+{
+    for (const Drive &d : drives()) {
+        if (d.text() == text)
+            return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<Drive> driveOfPath(const QString &path)
+{
+    std::optional<Drive> best;
+    for (const Drive &d : drives()) {
+        if (isUnder(path, d.mountPoint) &&
+            (!best || d.mountPoint.size() > best->mountPoint.size()))
+            best = d;
+    }
+    return best;
+}
+
+std::optional<DiskSpace> diskSpace(const Drive &drive)
+{
+    return source().space(drive.mountPoint);
+}
+
+void setDriveSource(const DriveSource *source)
+{
+    g_source = source;
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Drives on this platform: the mounted volumes a user can browse.
+namespace platform {
+
+struct Drive
+{
+    QString mountPoint; // "/" or "/media/usb", never with a trailing separator but "/"
+    QString label;      // the volume's label, else its device or file-system name
+    // The drive text a drive list shows: mount point, a blank, the label in brackets.
+    QString text() const;
+};
+
+struct DiskSpace
+{
+    qint64 total = 0;     // bytes of the volume
+    qint64 available = 0; // bytes available to the current user
+};
+
+// Where the drives come from. The system's source reads the mount table; tests put in
+// their own, for example with a drive whose mount point vanished.
+class DriveSource
+{
+public:
+    virtual ~DriveSource() = default;
+    virtual QList<Drive> drives() const = 0;
+    // The figures of the volume mounted at mountPoint, or nothing when it cannot be read.
+    virtual std::optional<DiskSpace> space(const QString &mountPoint) const = 0;
+};
+
+// The drives now mounted, "/" first, then by mount point.
+QList<Drive> drives();
+// The drive whose text is exactly text, if any.
+std::optional<Drive> driveByText(const QString &text);
+// The drive of an absolute path: the mount point of the longest matching prefix.
+std::optional<Drive> driveOfPath(const QString &path);
+// Total and available bytes of a drive, or nothing when the drive cannot be queried.
+std::optional<DiskSpace> diskSpace(const Drive &drive);
+
+// Test seam: replaces the system's source until called again with nullptr.
+void setDriveSource(const DriveSource *source);
+
+} // namespace platform

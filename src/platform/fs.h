@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The file system as the program sees it. Every path is a QString that went through
+// the name codec, so names that are not valid UTF-8 work like any other.
+namespace platform {
+
+// The path separator of this platform; a directory path ending in it is a drive root.
+inline constexpr QChar Separator = QLatin1Char('/');
+
+enum class EntryType : std::uint8_t { File, Directory, Other };
+
+// One pass over a directory: the names as raw bytes in one buffer, so that a folder of
+// 100,000 files costs a handful of allocations. "." and ".." are left out.
+struct DirListing
+{
+    struct Entry
+    {
+        std::uint32_t offset = 0; // into names
+        std::uint32_t length = 0;
+        EntryType type = EntryType::Other;
+    };
+    QByteArray names;
+    std::vector<Entry> entries;
+
+    const char *nameData(const Entry &e) const { return names.constData() + e.offset; }
+    QString name(const Entry &e) const;
+    bool isHidden(const Entry &e) const { return e.length > 0 && names.at(e.offset) == '.'; }
+};
+
+// Lists dir in one readdir pass. d_type is trusted where the file system gives it;
+// stat is called only for symlinks (to list what they point to) and DT_UNKNOWN.
+// Returns false and sets *error (an errno value) when the directory cannot be read.
+bool listDirectory(const QString &dir, DirListing *out, int *error = nullptr);
+
+bool isDirectory(const QString &path);
+bool pathExists(const QString &path); // any entry, without following a final symlink
+
+// The two existence tests. A normal file is a regular file (or a symlink to one) whose
+// name does not begin with "."; the second test also finds directories so named.
+// A path that ends in the separator asks whether that directory holds any such entry.
+bool normalFileExists(const QString &path);
+bool fileOrDirectoryExists(const QString &path);
+
+// Length in bytes of the file at path (following symlinks), or nothing when it cannot
+// be read.
+std::optional<qint64> fileLength(const QString &path);
+
+// The system's reason for an errno value, in the user's language where the C library
+// has it.
+QString errorText(int error);
+
+} // namespace platform

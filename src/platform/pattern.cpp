@@ -1,0 +1,59 @@
+#include "platform/pattern.h"
+
+namespace platform {
+
+namespace {
+
+// Iterative glob with one backtrack point: linear for the patterns users type.
+bool globMatch(QStringView pattern, QStringView name)
+{
+    qsizetype p = 0, n = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p] == name[n])) {
+            ++p, ++n;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+NamePattern::NamePattern(const QString &pattern)
+{
+    const QList<QString> parts = pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString part : parts) {
+        part = part.trimmed();
+        if (part.isEmpty())
+            continue;
+        // "*.*" is every name, as users of such lists expect; so is a lone "*".
+        if (part == QLatin1String("*.*") || part == QLatin1String("*"))
+            m_all = true;
+        m_parts.append(part.toCaseFolded());
+    }
+}
+
+bool NamePattern::matches(QStringView name) const
+{
+    if (m_all)
+        return true;
+    if (m_parts.isEmpty())
+        return false;
+    const QString folded = name.toString().toCaseFolded();
+    for (const QString &part : m_parts) {
+        if (globMatch(part, folded))
+            return true;
+    }
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#include "support/fixture.h"
+
+#include "platform/namecodec.h"
+
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+QString makeFileRaw(const QString &dir, const QByteArray &name, qint64 size)
+{
+    const QByteArray path = platform::encodeName(dir) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        qFatal("cannot create %s", path.constData());
+    QByteArray block(64 * 1024, 'x');
+    qint64 left = size;
+    while (left > 0) {
+        const auto n = static_cast<size_t>(std::min<qint64>(left, block.size()));
+        if (::write(fd, block.constData(), n) != static_cast<ssize_t>(n))
+            qFatal("cannot write %s", path.constData());
+        left -= static_cast<qint64>(n);
+    }
+    ::close(fd);
+    return platform::decodeName(path);
+}
+
+QString makeFile(const QString &dir, const QString &name, qint64 size)
+{
+    return makeFileRaw(dir, platform::encodeName(name), size);
+}
+
+QString makeDir(const QString &dir, const QString &name)
+{
+    const QByteArray path = platform::encodeName(dir) + '/' + platform::encodeName(name);
+    if (::mkdir(path.constData(), 0755) != 0 && errno != EEXIST)
+        qFatal("cannot make %s", path.constData());
+    return platform::decodeName(path);
+}
+
+} // namespace testsupport
