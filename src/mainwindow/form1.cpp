@@ -4,11 +4,13 @@
 #include "panes/drivelistbox.h"
 #include "panes/filelistbox.h"
 #include "platform/appinfo.h"
+#include "platform/drives.h"
 #include "platform/look.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -182,6 +184,25 @@ void Form1::setTabOrder()
 panes::Pane &Form1::pane(PaneSide side)
 {
     return side == PaneSide::Left ? m_left : m_right;
+}
+
+bool Form1::UpdateDiskStatus(PaneSide side)
+{
+    const auto drive = platform::driveByText(pane(side).drive->Drive());
+    if (!drive)
+        return false;
+    const auto space = platform::diskSpace(*drive);
+    if (!space)
+        return false;
+    const QLocale locale;
+    const QString mark = panes::sideMark(side);
+    const qint64 used = space->total - space->available;
+    const int first = side == PaneSide::Left ? 0 : 2;
+    m_panels[first]->setText(mark + QStringLiteral("使用量:") + locale.toString(used) +
+                             QStringLiteral("bytes"));
+    m_panels[first + 1]->setText(mark + QStringLiteral("残容量:") +
+                                 locale.toString(space->available) + QStringLiteral("bytes"));
+    return true;
 }
 
 QLabel *Form1::statusPanel(int number) const

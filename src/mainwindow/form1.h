@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileops/workspace.h"
 #include "panes/pane.h"
 #include "settings/settingsrecord.h"
 
@@ -35,7 +36,7 @@ private:
 
 // The main window: two panes side by side, the middle buttons, the status bar.
 // Controls carry the design's names as object names.
-class Form1 : public QMainWindow
+class Form1 : public QMainWindow, public fileops::Workspace
 {
     Q_OBJECT
 
@@ -43,8 +44,10 @@ public:
     explicit Form1(QWidget *parent = nullptr);
     ~Form1() override;
 
-    panes::Pane &pane(panes::PaneSide side);
-    settings::SettingsRecord &record() { return m_record; }
+    panes::Pane &pane(panes::PaneSide side) override;
+    settings::SettingsRecord &record() override { return m_record; }
+    bool UpdateDiskStatus(panes::PaneSide side) override;
+    QWidget *ownerWindow() override { return this; }
     QStatusBar *statusBar1() const { return m_statusBar; }
     QLabel *statusPanel(int number) const; // 1 to 4
 
@@ -54,6 +57,11 @@ public:
 
     // Lays the controls out for the present size of the area below the menu bar.
     void layoutControls();
+
+Q_SIGNALS:
+    // Help menu entries; the application shell answers them.
+    void helpContentsRequested();
+    void aboutRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
