@@ -73,9 +73,7 @@ QComboBox *filterBox(QWidget *parent, const char *name)
 
 } // namespace
 
-LineControl::LineControl(const QColor &color, QWidget *parent)
-    : QWidget(parent)
-    , m_color(color)
+LineControl::LineControl(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -86,19 +84,22 @@ void LineControl::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), m_color);
 }
 
-Form1::Form1(QWidget *parent)
-    : QMainWindow(parent)
+Form1::Form1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(platform::applicationTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/torvi.xpm")));
     createControls();
     setTabOrder();
+    createCommands();
+    connectPaneEvents(PaneSide::Left);
+    connectPaneEvents(PaneSide::Right);
     const QSize design(twipsToPixels(DesignWidth), twipsToPixels(DesignHeight));
     m_client->setMinimumSize(design);
     m_client->resize(design);
     adjustSize();
     layoutControls();
+    load();
     m_left.drive->setFocus();
 }
 
@@ -173,9 +174,9 @@ void Form1::createControls()
 
 void Form1::setTabOrder()
 {
-    const QList<QWidget *> order{m_left.drive,  m_left.dir,    m_left.file,     m_right.drive,
-                                 m_right.dir,   m_right.file,  m_command4,      m_left.filter,
-                                 m_right.filter, m_command5,   m_dcopy,         m_dcopy2,
+    const QList<QWidget *> order{m_left.drive,    m_left.dir,    m_left.file, m_right.drive,
+                                 m_right.dir,     m_right.file,  m_command4,  m_left.filter,
+                                 m_right.filter,  m_command5,    m_dcopy,     m_dcopy2,
                                  m_right.desktop, m_left.desktop};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order.at(i), order.at(i + 1));

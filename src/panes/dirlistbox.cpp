@@ -54,8 +54,7 @@ QString cleanAbsolute(const QString &path)
 
 } // namespace
 
-DirListModel::DirListModel(QObject *parent)
-    : QAbstractListModel(parent)
+DirListModel::DirListModel(QObject *parent) : QAbstractListModel(parent)
 {
 }
 
@@ -100,7 +99,8 @@ QString DirListModel::rowPath(int row) const
     row -= ancestorCount();
     if (row >= subdirectoryCount())
         return QString();
-    return (m_path == QLatin1String("/") ? m_path : m_path + platform::Separator) + m_subdirs.at(row);
+    return (m_path == QLatin1String("/") ? m_path : m_path + platform::Separator) +
+           m_subdirs.at(row);
 }
 
 int DirListModel::rowCount(const QModelIndex &parent) const
@@ -118,7 +118,8 @@ QVariant DirListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: {
         if (ancestor) {
             const QString p = m_ancestors.at(row);
-            return row == 0 ? p : platform::displayName(p.mid(p.lastIndexOf(platform::Separator) + 1));
+            return row == 0 ? p
+                            : platform::displayName(p.mid(p.lastIndexOf(platform::Separator) + 1));
         }
         return platform::displayName(m_subdirs.at(row - ancestorCount()));
     }
@@ -134,9 +135,7 @@ QVariant DirListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-DirListBox::DirListBox(QWidget *parent)
-    : QListView(parent)
-    , m_model(new DirListModel(this))
+DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new DirListModel(this))
 {
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));

@@ -7,8 +7,7 @@
 
 namespace panes {
 
-DriveListBox::DriveListBox(QWidget *parent)
-    : QComboBox(parent)
+DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -72,6 +71,14 @@ void DriveListBox::showPopup()
 {
     refreshDrives();
     QComboBox::showPopup();
+}
+
+void DriveListBox::setBackColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    p.setColor(QPalette::Button, color);
+    setPalette(p);
 }
 
 void DriveListBox::onActivated(int index)

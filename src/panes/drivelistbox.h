@@ -22,6 +22,8 @@ public:
 
     void showPopup() override;
 
+    void setBackColor(const QColor &color);
+
 Q_SIGNALS:
     void change();
     void gotFocus();

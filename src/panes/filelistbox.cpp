@@ -9,9 +9,7 @@
 
 namespace panes {
 
-FileListBox::FileListBox(QWidget *parent)
-    : QListView(parent)
-    , m_model(new FileListModel(this))
+FileListBox::FileListBox(QWidget *parent) : QListView(parent), m_model(new FileListModel(this))
 {
     setModel(m_model);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -20,8 +18,10 @@ FileListBox::FileListBox(QWidget *parent)
     setTextElideMode(Qt::ElideNone);
     setLayoutMode(QListView::SinglePass);
     setFocusPolicy(Qt::StrongFocus);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListBox::markChanged);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &FileListBox::markChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FileListBox::markChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &FileListBox::markChanged);
     m_model->load(currentWorkingDirectory());
 }
 

@@ -37,8 +37,7 @@ int asciiFoldCompare(const char *a, std::uint32_t na, const char *b, std::uint32
 
 } // namespace
 
-FileListModel::FileListModel(QObject *parent)
-    : QAbstractListModel(parent)
+FileListModel::FileListModel(QObject *parent) : QAbstractListModel(parent)
 {
 }
 

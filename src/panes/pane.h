@@ -20,15 +20,15 @@ class FileListBox;
 struct Pane
 {
     PaneSide side = PaneSide::Left;
-    DriveListBox *drive = nullptr;      // Drive1 / Drive2
-    DirListBox *dir = nullptr;          // Dir1 / Dir2
-    FileListBox *file = nullptr;        // File1 / File2
-    QComboBox *filter = nullptr;        // Combo1 / Combo2
-    QLabel *filterCaption = nullptr;    // Label2 / Label3
-    QLabel *sizeLabel = nullptr;        // Label5 / Label8
-    QLabel *sizeCaption = nullptr;      // Label6 / Label7
-    QString *selectedFile = nullptr;    // txtfilename / txtfilename2
-    QAbstractButton *desktop = nullptr; // desktop1 / desktop2
+    DriveListBox *drive = nullptr;        // Drive1 / Drive2
+    DirListBox *dir = nullptr;            // Dir1 / Dir2
+    FileListBox *file = nullptr;          // File1 / File2
+    QComboBox *filter = nullptr;          // Combo1 / Combo2
+    QLabel *filterCaption = nullptr;      // Label2 / Label3
+    QLabel *sizeLabel = nullptr;          // Label5 / Label8
+    QLabel *sizeCaption = nullptr;        // Label6 / Label7
+    QString *selectedFile = nullptr;      // txtfilename / txtfilename2
+    QAbstractButton *desktop = nullptr;   // desktop1 / desktop2
     QAbstractButton *copyFiles = nullptr; // Command4 / Command5
     QAbstractButton *copyDir = nullptr;   // dcopy / dcopy2
 };

@@ -4,7 +4,11 @@
 
 namespace panes {
 
-enum class PaneSide { Left, Right };
+enum class PaneSide
+{
+    Left,
+    Right
+};
 
 inline PaneSide opposite(PaneSide side)
 {

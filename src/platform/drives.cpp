@@ -16,10 +16,11 @@ namespace {
 bool isBrowsableVolume(const QStorageInfo &volume)
 {
     static const QList<QByteArray> pseudo{
-        "proc",     "sysfs",     "cgroup",  "cgroup2",    "devpts",   "devtmpfs", "mqueue",
-        "debugfs",  "tracefs",   "securityfs", "pstore",  "bpf",      "configfs", "fusectl",
-        "hugetlbfs", "autofs",   "binfmt_misc", "rpc_pipefs", "nsfs", "efivarfs", "squashfs",
-        "overlay",  "fuse.portal", "fuse.gvfsd-fuse", "ramfs"};
+        "proc",     "sysfs",    "cgroup",    "cgroup2",    "devpts",      "devtmpfs",
+        "mqueue",   "debugfs",  "tracefs",   "securityfs", "pstore",      "bpf",
+        "configfs", "fusectl",  "hugetlbfs", "autofs",     "binfmt_misc", "rpc_pipefs",
+        "nsfs",     "efivarfs", "squashfs",  "overlay",    "fuse.portal", "fuse.gvfsd-fuse",
+        "ramfs"};
     if (!volume.isValid() || !volume.isReady())
         return false;
     const QString root = volume.rootPath();
@@ -27,7 +28,8 @@ bool isBrowsableVolume(const QStorageInfo &volume)
         return true;
     if (pseudo.contains(volume.fileSystemType()))
         return false;
-    for (const char *prefix : {"/proc", "/sys", "/dev", "/run", "/snap", "/var/lib/docker", "/boot/efi"}) {
+    for (const char *prefix :
+         {"/proc", "/sys", "/dev", "/run", "/snap", "/var/lib/docker", "/boot/efi"}) {
         const QString p = QLatin1String(prefix);
         if (root == p || root.startsWith(p + QLatin1Char('/')))
             return false;
@@ -131,8 +133,7 @@ std::optional<Drive> driveOfPath(const QString &path)
 {
     std::optional<Drive> best;
     for (const Drive &d : drives()) {
-        if (isUnder(path, d.mountPoint) &&
-            (!best || d.mountPoint.size() > best->mountPoint.size()))
+        if (isUnder(path, d.mountPoint) && (!best || d.mountPoint.size() > best->mountPoint.size()))
             best = d;
     }
     return best;

@@ -14,7 +14,12 @@ namespace platform {
 // The path separator of this platform; a directory path ending in it is a drive root.
 inline constexpr QChar Separator = QLatin1Char('/');
 
-enum class EntryType : std::uint8_t { File, Directory, Other };
+enum class EntryType : std::uint8_t
+{
+    File,
+    Directory,
+    Other
+};
 
 // One pass over a directory: the names as raw bytes in one buffer, so that a folder of
 // 100,000 files costs a handful of allocations. "." and ".." are left out.

@@ -88,7 +88,8 @@ int askChoice(QWidget *owner, const QString &text, const QString &title,
     if (escapeIndex >= 0 && escapeIndex < added.size())
         box.setEscapeButton(added.at(escapeIndex));
     box.exec();
-    const int index = static_cast<int>(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
+    const int index =
+        static_cast<int>(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
     return index < 0 ? escapeIndex : index;
 }
 

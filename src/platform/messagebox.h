@@ -8,7 +8,8 @@ class QWidget;
 namespace platform {
 
 // Style bits of a message box; a style is their sum.
-enum MessageStyle : int {
+enum MessageStyle : int
+{
     MbOk = 0,
     MbYesNo = 4,
     MbIconQuestion = 32,
@@ -18,7 +19,8 @@ enum MessageStyle : int {
 };
 
 // Answers of a message box.
-enum MessageAnswer : int {
+enum MessageAnswer : int
+{
     IdOk = 1,
     IdCancel = 2,
     IdYes = 6,

@@ -102,7 +102,8 @@ QByteArray encodeName(const QString &name)
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = name.at(i).unicode();
         char32_t cp = u;
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
+        if (QChar::isHighSurrogate(u) && i + 1 < n &&
+            QChar::isLowSurrogate(name.at(i + 1).unicode())) {
             cp = QChar::surrogateToUcs4(u, name.at(i + 1).unicode());
             ++i;
         } else if (QChar::isSurrogate(u)) {
@@ -148,8 +149,10 @@ QString displayName(const QString &name)
     for (qsizetype i = 0; i < name.size(); ++i) {
         unsigned char b = 0;
         if (isEscapedByte(name, i, &b)) {
-            out.append(QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0')).toUpper().replace(
-                QStringLiteral("\\X"), QStringLiteral("\\x")));
+            out.append(QStringLiteral("\\x%1")
+                           .arg(b, 2, 16, QLatin1Char('0'))
+                           .toUpper()
+                           .replace(QStringLiteral("\\X"), QStringLiteral("\\x")));
             ++i;
         } else {
             out.append(name.at(i));

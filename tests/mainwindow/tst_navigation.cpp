@@ -1,0 +1,357 @@
+#include "mainwindow/form1.h"
+#include "panes/dirlistbox.h"
+#include "panes/drivelistbox.h"
+#include "panes/filelistbox.h"
+#include "platform/look.h"
+#include "platform/messagebox.h"
+#include "support/fakedrives.h"
+#include "support/fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QtTest>
+
+#include <memory>
+
+using mainwindow::Form1;
+using panes::PaneSide;
+using testsupport::makeDir;
+using testsupport::makeFile;
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void keyMap_data();
+    void keyMap();
+    void enterInDirectoryList();
+    void singleClickSetting();
+    void typedFilterSurvivesDirectoryChange();
+    void emptyFilterBecomesAll();
+    void keyInLeftBoxRefreshesOnlyLeft();
+    void selectionSizes();
+    void vanishedFileCountsNothing();
+    void failedDriveChangeIsUndoneSilently();
+    void statusPanels();
+    void focusColours();
+    void rightPressOpensPopupAndKeepsSelection();
+
+private:
+    QWidget *control(const QString &name) const { return m_form->findChild<QWidget *>(name); }
+    panes::Pane &left() { return m_form->pane(PaneSide::Left); }
+    panes::Pane &right() { return m_form->pane(PaneSide::Right); }
+    void clickRow(panes::FileListBox *list, int row, Qt::KeyboardModifiers mods = {});
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<testsupport::FakeDrives> m_drives;
+    std::unique_ptr<Form1> m_form;
+};
+
+void TestNavigation::init()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_tmp = std::make_unique<QTemporaryDir>();
+    const QString root = m_tmp->path();
+    makeDir(root, QStringLiteral("sub"));
+    makeDir(root, QStringLiteral("usb"));
+    makeFile(root, QStringLiteral("a.txt"), 1000);
+    makeFile(root, QStringLiteral("b.doc"), 2000);
+    makeFile(root, QStringLiteral("c.txt"), 3000);
+    makeFile(root + QStringLiteral("/sub"), QStringLiteral("inner.doc"), 10);
+    makeFile(root + QStringLiteral("/sub"), QStringLiteral("inner.txt"), 10);
+    m_drives = std::make_unique<testsupport::FakeDrives>();
+    m_drives->add(QStringLiteral("/"), QStringLiteral("vda"), 8012345344LL + 1000, 1000);
+    m_drives->add(root + QStringLiteral("/usb"), QStringLiteral("USB"), 5000, 3000);
+    m_drives->add(root + QStringLiteral("/gone"), QStringLiteral("GONE"));
+    platform::MessageBoxTest::startRecording();
+    m_form = std::make_unique<Form1>();
+    for (PaneSide side : {PaneSide::Left, PaneSide::Right})
+        QVERIFY(m_form->pane(side).dir->setPath(root));
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestNavigation::cleanup()
+{
+    m_form.reset();
+    m_drives.reset();
+    m_tmp.reset();
+    platform::MessageBoxTest::stopRecording();
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestNavigation::clickRow(panes::FileListBox *list, int row, Qt::KeyboardModifiers mods)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, list->visualRect(index).center());
+}
+
+void TestNavigation::keyMap_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("consumed");
+    const int L = Qt::Key_Left, R = Qt::Key_Right;
+    QTest::newRow("Drive1 left") << "Drive1" << L << "Dir1" << true;
+    QTest::newRow("Drive1 right") << "Drive1" << R << "Drive2" << true;
+    QTest::newRow("Dir1 left") << "Dir1" << L << "Drive1" << true;
+    QTest::newRow("Dir1 right") << "Dir1" << R << "File1" << true;
+    QTest::newRow("File1 left") << "File1" << L << "Dir1" << true;
+    QTest::newRow("File1 right") << "File1" << R << "File2" << true;
+    QTest::newRow("File2 left") << "File2" << L << "File1" << true;
+    QTest::newRow("File2 right") << "File2" << R << "Dir2" << true;
+    QTest::newRow("Dir2 left") << "Dir2" << L << "File2" << true;
+    QTest::newRow("Dir2 right") << "Dir2" << R << "Drive2" << true;
+    QTest::newRow("Drive2 left") << "Drive2" << L << "Drive1" << true;
+    QTest::newRow("Drive2 right") << "Drive2" << R << "Dir2" << true;
+    QTest::newRow("File1 down stays") << "File1" << int(Qt::Key_Down) << "File1" << false;
+    QTest::newRow("Drive2 enter stays") << "Drive2" << int(Qt::Key_Return) << "Drive2" << false;
+}
+
+void TestNavigation::keyMap()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    QFETCH(bool, consumed);
+    QWidget *source = control(from);
+    source->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), source);
+    // Connected after the window's own handling, so it sees the code as left by it.
+    int seen = -1;
+    const auto watch = [&seen](int &code, Qt::KeyboardModifiers) { seen = code; };
+    QMetaObject::Connection c;
+    if (auto *d = qobject_cast<panes::DriveListBox *>(source))
+        c = connect(d, &panes::DriveListBox::keyDown, this, watch);
+    else if (auto *r = qobject_cast<panes::DirListBox *>(source))
+        c = connect(r, &panes::DirListBox::keyDown, this, watch);
+    else if (auto *f = qobject_cast<panes::FileListBox *>(source))
+        c = connect(f, &panes::FileListBox::keyDown, this, watch);
+    QTest::keyClick(source, Qt::Key(key));
+    disconnect(c);
+    QCOMPARE(QApplication::focusWidget()->objectName(), to);
+    QCOMPARE(seen == 0, consumed);
+}
+
+void TestNavigation::enterInDirectoryList()
+{
+    panes::DirListBox *dir = left().dir;
+    const QString root = m_tmp->path();
+    dir->setFocus();
+    dir->setListIndex(-1); // the current directory itself
+    QTest::keyClick(dir, Qt::Key_Return);
+    QCOMPARE(dir->Path(), root);
+    dir->setListIndex(0); // "sub"
+    QTest::keyClick(dir, Qt::Key_Return);
+    QCOMPARE(dir->Path(), root + QStringLiteral("/sub"));
+    QCOMPARE(left().file->Path(), root + QStringLiteral("/sub"));
+    dir->setListIndex(-2); // the parent entry
+    QTest::keyClick(dir, Qt::Key_Return);
+    QCOMPARE(dir->Path(), root);
+    QVERIFY(platform::MessageBoxTest::shown().isEmpty());
+}
+
+void TestNavigation::singleClickSetting()
+{
+    panes::DirListBox *dir = left().dir;
+    const QString root = m_tmp->path();
+    const QModelIndex subRow = dir->model()->index(dir->model()->rowCount() - 2, 0); // "sub"
+    QCOMPARE(dir->model()->data(subRow).toString(), QStringLiteral("sub"));
+    QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, dir->visualRect(subRow).center());
+    QCOMPARE(dir->Path(), root); // one click only highlights
+    m_form->record().Check5 = true;
+    QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, dir->visualRect(subRow).center());
+    QCOMPARE(dir->Path(), root + QStringLiteral("/sub"));
+}
+
+void TestNavigation::typedFilterSurvivesDirectoryChange()
+{
+    panes::Pane &p = left();
+    p.filter->lineEdit()->selectAll();
+    QTest::keyClicks(p.filter->lineEdit(), QStringLiteral("*.doc"));
+    QCOMPARE(p.file->ListCount(), 1);
+    QCOMPARE(p.file->List(0), QStringLiteral("b.doc"));
+
+    clickRow(p.file, 0);
+    QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
+    QVERIFY(p.dir->setPath(m_tmp->path() + QStringLiteral("/sub")));
+    QCOMPARE(p.file->ListCount(), 1);
+    QCOMPARE(p.file->List(0), QStringLiteral("inner.doc"));
+    QCOMPARE(m_form->txtfilename, QString());
+
+    // Choosing a known pattern from the list replaces the typed one and clears the field.
+    QVERIFY(p.dir->setPath(m_tmp->path()));
+    clickRow(p.file, 0);
+    QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
+    p.filter->setCurrentIndex(1);
+    Q_EMIT p.filter->activated(1);
+    QCOMPARE(p.filter->currentText(), QStringLiteral("*.txt"));
+    QCOMPARE(p.file->ListCount(), 2);
+    QCOMPARE(p.file->List(1), QStringLiteral("c.txt"));
+    QCOMPARE(m_form->txtfilename, QString());
+}
+
+void TestNavigation::emptyFilterBecomesAll()
+{
+    panes::Pane &p = right();
+    p.filter->lineEdit()->selectAll();
+    QTest::keyClicks(p.filter->lineEdit(), QStringLiteral("*.doc"));
+    QCOMPARE(p.file->ListCount(), 1);
+    p.filter->lineEdit()->selectAll();
+    QTest::keyClick(p.filter->lineEdit(), Qt::Key_Delete);
+    QCOMPARE(p.filter->currentText(), QStringLiteral("*.*"));
+    QCOMPARE(p.file->Pattern(), QStringLiteral("*.*"));
+    QCOMPARE(p.file->ListCount(), 3);
+}
+
+void TestNavigation::keyInLeftBoxRefreshesOnlyLeft()
+{
+    const QString root = m_tmp->path();
+    makeFile(root, QStringLiteral("d.txt"), 1);
+    QCOMPARE(left().file->ListCount(), 3); // not yet seen
+    QCOMPARE(right().file->ListCount(), 3);
+    QTest::keyClick(right().filter->lineEdit(), Qt::Key_End);
+    QCOMPARE(right().file->ListCount(), 3);
+    QTest::keyClick(left().filter->lineEdit(), Qt::Key_End);
+    QCOMPARE(left().file->ListCount(), 4);
+
+    // Enter in a filter box moves the focus to its file list.
+    QTest::keyClick(right().filter->lineEdit(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), right().file);
+    QTest::keyClick(left().filter->lineEdit(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), left().file);
+}
+
+void TestNavigation::selectionSizes()
+{
+    panes::Pane &p = left();
+    QLabel *label = p.sizeLabel;
+    clickRow(p.file, 0);
+    clickRow(p.file, 2, Qt::ShiftModifier);
+    QCOMPARE(label->text(), QStringLiteral("6,000bytes"));
+    QCOMPARE(m_form->txtfilename, QStringLiteral("c.txt"));
+    clickRow(p.file, 0, Qt::ControlModifier);
+    QCOMPARE(label->text(), QStringLiteral("5,000bytes"));
+    QCOMPARE(m_form->txtfilename, QStringLiteral("a.txt"));
+    clickRow(p.file, 1, Qt::ControlModifier);
+    QCOMPARE(label->text(), QStringLiteral("3,000bytes"));
+    clickRow(p.file, 2, Qt::ControlModifier);
+    QCOMPARE(label->text(), QStringLiteral("3,000bytes")); // nothing selected: kept
+
+    // Keyboard selection is a Click as well.
+    p.file->setFocus();
+    QTest::keyClick(p.file, Qt::Key_Home);
+    QCOMPARE(label->text(), QStringLiteral("1,000bytes"));
+    QTest::keyClick(p.file, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(label->text(), QStringLiteral("3,000bytes"));
+    QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
+    QCOMPARE(right().sizeLabel->text(), QString());
+}
+
+void TestNavigation::vanishedFileCountsNothing()
+{
+    panes::Pane &p = left();
+    QVERIFY(QFile::remove(m_tmp->path() + QStringLiteral("/b.doc")));
+    clickRow(p.file, 0);
+    clickRow(p.file, 2, Qt::ShiftModifier);
+    QCOMPARE(p.sizeLabel->text(), QStringLiteral("4,000bytes"));
+    QVERIFY(platform::MessageBoxTest::shown().isEmpty());
+}
+
+void TestNavigation::failedDriveChangeIsUndoneSilently()
+{
+    panes::Pane &p = left();
+    const QString root = m_tmp->path();
+    clickRow(p.file, 1);
+    QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
+    const QString before = p.drive->Drive();
+    QCOMPARE(before, QStringLiteral("/ [vda]"));
+    const QString panel1 = m_form->statusPanel(1)->text();
+
+    const int gone = p.drive->findText(root + QStringLiteral("/gone [GONE]"));
+    QVERIFY(gone >= 0);
+    p.drive->setCurrentIndex(gone);
+    Q_EMIT p.drive->activated(gone);
+    QCOMPARE(p.drive->Drive(), before);
+    QCOMPARE(p.drive->currentText(), before);
+    QCOMPARE(p.dir->Path(), root);
+    QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
+    QCOMPARE(m_form->statusPanel(1)->text(), panel1);
+    QVERIFY(platform::MessageBoxTest::shown().isEmpty());
+
+    // A drive that can be opened: the pane moves there, the panels follow.
+    const int usb = p.drive->findText(root + QStringLiteral("/usb [USB]"));
+    p.drive->setCurrentIndex(usb);
+    Q_EMIT p.drive->activated(usb);
+    QCOMPARE(p.dir->Path(), root + QStringLiteral("/usb"));
+    QCOMPARE(m_form->txtfilename, QString());
+    QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:2,000bytes"));
+    QCOMPARE(m_form->statusPanel(2)->text(), QStringLiteral("Ｌ残容量:3,000bytes"));
+    QCOMPARE(m_form->statusPanel(3)->text(), QStringLiteral("Ｒ使用量:8,012,345,344bytes"));
+}
+
+void TestNavigation::statusPanels()
+{
+    QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:8,012,345,344bytes"));
+    QCOMPARE(m_form->statusPanel(2)->text(), QStringLiteral("Ｌ残容量:1,000bytes"));
+    QCOMPARE(m_form->statusPanel(3)->text(), QStringLiteral("Ｒ使用量:8,012,345,344bytes"));
+    QCOMPARE(m_form->statusPanel(4)->text(), QStringLiteral("Ｒ残容量:1,000bytes"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QVERIFY(m_form->UpdateDiskStatus(PaneSide::Right));
+    QCOMPARE(m_form->statusPanel(3)->text(), QStringLiteral("Ｒ使用量:8.012.345.344bytes"));
+    QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:8,012,345,344bytes"));
+}
+
+void TestNavigation::focusColours()
+{
+    const QColor active = platform::systemColor(5);
+    const QColor inactive = platform::systemColor(0);
+    QVERIFY(active != inactive);
+    QCOMPARE(left().drive->palette().color(QPalette::Base), active);
+    QCOMPARE(left().file->BackColor(), inactive);
+    QCOMPARE(right().drive->palette().color(QPalette::Base), inactive);
+
+    right().file->setFocus();
+    QTRY_COMPARE(right().file->BackColor(), active);
+    QCOMPARE(left().drive->palette().color(QPalette::Base), inactive);
+    // A filter box or a button takes the focus: the marks stay.
+    left().filter->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), left().filter);
+    QCOMPARE(right().file->BackColor(), active);
+    QCOMPARE(left().dir->BackColor(), inactive);
+}
+
+void TestNavigation::rightPressOpensPopupAndKeepsSelection()
+{
+    panes::FileListBox *list = left().file;
+    clickRow(list, 0);
+    QMenu *menu = m_form->popupMenu(QStringLiteral("mfile"));
+    QVERIFY(menu);
+    const QPoint at = list->visualRect(list->model()->index(2, 0)).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(list->Selected(0));
+    QVERIFY(!list->Selected(2));
+    QCOMPARE(list->FileName(), QStringLiteral("a.txt"));
+    menu->close();
+
+    panes::DirListBox *dir = right().dir;
+    const int index = dir->ListIndex();
+    QTest::mousePress(dir->viewport(), Qt::RightButton, {},
+                      dir->visualRect(dir->model()->index(0, 0)).center());
+    QTRY_VERIFY(m_form->popupMenu(QStringLiteral("rcdi"))->isVisible());
+    QCOMPARE(dir->ListIndex(), index);
+    m_form->popupMenu(QStringLiteral("rcdi"))->close();
+}
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/drives.h"
+
+#include <QHash>
+
+namespace testsupport {
+
+// A drive source of the test's own: listed drives and their figures. A drive without
+// figures cannot be queried.
+class FakeDrives : public platform::DriveSource
+{
+public:
+    FakeDrives();
+    ~FakeDrives() override;
+
+    void add(const QString &mountPoint, const QString &label, qint64 total = -1,
+             qint64 available = -1);
+
+    QList<platform::Drive> drives() const override;
+    std::optional<platform::DiskSpace> space(const QString &mountPoint) const override;
+
+private:
+    QList<platform::Drive> m_drives;
+    QHash<QString, platform::DiskSpace> m_space;
+};
+
+} // namespace testsupport
