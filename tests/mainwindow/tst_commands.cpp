@@ -39,6 +39,7 @@ private Q_SLOTS:
     void focusJumps();
     void settingsHasNoDropDown();
     void shortcutsBelongToTheMainWindowOnly();
+    void exitEndsAtOnceWithoutClosing();
 
 private:
     std::unique_ptr<Form1> m_form;
@@ -379,6 +380,37 @@ void TestCommands::shortcutsBelongToTheMainWindowOnly()
     QTest::keySequence(edit, QKeySequence(QStringLiteral("Ctrl+C")));
     QTest::keySequence(edit, QKeySequence(QStringLiteral("F1")));
     QCOMPARE(started.size(), 0);
+}
+
+void TestCommands::exitEndsAtOnceWithoutClosing()
+{
+    QWidget dialog;
+    dialog.show();
+    class CloseWatch : public QObject
+    {
+    public:
+        int closes = 0;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Close)
+                ++closes;
+            return false;
+        }
+    } watch;
+    m_form->installEventFilter(&watch);
+    dialog.installEventFilter(&watch);
+    QTimer::singleShot(0, m_form.get(),
+                       [this] { m_form->command(QStringLiteral("end"))->trigger(); });
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    connect(&failsafe, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    failsafe.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(watch.closes, 0);
 }
 
 QTEST_MAIN(TestCommands)

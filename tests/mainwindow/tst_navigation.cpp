@@ -29,6 +29,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void loadFillsFilterBoxes();
     void keyMap_data();
     void keyMap();
     void enterInDirectoryList();
@@ -92,6 +93,20 @@ void TestNavigation::clickRow(panes::FileListBox *list, int row, Qt::KeyboardMod
 {
     const QModelIndex index = list->model()->index(row, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, list->visualRect(index).center());
+}
+
+void TestNavigation::loadFillsFilterBoxes()
+{
+    for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
+        QComboBox *box = m_form->pane(side).filter;
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->itemText(0), QStringLiteral("*.*"));
+        QCOMPARE(box->itemText(1), QStringLiteral("*.txt"));
+        QCOMPARE(box->itemText(2), QStringLiteral("*.exe"));
+        QCOMPARE(box->currentText(), QStringLiteral("*.*"));
+        QCOMPARE(m_form->pane(side).file->Pattern(), QStringLiteral("*.*"));
+        QCOMPARE(m_form->pane(side).file->ListCount(), 3);
+    }
 }
 
 void TestNavigation::keyMap_data()
