@@ -1,0 +1,220 @@
+// Listing and sizing figures, each next to its floor: a bare readdir or stat loop on the
+// same folder, and for the file list also what QFileSystemModel + QListView take.
+#include "fixtures.h"
+#include "measure.h"
+
+#include "mainwindow/form1.h"
+#include "panes/dirlistbox.h"
+#include "panes/filelistbox.h"
+#include "platform/namecodec.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListView>
+#include <QLocale>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+constexpr int Runs = 11;
+
+// The floor for listing: every name of the folder read, nothing kept.
+std::size_t readdirLoop(const QByteArray &dir)
+{
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        fail(QStringLiteral("cannot open %1").arg(QString::fromLocal8Bit(dir)));
+    std::size_t count = 0;
+    while (const dirent *e = ::readdir(d))
+        count += e->d_name[0] != 0;
+    ::closedir(d);
+    return count;
+}
+
+std::vector<QByteArray> regularNames(const QByteArray &dir)
+{
+    std::vector<QByteArray> names;
+    DIR *d = ::opendir(dir.constData());
+    while (const dirent *e = ::readdir(d)) {
+        if (e->d_type == DT_REG)
+            names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+double readdirFloor(const QString &dir)
+{
+    const QByteArray path = platform::encodeName(dir);
+    volatile std::size_t sink = 0;
+    return medianSeconds(Runs, nullptr, [&] { sink = sink + readdirLoop(path); });
+}
+
+// Setting Path until the view can paint, from an empty folder each time.
+double fileListFigure(const QString &root, const QString &pattern)
+{
+    panes::FileListBox list;
+    list.resize(400, 600);
+    list.setPattern(pattern);
+    list.show();
+    paintNow(&list);
+    const double seconds = medianSeconds(
+        Runs,
+        [&] {
+            list.setPath(emptyDir(root));
+            paintNow(&list);
+        },
+        [&] {
+            list.setPath(filesDir(root));
+            paintNow(&list);
+        });
+    const int expected = pattern == QLatin1String("*.txt") ? FileCount / 2 : FileCount;
+    if (list.ListCount() != expected)
+        fail(QStringLiteral("file list shows %1 files, not %2").arg(list.ListCount()).arg(expected));
+    return seconds;
+}
+
+// What a Qt developer would reach for: a QFileSystemModel of files under a QListView,
+// timed until every row is in and the view has painted. Slow, so run twice only.
+double fileSystemModelFigure(const QString &root)
+{
+    return medianSeconds(2, nullptr, [&] {
+        QFileSystemModel model;
+        model.setFilter(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QListView view;
+        view.setModel(&model);
+        view.setUniformItemSizes(true);
+        view.resize(400, 600);
+        view.show();
+        const QModelIndex rootIndex = model.setRootPath(filesDir(root));
+        view.setRootIndex(rootIndex);
+        QElapsedTimer timeout;
+        timeout.start();
+        while (model.rowCount(rootIndex) < FileCount) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (timeout.elapsed() > 300000)
+                fail(QStringLiteral("QFileSystemModel did not finish listing"));
+        }
+        paintNow(&view);
+    });
+}
+
+double dirListFigure(const QString &root)
+{
+    panes::DirListBox list;
+    list.resize(400, 600);
+    list.show();
+    paintNow(&list);
+    const double seconds = medianSeconds(
+        Runs,
+        [&] {
+            list.setPath(emptyDir(root));
+            paintNow(&list);
+        },
+        [&] {
+            list.setPath(dirsDir(root));
+            paintNow(&list);
+        });
+    if (list.ListCount() != SubdirCount)
+        fail(QStringLiteral("directory list shows %1 entries").arg(list.ListCount()));
+    return seconds;
+}
+
+// The floor for sizing: one fstatat per name on an open directory.
+double statFloor(const QString &dir, qint64 *total)
+{
+    const QByteArray path = platform::encodeName(dir);
+    const std::vector<QByteArray> names = regularNames(path);
+    return medianSeconds(Runs, nullptr, [&] {
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
+        qint64 sum = 0;
+        struct stat st;
+        for (const QByteArray &name : names) {
+            if (::fstatat(fd, name.constData(), &st, 0) == 0)
+                sum += st.st_size;
+        }
+        ::close(fd);
+        *total = sum;
+    });
+}
+
+// Every file of the left pane selected, then the window's handling of a click on it.
+double selectedSizeFigure(const QString &root, qint64 expectedTotal)
+{
+    mainwindow::Form1 form;
+    panes::Pane &pane = form.pane(panes::PaneSide::Left);
+    pane.dir->setPath(filesDir(root));
+    pane.file->selectAll();
+    if (pane.file->ListCount() != FileCount)
+        fail(QStringLiteral("left pane shows %1 files").arg(pane.file->ListCount()));
+    const double seconds = medianSeconds(Runs, [&] { pane.sizeLabel->clear(); },
+                                         [&] { form.SelectedSizeTotal(panes::PaneSide::Left); });
+    const QString expected = QLocale().toString(expectedTotal) + QStringLiteral("bytes");
+    if (pane.sizeLabel->text() != expected)
+        fail(QStringLiteral("size total shows %1, not %2").arg(pane.sizeLabel->text(), expected));
+    return seconds;
+}
+
+// One file comes and goes between runs; Refresh until the view can paint.
+double refreshFigure(const QString &root)
+{
+    panes::FileListBox list;
+    list.resize(400, 600);
+    list.setPath(filesDir(root));
+    list.show();
+    paintNow(&list);
+    const QByteArray changed = platform::encodeName(filesDir(root)) + "/changed.txt";
+    bool present = false;
+    const double seconds = medianSeconds(
+        Runs,
+        [&] {
+            if (present) {
+                ::unlink(changed.constData());
+            } else {
+                const int fd = ::open(changed.constData(), O_WRONLY | O_CREAT, 0644);
+                ::close(fd);
+            }
+            present = !present;
+        },
+        [&] {
+            list.Refresh();
+            paintNow(&list);
+        });
+    if (list.ListCount() != FileCount + (present ? 1 : 0))
+        fail(QStringLiteral("Refresh shows %1 files").arg(list.ListCount()));
+    if (present)
+        ::unlink(changed.constData());
+    return seconds;
+}
+
+} // namespace
+
+void runListingFigures(const QString &root)
+{
+    report("readdir_files", readdirFloor(filesDir(root)));
+    report("filelist", fileListFigure(root, QStringLiteral("*.*")));
+    report("filelist_txt", fileListFigure(root, QStringLiteral("*.txt")));
+    report("refresh", refreshFigure(root));
+    report("readdir_dirs", readdirFloor(dirsDir(root)));
+    report("dirlist", dirListFigure(root));
+    qint64 total = 0;
+    report("stat_files", statFloor(filesDir(root), &total));
+    report("selsize", selectedSizeFigure(root, total));
+}
+
+void runFileSystemModelFigure(const QString &root)
+{
+    report("qfsm_files", fileSystemModelFigure(root));
+}
+
+} // namespace bench

@@ -1,0 +1,60 @@
+// torvi_bench MODE ARGS: one figure group per mode; bench.sh drives it and prints the table.
+#include "fixtures.h"
+#include "measure.h"
+
+#include "app/application.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+
+namespace bench {
+void runListingFigures(const QString &root);
+void runFileSystemModelFigure(const QString &root);
+void runStartup(const QString &dir);
+void runFileSystemModelPanes(const QString &dir);
+bool copyEngineBuilt();
+void runFileCopy(const QString &source, const QString &target, int runs);
+void runTreeCopy(const QString &source, const QString &target, int runs);
+} // namespace bench
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr,
+                     "usage: torvi_bench fixtures ROOT | lists ROOT | qfsm ROOT |\n"
+                     "       startup DIR | qfsm-panes DIR | copy-built |\n"
+                     "       copy-file SOURCE TARGET RUNS | copy-tree SOURCE TARGET RUNS\n");
+        return 1;
+    }
+    const char *mode = argv[1];
+    if (std::strcmp(mode, "fixtures") == 0 && argc == 3) {
+        bench::makeFixtures(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
+    if (std::strcmp(mode, "copy-built") == 0) {
+        std::printf("%s\n", bench::copyEngineBuilt() ? "yes" : "no");
+        return 0;
+    }
+    QApplication application(argc, argv);
+    app::setUpApplication(application);
+    const QString first = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString second = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const int runs = argc > 4 ? std::atoi(argv[4]) : 5;
+    if (std::strcmp(mode, "lists") == 0)
+        bench::runListingFigures(first);
+    else if (std::strcmp(mode, "qfsm") == 0)
+        bench::runFileSystemModelFigure(first);
+    else if (std::strcmp(mode, "startup") == 0)
+        bench::runStartup(first);
+    else if (std::strcmp(mode, "qfsm-panes") == 0)
+        bench::runFileSystemModelPanes(first);
+    else if (std::strcmp(mode, "copy-file") == 0)
+        bench::runFileCopy(first, second, runs);
+    else if (std::strcmp(mode, "copy-tree") == 0)
+        bench::runTreeCopy(first, second, runs);
+    else
+        return 1;
+    return 0;
+}
