@@ -83,9 +83,10 @@ void runStartup(const QString &dir)
     delete form;
 }
 
-// The same two lists as QFileSystemModel + QListView would give them, for peak memory.
+// The same two lists as QFileSystemModel + QListView would give them: time and peak memory.
 void runFileSystemModelPanes(const QString &dir)
 {
+    const auto start = std::chrono::steady_clock::now();
     QFileSystemModel models[2];
     QListView views[2];
     for (int i = 0; i < 2; ++i) {
@@ -104,6 +105,8 @@ void runFileSystemModelPanes(const QString &dir)
         "QFileSystemModel");
     paintNow(&views[0]);
     paintNow(&views[1]);
+    const auto end = std::chrono::steady_clock::now();
+    report("qfsm_panes", std::chrono::duration<double>(end - start).count());
 }
 
 } // namespace bench
