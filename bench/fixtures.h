@@ -5,10 +5,10 @@
 // The folders every figure runs on, made under one root that bench.sh removes.
 namespace bench {
 
-inline constexpr int FileCount = 100000;     // root/files
-inline constexpr int SubdirCount = 10000;    // root/dirs
-inline constexpr int TreeDirCount = 2000;    // root/tree, directories including its top
-inline constexpr int TreeFilesPerDir = 10;   // root/tree, files in each of them
+inline constexpr int FileCount = 100000;         // root/files
+inline constexpr int SubdirCount = 10000;        // root/dirs
+inline constexpr int TreeDirCount = 2000;        // root/tree, directories including its top
+inline constexpr int TreeFilesPerDir = 10;       // root/tree, files in each of them
 inline constexpr qint64 BigFileSize = 1LL << 30; // root/big.bin
 
 QString filesDir(const QString &root);

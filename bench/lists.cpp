@@ -80,7 +80,8 @@ double fileListFigure(const QString &root, const QString &pattern)
         });
     const int expected = pattern == QLatin1String("*.txt") ? FileCount / 2 : FileCount;
     if (list.ListCount() != expected)
-        fail(QStringLiteral("file list shows %1 files, not %2").arg(list.ListCount()).arg(expected));
+        fail(
+            QStringLiteral("file list shows %1 files, not %2").arg(list.ListCount()).arg(expected));
     return seconds;
 }
 
@@ -157,8 +158,9 @@ double selectedSizeFigure(const QString &root, qint64 expectedTotal)
     pane.file->selectAll();
     if (pane.file->ListCount() != FileCount)
         fail(QStringLiteral("left pane shows %1 files").arg(pane.file->ListCount()));
-    const double seconds = medianSeconds(Runs, [&] { pane.sizeLabel->clear(); },
-                                         [&] { form.SelectedSizeTotal(panes::PaneSide::Left); });
+    const double seconds = medianSeconds(
+        Runs, [&] { pane.sizeLabel->clear(); },
+        [&] { form.SelectedSizeTotal(panes::PaneSide::Left); });
     const QString expected = QLocale().toString(expectedTotal) + QStringLiteral("bytes");
     if (pane.sizeLabel->text() != expected)
         fail(QStringLiteral("size total shows %1, not %2").arg(pane.sizeLabel->text(), expected));

@@ -22,7 +22,7 @@ FileListBox::FileListBox(QWidget *parent) : QListView(parent), m_model(new FileL
             &FileListBox::markChanged);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FileListBox::markChanged);
-    m_model->load(currentWorkingDirectory());
+    m_model->setDirectory(currentWorkingDirectory());
 }
 
 QString FileListBox::Path() const
@@ -34,7 +34,7 @@ bool FileListBox::setPath(const QString &dir)
 {
     if (!platform::isDirectory(dir))
         return false;
-    m_model->load(dir);
+    m_model->setDirectory(dir);
     return true;
 }
 
@@ -51,7 +51,7 @@ void FileListBox::setPattern(const QString &pattern)
 
 void FileListBox::Refresh()
 {
-    m_model->load(m_model->directory());
+    m_model->reload();
 }
 
 int FileListBox::ListCount() const

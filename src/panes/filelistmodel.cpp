@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 namespace panes {
 
@@ -12,52 +11,110 @@ namespace {
 
 bool isAscii(const char *p, std::uint32_t n)
 {
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return false;
-    }
-    return true;
+    unsigned char any = 0;
+    for (std::uint32_t i = 0; i < n; ++i)
+        any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
 }
 
-int asciiFoldCompare(const char *a, std::uint32_t na, const char *b, std::uint32_t nb)
+char lowerAscii(char c)
 {
-    const std::uint32_t n = std::min(na, nb);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y + 32);
-        if (x != y)
-            return x < y ? -1 : 1;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// The parts of a pattern as the name pattern splits and folds them, keeping those made of
+// ASCII only. A part with any other letter left after folding can never match an ASCII
+// name, so ASCII names are matched against these bytes without being decoded.
+std::vector<QByteArray> asciiParts(const QString &pattern)
+{
+    std::vector<QByteArray> parts;
+    for (const QString &part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString folded = part.trimmed().toCaseFolded();
+        if (folded.isEmpty())
+            continue;
+        const bool ascii =
+            std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii)
+            parts.push_back(folded.toLatin1());
     }
-    return na == nb ? 0 : (na < nb ? -1 : 1);
+    return parts;
+}
+
+// "*" and "?" over an ASCII name folded on the fly; the same walk as the name pattern's.
+bool globAscii(const QByteArray &pattern, const char *name, std::uint32_t length)
+{
+    const qsizetype np = pattern.size();
+    const char *p = pattern.constData();
+    qsizetype i = 0, starP = -1;
+    std::uint32_t n = 0, starN = 0;
+    while (n < length) {
+        if (i < np && (p[i] == '?' || p[i] == lowerAscii(name[n]))) {
+            ++i, ++n;
+        } else if (i < np && p[i] == '*') {
+            starP = i++;
+            starN = n;
+        } else if (starP >= 0) {
+            i = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (i < np && p[i] == '*')
+        ++i;
+    return i == np;
+}
+
+// What a row is sorted by: its folded name, either the ASCII name lowered in place or,
+// for the few others, the case-folded text.
+struct SortKey
+{
+    std::uint32_t offset = 0; // into the listing's names and their lowered copy
+    std::uint32_t length = 0;
+    std::int32_t folded = -1; // index of the folded text, or -1 for an ASCII name
+    std::uint32_t entry = 0;
+};
+
+int compareLengths(std::uint32_t a, std::uint32_t b)
+{
+    return a == b ? 0 : (a < b ? -1 : 1);
 }
 
 } // namespace
 
 FileListModel::FileListModel(QObject *parent) : QAbstractListModel(parent)
 {
+    m_asciiParts = asciiParts(m_patternText);
 }
 
-bool FileListModel::load(const QString &dir)
+void FileListModel::setDirectory(const QString &dir)
 {
+    beginResetModel();
     m_dir = dir;
-    const bool ok = platform::listDirectory(dir, &m_listing);
-    rebuild();
-    return ok;
+    m_readDue = true;
+    endResetModel();
+}
+
+void FileListModel::reload()
+{
+    beginResetModel();
+    m_readDue = true;
+    endResetModel();
 }
 
 void FileListModel::setPattern(const QString &pattern)
 {
+    beginResetModel();
     m_patternText = pattern;
     m_pattern = platform::NamePattern(pattern);
-    rebuild();
+    m_asciiParts = asciiParts(pattern);
+    m_filterDue = true;
+    endResetModel();
 }
 
 QString FileListModel::name(int row) const
 {
+    update();
     if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return QString();
     return m_listing.name(m_listing.entries[m_rows[static_cast<std::size_t>(row)]]);
@@ -65,11 +122,15 @@ QString FileListModel::name(int row) const
 
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    update();
+    return static_cast<int>(m_rows.size());
 }
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
+    update();
     if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
@@ -77,51 +138,86 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     return QVariant();
 }
 
-void FileListModel::rebuild()
+void FileListModel::update() const
 {
-    beginResetModel();
-    m_rows.clear();
+    if (m_readDue) {
+        m_readDue = false;
+        m_filterDue = true;
+        platform::listDirectory(m_dir, &m_listing); // an unreadable directory lists nothing
+    }
+    if (m_filterDue) {
+        m_filterDue = false;
+        rebuild();
+    }
+}
+
+bool FileListModel::matches(const platform::DirListing::Entry &e) const
+{
+    if (m_pattern.matchesEverything())
+        return true;
+    const char *name = m_listing.nameData(e);
+    if (!isAscii(name, e.length))
+        return m_pattern.matches(m_listing.name(e));
+    return std::any_of(m_asciiParts.cbegin(), m_asciiParts.cend(),
+                       [&](const QByteArray &part) { return globAscii(part, name, e.length); });
+}
+
+void FileListModel::rebuild() const
+{
     const auto &entries = m_listing.entries;
-    m_rows.reserve(entries.size());
+    const char *names = m_listing.names.constData();
+
+    // ASCII names sort by their lowered bytes, compared with memcmp; the others by their
+    // case-folded text, made once here rather than in every comparison.
+    QByteArray lowered(m_listing.names.size(), Qt::Uninitialized);
+    std::transform(names, names + m_listing.names.size(), lowered.data(), lowerAscii);
+    const char *low = lowered.constData();
+    std::vector<QString> foldedNames;
+    std::vector<SortKey> keys;
+    keys.reserve(entries.size());
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         const auto &e = entries[i];
-        if (e.type != platform::EntryType::File)
+        if (e.type != platform::EntryType::File || !matches(e))
             continue;
-        if (!m_pattern.matchesEverything() && !m_pattern.matches(m_listing.name(e)))
-            continue;
-        m_rows.push_back(i);
+        SortKey key;
+        key.offset = e.offset;
+        key.length = e.length;
+        key.entry = i;
+        if (!isAscii(names + e.offset, e.length)) {
+            key.folded = static_cast<std::int32_t>(foldedNames.size());
+            foldedNames.push_back(m_listing.name(e).toCaseFolded());
+        }
+        keys.push_back(key);
     }
 
-    // ASCII names compare byte by byte, folded; the few others by their case-folded
-    // text, computed once here rather than in every comparison.
-    std::unordered_map<std::uint32_t, QString> folded;
-    for (std::uint32_t i : m_rows) {
-        const auto &e = entries[i];
-        if (!isAscii(m_listing.nameData(e), e.length))
-            folded.emplace(i, m_listing.name(e).toCaseFolded());
-    }
-    const auto less = [&](std::uint32_t x, std::uint32_t y) {
-        const auto &a = entries[x];
-        const auto &b = entries[y];
-        const char *pa = m_listing.nameData(a);
-        const char *pb = m_listing.nameData(b);
+    const auto less = [&](const SortKey &a, const SortKey &b) {
         int c = 0;
-        const auto fa = folded.find(x);
-        const auto fb = folded.find(y);
-        if (fa == folded.end() && fb == folded.end()) {
-            c = asciiFoldCompare(pa, a.length, pb, b.length);
+        if (a.folded < 0 && b.folded < 0) {
+            c = std::memcmp(low + a.offset, low + b.offset, std::min(a.length, b.length));
+            if (c == 0)
+                c = compareLengths(a.length, b.length);
+        } else if (a.folded >= 0 && b.folded >= 0) {
+            c = QStringView(foldedNames[static_cast<std::size_t>(a.folded)])
+                    .compare(foldedNames[static_cast<std::size_t>(b.folded)]);
+        } else if (a.folded >= 0) {
+            c = QStringView(foldedNames[static_cast<std::size_t>(a.folded)])
+                    .compare(QLatin1String(low + b.offset, b.length));
         } else {
-            const QString sa = fa != folded.end() ? fa->second : m_listing.name(a).toCaseFolded();
-            const QString sb = fb != folded.end() ? fb->second : m_listing.name(b).toCaseFolded();
-            c = QString::compare(sa, sb, Qt::CaseSensitive);
+            c = -QStringView(foldedNames[static_cast<std::size_t>(b.folded)])
+                     .compare(QLatin1String(low + a.offset, a.length));
         }
         if (c != 0)
             return c < 0;
-        const int raw = std::memcmp(pa, pb, std::min(a.length, b.length));
-        return raw != 0 ? raw < 0 : a.length < b.length;
+        // Names equal but for case keep one fixed order: by their bytes.
+        c = std::memcmp(names + a.offset, names + b.offset, std::min(a.length, b.length));
+        return c != 0 ? c < 0 : a.length < b.length;
     };
-    std::sort(m_rows.begin(), m_rows.end(), less);
-    endResetModel();
+    std::sort(keys.begin(), keys.end(), less);
+
+    m_rows.resize(keys.size());
+    std::transform(keys.cbegin(), keys.cend(), m_rows.begin(),
+                   [](const SortKey &k) { return k.entry; });
+    m_rows.shrink_to_fit();
 }
 
 } // namespace panes

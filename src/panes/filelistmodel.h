@@ -4,6 +4,7 @@
 #include "platform/pattern.h"
 
 #include <QAbstractListModel>
+#include <QByteArray>
 
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace panes {
 // The files of one directory that match a pattern, sorted by name without regard to
 // case. Names stay in the listing's one byte buffer; the display text is decoded only
 // for the rows a view asks for. Directories are never listed; hidden files are.
+//
+// Changing the directory, the pattern or asking for a new read resets the model at once,
+// but the directory is read only when the rows are next asked for (rowCount, index,
+// data, name): a new directory, a pattern and a refresh in a row cost one read, and
+// whoever looks always sees the directory as it is at that moment.
 class FileListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -19,10 +25,11 @@ class FileListModel : public QAbstractListModel
 public:
     explicit FileListModel(QObject *parent = nullptr);
 
-    // Reads dir afresh and filters it by the pattern. Returns false (listing nothing)
-    // when the directory cannot be read.
-    bool load(const QString &dir);
-    // Filters the last listing by a new pattern without reading the directory again.
+    // Shows the files of dir. A directory that cannot be read lists nothing.
+    void setDirectory(const QString &dir);
+    // Reads the directory again.
+    void reload();
+    // Filters by a new pattern, reusing the last listing unless a read is due anyway.
     void setPattern(const QString &pattern);
 
     QString directory() const { return m_dir; }
@@ -34,13 +41,22 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    void rebuild();
+    // Brings the listing and the rows up to date; emits nothing, as the reset that made
+    // them stale has been announced already.
+    void update() const;
+    bool matches(const platform::DirListing::Entry &e) const;
+    void rebuild() const;
 
     QString m_dir;
     QString m_patternText = QStringLiteral("*.*");
     platform::NamePattern m_pattern{QStringLiteral("*.*")};
-    platform::DirListing m_listing;
-    std::vector<std::uint32_t> m_rows; // indexes into m_listing.entries, in shown order
+    std::vector<QByteArray> m_asciiParts; // the folded pattern parts that are plain ASCII
+
+    // A cache of what m_dir and the pattern give, filled on demand by const accessors.
+    mutable bool m_readDue = false;
+    mutable bool m_filterDue = false;
+    mutable platform::DirListing m_listing;
+    mutable std::vector<std::uint32_t> m_rows; // indexes into m_listing.entries, shown order
 };
 
 } // namespace panes
