@@ -84,10 +84,17 @@ PaneDialog *PaneDialog::findOpen(QWidget *owner, const QString &name)
 
 void PaneDialog::present()
 {
-    if (isVisible())
+    if (isVisible()) {
         raise(); // brought back as it stands, in front of the main window
-    show();
+    } else {
+        show();
+        firstShown();
+    }
     activateWindow();
+}
+
+void PaneDialog::firstShown()
+{
 }
 
 void PaneDialog::keyPressEvent(QKeyEvent *event)

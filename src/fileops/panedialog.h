@@ -62,6 +62,8 @@ protected:
     QLineEdit *text1() const { return m_text1; }
     // What OK does.
     virtual void commandOk() = 0;
+    // Runs once, right after the dialog first shows (and Text1 took the focus).
+    virtual void firstShown();
 
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
