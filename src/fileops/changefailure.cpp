@@ -25,6 +25,8 @@ ChangeTexts textsOf(Change change)
         return {QStringLiteral("ディレクトリを作成"), QStringLiteral("ディレクトリ作成エラー")};
     case Change::RenameFile:
         return {QStringLiteral("ファイル名を変更"), QStringLiteral("ファイル名変更エラー")};
+    case Change::OpenDirectory:
+        return {QStringLiteral("ディレクトリを表示"), QStringLiteral("ディレクトリエラー")};
     case Change::RenameDirectory:
         break;
     }

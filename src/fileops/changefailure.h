@@ -13,7 +13,8 @@ enum class Change
     RemoveDirectory,
     MakeDirectory,
     RenameFile,
-    RenameDirectory
+    RenameDirectory,
+    OpenDirectory
 };
 
 // The one form of every failed change: the path on the first line (for a rename the
