@@ -22,7 +22,7 @@ namespace settings {
 namespace {
 
 // A tab page whose controls are placed in the coordinates of the whole tab container, as
-// the design gives them, though the page itself starts below the tab row.
+// the window's layout gives them, though the page itself starts below the tab row.
 class TabPage : public QWidget
 {
 public:

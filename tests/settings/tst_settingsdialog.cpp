@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(tabs()->currentIndex(), 0);
     }
 
-    // Places are within the tab container, tab row included, as the design gives them.
+    // Places of controls on a tab are within the whole tab container, tab row included.
     void controlsAtTheirPlaces_data()
     {
         QTest::addColumn<QString>("name");
