@@ -44,6 +44,8 @@ private:
     TwoDrives m_drives;
     std::unique_ptr<mainwindow::Form1> m_form;
     QString m_start; // where both panes stand before a jump, on the root drive
+    // The window's own drive-change handling is connected first, so the directory list's
+    // move to the new drive (nested in the drive change) is logged before the drive itself.
     QStringList m_log;
 
     QString rootDriveText() const { return QStringLiteral("/ [root]"); }
@@ -107,7 +109,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fails");
         QTest::newRow("windir with its desktop folder")
             << PaneSide::Left << 1 << QStringLiteral("usb/WINDOWS") << QString()
-            << QStringList{QStringLiteral("drive usb"),
+            << QStringList{QStringLiteral("folder usb"), QStringLiteral("drive usb"),
                            QStringLiteral("folder usb/WINDOWS/ﾃﾞｽｸﾄｯﾌﾟ")}
             << false;
         QTest::newRow("no windir: the user's desktop")
@@ -118,13 +120,15 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("folder desk on root")} << false;
         QTest::newRow("custom folder on another drive")
             << PaneSide::Right << 2 << QString() << QStringLiteral("usb/desk")
-            << QStringList{QStringLiteral("drive usb"), QStringLiteral("folder usb/desk")} << false;
+            << QStringList{QStringLiteral("folder usb"), QStringLiteral("drive usb"),
+                           QStringLiteral("folder usb/desk")}
+            << false;
         QTest::newRow("custom folder gone: stays on its drive")
             << PaneSide::Left << 2 << QString() << QStringLiteral("usb/gone")
-            << QStringList{QStringLiteral("drive usb")} << true;
+            << QStringList{QStringLiteral("folder usb"), QStringLiteral("drive usb")} << true;
         QTest::newRow("custom folder gone, right pane")
             << PaneSide::Right << 2 << QString() << QStringLiteral("usb/gone")
-            << QStringList{QStringLiteral("drive usb")} << true;
+            << QStringList{QStringLiteral("folder usb"), QStringLiteral("drive usb")} << true;
         QTest::newRow("windir without a desktop folder")
             << PaneSide::Right << 1 << QStringLiteral("start") << QString() << QStringList()
             << true;
