@@ -4,7 +4,9 @@
 
 namespace app {
 
-AboutBox::AboutBox(QWidget *parent) : LogoWindow(parent)
+// A dialog, not a tool window: the owner's shortcuts go on working while a tool window of
+// it is active, and they belong to the main window alone.
+AboutBox::AboutBox(QWidget *parent) : LogoWindow(parent, Qt::Dialog)
 {
     setObjectName(QStringLiteral("Form5"));
     setAttribute(Qt::WA_DeleteOnClose);

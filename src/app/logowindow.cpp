@@ -56,7 +56,8 @@ void ClickFrame::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT clicked();
 }
 
-LogoWindow::LogoWindow(QWidget *parent) : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
+LogoWindow::LogoWindow(QWidget *parent, Qt::WindowType type)
+    : QFrame(parent, type | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(platform::applicationTitle());

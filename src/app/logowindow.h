@@ -32,15 +32,16 @@ private:
 };
 
 // What the splash and the about box share: a window without title bar in a fixed frame,
-// not shown in the taskbar, with the frame `Frame1` holding the logo `imgLogo`, the title
-// `lblProductName` and the version `lblVersion`. A key that produces a character, or a
-// click on the frame's free area, raises dismissed(); the window itself stays open.
+// not shown in the taskbar (type: Qt::Tool, or Qt::Dialog for a window with an owner), with
+// the frame `Frame1` holding the logo `imgLogo`, the title `lblProductName` and the version
+// `lblVersion`. A key that produces a character, or a click on the frame's free area, raises
+// dismissed(); the window itself stays open.
 class LogoWindow : public QFrame
 {
     Q_OBJECT
 
 public:
-    explicit LogoWindow(QWidget *parent);
+    LogoWindow(QWidget *parent, Qt::WindowType type);
 
     // Places the window so that its client area's top left corner lies at topLeft.
     void moveClientTo(const QPoint &topLeft);

@@ -6,7 +6,7 @@
 
 namespace app {
 
-SplashWindow::SplashWindow(std::chrono::milliseconds interval) : LogoWindow(nullptr)
+SplashWindow::SplashWindow(std::chrono::milliseconds interval) : LogoWindow(nullptr, Qt::Tool)
 {
     setObjectName(QStringLiteral("frmSplash"));
     m_timer = new QTimer(this);

@@ -283,13 +283,20 @@ QString IniFilePath()
     path += executableBaseName().toLower() + QStringLiteral(".ini");
     if (QFileInfo::exists(path) || isWritableDirectory(directory))
         return path;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/torvi/torvi.ini");
+    const QString configHome =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configHome.isEmpty())
+        return path; // no home either: reads find nothing, writes fail unreported
+    return configHome + QStringLiteral("/torvi/torvi.ini");
 }
 
 QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue)
 {
-    QFile file(IniFilePath());
+    const QString path = IniFilePath();
+    // Only a regular file: a fifo or device of that name must not hang the program.
+    if (!QFileInfo(path).isFile())
+        return defaultValue;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return defaultValue;
     const QByteArray text = file.readAll();
@@ -302,8 +309,8 @@ void WriteIniString(const QString &section, const QString &key, const QString &v
     QByteArray text;
     QFile file(path);
     if (file.exists()) {
-        // Never replace a file whose lines we could not read.
-        if (!file.open(QIODevice::ReadOnly))
+        // Never replace what is not a regular file, nor a file whose lines we could not read.
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
             return;
         text = file.readAll();
         if (file.error() != QFileDevice::NoError)

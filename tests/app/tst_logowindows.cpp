@@ -7,6 +7,7 @@
 #include "settings/inifile.h"
 
 #include <QLabel>
+#include <QShortcut>
 #include <QtTest>
 
 #include <chrono>
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void versionText();
     void aboutBoxLooks();
     void aboutBoxShownAgainUnchanged();
+    void mainWindowShortcutsRestInAboutBox();
     void splashLooksLikeIt();
     void closeRules_data();
     void closeRules();
@@ -108,7 +110,7 @@ void TestLogoWindows::aboutBoxLooks()
     QCOMPARE(box->objectName(), QStringLiteral("Form5"));
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowModality(), Qt::NonModal);
-    QCOMPARE(box->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    QCOMPARE(box->windowType(), Qt::Dialog);
     QVERIFY(box->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(box->parentWidget(), shell->mainWindow());
     QCOMPARE(box->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(),
@@ -148,6 +150,26 @@ void TestLogoWindows::aboutBoxShownAgainUnchanged()
     Q_EMIT shell->mainWindow()->aboutRequested();
     QCOMPARE(shell->aboutBox()->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(),
              QStringLiteral("ﾊﾞｰｼﾞｮﾝ 1.1.2"));
+}
+
+void TestLogoWindows::mainWindowShortcutsRestInAboutBox()
+{
+    auto shell = startedShell();
+    mainwindow::Form1 *form = shell->mainWindow();
+    QShortcut f1(QKeySequence(Qt::Key_F1), form); // as the Help menu's "目次"
+    QSignalSpy pressed(&f1, &QShortcut::activated);
+    QApplication::setActiveWindow(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form, Qt::Key_F1);
+    QCOMPARE(pressed.count(), 1);
+
+    Q_EMIT form->aboutRequested();
+    app::AboutBox *box = shell->aboutBox();
+    QApplication::setActiveWindow(box);
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QTest::keyClick(box, Qt::Key_F1);
+    QCOMPARE(pressed.count(), 1);
+    QVERIFY(box->isVisible());
 }
 
 void TestLogoWindows::splashLooksLikeIt()

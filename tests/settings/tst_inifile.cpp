@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using settings::IniFilePath;
 using settings::ReadIniString;
 using settings::WriteIniString;
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void valueReadsBackWhole();
     void writeLeavesNoTemporaryFileAndKeepsMode();
     void unreadableFileIsLeftAlone();
+    void fifoIsNeitherReadNorReplaced();
+    void symlinkedFileIsWrittenThrough();
     void unwritableDirectoryUsesConfigHome();
     void unwritableDirectoryKeepsItsSettingsFile();
     void configHomeDefaultsToDotConfig();
@@ -317,6 +321,27 @@ void TestIniFile::unreadableFileIsLeftAlone()
     QVERIFY(QFileInfo(m_ini).isDir());
     QCOMPARE(entriesOf(m_ini), QStringList());
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
+}
+
+void TestIniFile::fifoIsNeitherReadNorReplaced()
+{
+    QVERIFY(::mkfifo(QFile::encodeName(m_ini).constData(), 0644) == 0);
+    QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent), Absent);
+    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+    QVERIFY(!QFileInfo(m_ini).isFile());
+    QVERIFY(QFileInfo(m_ini).exists());
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
+}
+
+void TestIniFile::symlinkedFileIsWrittenThrough()
+{
+    const QString target = m_dir->path() + QStringLiteral("/kept/elsewhere.ini");
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    putFile(target, "[main]\ntop=1\n");
+    QVERIFY(QFile::link(target, m_ini));
+    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2"));
+    QCOMPARE(QFileInfo(m_ini).symLinkTarget(), target);
+    QCOMPARE(fileBytes(target), QByteArray("[main]\ntop=2\n"));
 }
 
 void TestIniFile::unwritableDirectoryUsesConfigHome()
