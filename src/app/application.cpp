@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "mainwindow/form1.h"
+#include "app/shell.h"
 #include "platform/appinfo.h"
 #include "platform/look.h"
 
@@ -29,9 +29,8 @@ void setUpApplication(QApplication &application)
 
 int run(QApplication &application)
 {
-    auto *form = new mainwindow::Form1;
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->show();
+    Shell shell;
+    shell.StartupSequence();
     return application.exec();
 }
 

@@ -1,10 +1,47 @@
 #include "fileops/operations.h"
 
+#include "fileops/workspace.h"
+#include "panes/pane.h"
+#include "platform/messagebox.h"
+#include "platform/shellopen.h"
+
 namespace fileops {
 
-// Not built yet: the command is present and does nothing.
-void openSelectedFile(Workspace &, panes::PaneSide)
+namespace {
+
+// The shell's failure as the user reads it. 31 and 32 are failures too: with no
+// program for the type nothing opens, and silence would look like success.
+void reportShellResult(QWidget *owner, int result)
 {
+    if (result >= platform::ShellOpened)
+        return;
+    QString text;
+    switch (result) {
+    case platform::ShellOutOfResources:
+        text = QStringLiteral("メモリ不足です。");
+        break;
+    case platform::ShellFileNotFound:
+        text = QStringLiteral("ファイルが見つかりません。");
+        break;
+    case platform::ShellPathNotFound:
+        text = QStringLiteral("ファイルのパスが見つかりません。");
+        break;
+    default:
+        text = QString::number(result) + QStringLiteral("その他のエラー");
+        break;
+    }
+    platform::MessageBox(owner, text, platform::MbOk, QStringLiteral("エラー"));
+}
+
+} // namespace
+
+// The selected-file field, not the list's selection, names the file; with the field
+// empty the pane's folder (with its separator) is opened.
+void openSelectedFile(Workspace &ws, panes::PaneSide side)
+{
+    const panes::Pane &pane = ws.pane(side);
+    const QString path = panes::PaneFilePath(pane, *pane.selectedFile);
+    reportShellResult(ws.ownerWindow(), platform::OpenWithShell(path));
 }
 
 } // namespace fileops

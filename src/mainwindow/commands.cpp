@@ -5,6 +5,7 @@
 #include "panes/dirlistbox.h"
 #include "panes/drivelistbox.h"
 #include "panes/filelistbox.h"
+#include "settings/settingsdialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -239,6 +240,7 @@ void Form1::focusJump(QWidget *target)
 
 void Form1::showSettingsDialog()
 {
+    settings::ShowSettingsDialog(m_record, this);
 }
 
 void Form1::endProgram()

@@ -1,6 +1,7 @@
 // What the main window does on the events of its pane controls.
 #include "mainwindow/form1.h"
 
+#include "fileops/changefailure.h"
 #include "fileops/operations.h"
 #include "panes/dirlistbox.h"
 #include "panes/drivelistbox.h"
@@ -8,8 +9,6 @@
 #include "panes/keys.h"
 #include "platform/fs.h"
 #include "platform/look.h"
-#include "platform/messagebox.h"
-#include "platform/namecodec.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -254,10 +253,7 @@ void Form1::openHighlightedDirectory(PaneSide side)
 
 void Form1::reportOpenFailure(const QString &path, int error)
 {
-    platform::MessageBox(this,
-                         platform::displayName(path) + QStringLiteral(" を開けません。") +
-                             platform::errorText(error),
-                         platform::MbIconExclamation, QStringLiteral("エラー"));
+    fileops::reportChangeFailure(this, fileops::Change::OpenDirectory, path, error);
 }
 
 void Form1::onListMouseDown(QWidget *control, Qt::MouseButton button, const QPoint &pos)

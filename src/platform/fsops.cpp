@@ -1,12 +1,12 @@
 #include "platform/fsops.h"
 
+#include "platform/fs.h"
 #include "platform/namecodec.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -16,6 +16,13 @@ namespace {
 int result(int rc)
 {
     return rc == 0 ? 0 : errno;
+}
+
+bool linkUnsupported(int error)
+{
+    // EPERM: the file system has no hard links (FAT); the others where links are refused
+    // for this file alone.
+    return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
 }
 
 } // namespace
@@ -43,12 +50,45 @@ int renameNoReplace(const QString &from, const QString &to)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
-    // The file system cannot rename without replacing. A name that differs only in
-    // case, or an entry already there, must still never be clobbered: check first.
+    return renameNoReplaceFallback(from, to);
+}
+
+int renameNoReplaceFallback(const QString &from, const QString &to)
+{
+    const QByteArray src = encodeName(from);
+    const QByteArray dst = encodeName(to);
     struct stat st;
+    if (::lstat(src.constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        // link() fails atomically when the new name is taken, whatever took it.
+        if (::link(src.constData(), dst.constData()) == 0) {
+            if (::unlink(src.constData()) == 0)
+                return 0;
+            const int error = errno;
+            ::unlink(dst.constData()); // the name we just made; the file keeps its old one
+            return error;
+        }
+        if (!linkUnsupported(errno))
+            return errno;
+    }
+    // No atomic way left. A name that differs only in case on a file system that
+    // ignores case is found here too and refused.
     if (::lstat(dst.constData(), &st) == 0)
         return EEXIST;
     return result(::rename(src.constData(), dst.constData()));
+}
+
+bool isValidBareName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return !name.contains(Separator) && !name.contains(QChar(0));
+}
+
+bool isFullPath(const QString &path)
+{
+    return path.startsWith(Separator) && !path.contains(QChar(0));
 }
 
 } // namespace platform

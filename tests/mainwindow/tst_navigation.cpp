@@ -2,6 +2,7 @@
 #include "panes/dirlistbox.h"
 #include "panes/drivelistbox.h"
 #include "panes/filelistbox.h"
+#include "platform/fs.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
 #include "support/fakedrives.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void keyMap();
     void enterInDirectoryList();
     void singleClickSetting();
+    void vanishedDirectoryIsReported();
     void typedFilterSurvivesDirectoryChange();
     void emptyFilterBecomesAll();
     void keyInLeftBoxRefreshesOnlyLeft();
@@ -186,6 +188,23 @@ void TestNavigation::singleClickSetting()
     m_form->record().Check5 = true;
     QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, dir->visualRect(subRow).center());
     QCOMPARE(dir->Path(), root + QStringLiteral("/sub"));
+}
+
+void TestNavigation::vanishedDirectoryIsReported()
+{
+    panes::DirListBox *dir = left().dir;
+    const QString root = m_tmp->path();
+    QVERIFY(QDir(root + QStringLiteral("/sub")).removeRecursively());
+    dir->setFocus();
+    dir->setListIndex(0); // "sub", still listed
+    QTest::keyClick(dir, Qt::Key_Return);
+    QCOMPARE(dir->Path(), root);
+    const auto shown = platform::MessageBoxTest::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).text, root + QStringLiteral("/sub\nディレクトリを表示できませんでした：") +
+                                   platform::errorText(ENOENT));
+    QCOMPARE(shown.at(0).style, 48);
+    QCOMPARE(shown.at(0).title, QStringLiteral("ディレクトリエラー"));
 }
 
 void TestNavigation::typedFilterSurvivesDirectoryChange()

@@ -1,0 +1,103 @@
+#include "app/shell.h"
+
+#include "app/aboutbox.h"
+#include "app/splashwindow.h"
+#include "app/windowposition.h"
+#include "mainwindow/form1.h"
+#include "platform/help.h"
+#include "settings/inifile.h"
+#include "settings/settingsstore.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace app {
+
+namespace {
+
+const QString HelpFile = QStringLiteral("torvi103.hlp");
+
+} // namespace
+
+Shell::Shell(std::chrono::milliseconds splashTime) : m_splashTime(splashTime)
+{
+}
+
+Shell::~Shell()
+{
+    delete m_splash.data();
+    if (m_form)
+        m_form->removeEventFilter(this);
+}
+
+SplashWindow *Shell::splash() const
+{
+    return m_splash;
+}
+
+AboutBox *Shell::aboutBox() const
+{
+    return m_about;
+}
+
+void Shell::StartupSequence()
+{
+    m_splash = new SplashWindow(m_splashTime);
+    connect(m_splash, &SplashWindow::finished, this, &Shell::FinishStartup);
+    if (settings::ReadIniString(QStringLiteral("check"), QStringLiteral("check7"), QString()) ==
+        QLatin1String("1")) {
+        m_splash->stopTimer();
+        FinishStartup();
+        return;
+    }
+    m_splash->showCentred();
+}
+
+void Shell::FinishStartup()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_form = std::make_unique<mainwindow::Form1>();
+    m_form->installEventFilter(this);
+    connect(m_form.get(), &mainwindow::Form1::helpContentsRequested, this,
+            &Shell::showHelpContents);
+    connect(m_form.get(), &mainwindow::Form1::aboutRequested, this, &Shell::showAbout);
+    m_form->show();
+    settings::LoadSettings(m_form->record());
+    RestoreWindowPosition(*m_form);
+    if (m_splash) {
+        // This may run inside the splash's own key or click handling: delete it later.
+        SplashWindow *splash = m_splash;
+        m_splash = nullptr;
+        splash->stopTimer();
+        splash->hide();
+        splash->deleteLater();
+    }
+}
+
+void Shell::showHelpContents()
+{
+    platform::showHelpContents(m_form.get(), HelpFile);
+}
+
+void Shell::showAbout()
+{
+    if (!m_about)
+        m_about = new AboutBox(m_form.get());
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+bool Shell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_form.get() && event->type() == QEvent::Close) {
+        SaveWindowPosition(*m_form, m_form->record());
+        // The program ends with its main window; other windows go without being asked.
+        QCoreApplication::exit(0);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace app

@@ -1,0 +1,67 @@
+#include "fileops/changefailure.h"
+
+#include "platform/fs.h"
+#include "platform/messagebox.h"
+#include "platform/namecodec.h"
+
+namespace fileops {
+
+namespace {
+
+struct ChangeTexts
+{
+    QString action; // what could not be done, ahead of "できませんでした"
+    QString title;
+};
+
+ChangeTexts textsOf(Change change)
+{
+    switch (change) {
+    case Change::DeleteFile:
+        return {QStringLiteral("ファイルを削除"), QStringLiteral("ファイル削除エラー")};
+    case Change::RemoveDirectory:
+        return {QStringLiteral("ディレクトリを削除"), QStringLiteral("ディレクトリ削除エラー")};
+    case Change::MakeDirectory:
+        return {QStringLiteral("ディレクトリを作成"), QStringLiteral("ディレクトリ作成エラー")};
+    case Change::RenameFile:
+        return {QStringLiteral("ファイル名を変更"), QStringLiteral("ファイル名変更エラー")};
+    case Change::OpenDirectory:
+        return {QStringLiteral("ディレクトリを表示"), QStringLiteral("ディレクトリエラー")};
+    case Change::RenameDirectory:
+        break;
+    }
+    return {QStringLiteral("ディレクトリ名を変更"), QStringLiteral("ディレクトリ名変更エラー")};
+}
+
+void report(QWidget *owner, Change change, const QString &subject, int error)
+{
+    const ChangeTexts texts = textsOf(change);
+    platform::MessageBox(owner,
+                         subject + QLatin1Char('\n') + texts.action +
+                             QStringLiteral("できませんでした：") + platform::errorText(error),
+                         platform::MbIconExclamation, texts.title);
+}
+
+} // namespace
+
+void reportChangeFailure(QWidget *owner, Change change, const QString &path, int error)
+{
+    report(owner, change, platform::displayName(path), error);
+}
+
+void reportRenameFailure(QWidget *owner, Change change, const QString &from, const QString &to,
+                         int error)
+{
+    report(owner, change,
+           platform::displayName(from) + QStringLiteral(" → ") + platform::displayName(to), error);
+}
+
+void reportInvalidName(QWidget *owner, const QString &typed)
+{
+    platform::MessageBox(owner,
+                         QStringLiteral("「") + platform::displayName(typed) +
+                             QStringLiteral("」は名前に使えません"),
+                         platform::MbIconExclamation, QStringLiteral("名前エラー"));
+}
+
+} // namespace fileops

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace fileops {
+
+// The changes to the file system whose failure the user is told about.
+enum class Change
+{
+    DeleteFile,
+    RemoveDirectory,
+    MakeDirectory,
+    RenameFile,
+    RenameDirectory,
+    OpenDirectory
+};
+
+// The one form of every failed change: the path on the first line (for a rename the
+// old path, " → " and the new path), then what could not be done, "できませんでした："
+// and the system's reason for error (an errno value). Style 48, titled after the
+// change, for example "ファイル削除エラー".
+void reportChangeFailure(QWidget *owner, Change change, const QString &path, int error);
+void reportRenameFailure(QWidget *owner, Change change, const QString &from, const QString &to,
+                         int error);
+
+// Refuses a typed name or path that cannot name a new entry: the text in corner
+// brackets followed by "は名前に使えません", style 48, title "名前エラー".
+void reportInvalidName(QWidget *owner, const QString &typed);
+
+} // namespace fileops

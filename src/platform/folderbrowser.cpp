@@ -1,0 +1,73 @@
+#include "platform/folderbrowser.h"
+
+#include "platform/fs.h"
+
+#include <QFileDialog>
+#include <QQueue>
+
+namespace platform {
+
+namespace {
+
+struct Recorder
+{
+    bool recording = false;
+    QQueue<QString> answers;
+    QList<FolderRequest> requests;
+};
+
+Recorder &recorder()
+{
+    static Recorder r;
+    return r;
+}
+
+} // namespace
+
+QString BrowseForFolder(QWidget *owner, const QString &title, const QString &initial)
+{
+    Recorder &r = recorder();
+    if (r.recording) {
+        r.requests.append({owner, title, initial});
+        return r.answers.isEmpty() ? QString() : r.answers.dequeue();
+    }
+    const QString start =
+        !initial.isEmpty() && fileOrDirectoryExists(initial) ? initial : QString();
+    return TrimAtNull(
+        QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly));
+}
+
+QString TrimAtNull(const QString &text)
+{
+    const qsizetype at = text.indexOf(QChar(0));
+    return at < 0 ? text : text.left(at);
+}
+
+namespace FolderBrowserTest {
+
+void startRecording()
+{
+    recorder().recording = true;
+    recorder().answers.clear();
+    recorder().requests.clear();
+}
+
+void stopRecording()
+{
+    startRecording();
+    recorder().recording = false;
+}
+
+void queueAnswer(const QString &folder)
+{
+    recorder().answers.enqueue(folder);
+}
+
+QList<FolderRequest> requests()
+{
+    return recorder().requests;
+}
+
+} // namespace FolderBrowserTest
+
+} // namespace platform

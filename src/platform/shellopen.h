@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The desktop's "Open" action: a document opens in the default program of its type, a
+// folder in the desktop's file browser, a program file starts.
+namespace platform {
+
+// Results of OpenWithShell. Values below ShellOpened are failures; the caller turns
+// each into a message.
+enum ShellOpenResult : int
+{
+    ShellOutOfResources = 0,         // no process could be made (memory, process or file limits)
+    ShellFileNotFound = 2,           // the file is missing, its folder exists
+    ShellPathNotFound = 3,           // the folder is missing too
+    ShellAccessDenied = 5,           // permission denied
+    ShellBadFormat = 11,             // a program file the system cannot run
+    ShellFileBusy = 26,              // a program file open for writing
+    ShellAssociationIncomplete = 27, // the default program is named but cannot be started
+    ShellNoAssociation = 31,         // no default program for the file's type
+    ShellOpened = 33,                // done; every success is this value or more
+};
+
+// Opens file (an absolute path; a folder may end in the separator) and returns at once,
+// without waiting for what it started:
+// - a folder goes to the default program of "inode/directory" (the file browser);
+// - a regular file with an execute permission that begins with an ELF header or "#!"
+//   is started with parameters as its arguments, in directory, or in its own folder
+//   when directory is empty;
+// - anything else goes to the default program of its MIME type, or failing that of the
+//   nearest type it derives from, as "xdg-mime query default" names it; the program is
+//   started from its desktop entry's Exec line with the path as its argument.
+// Every program is started from an argument list, never through a shell, so no file
+// name can run a command.
+int OpenWithShell(const QString &file, const QStringList &parameters = QStringList(),
+                  const QString &directory = QString());
+
+// Test seam: while recording, OpenWithShell starts nothing; it logs the file and
+// answers from the queue, or ShellOpened when the queue is empty.
+namespace ShellOpenTest {
+void startRecording();
+void stopRecording();
+void queueResult(int result);
+QList<QString> opened();
+} // namespace ShellOpenTest
+
+} // namespace platform

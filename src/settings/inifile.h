@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The settings file: a profile (INI) file of sections ("[name]") holding "key=value" lines.
+// Section and key names match without regard to case; blanks (spaces and tabs) around names
+// and values are not part of them; a value in matching single or double quotes stands for
+// the text inside them. Lines that start with ';' or '#' are comments. Every call opens,
+// reads or writes, and closes the file; nothing is cached.
+namespace settings {
+
+// The settings file's full path, formed anew on every call: the executable's directory, "/",
+// the executable's base name in lower case, ".ini" (reads and writes use this one name).
+// When that directory cannot be written and holds no such file, as in a system-wide install,
+// the file is $XDG_CONFIG_HOME/torvi/torvi.ini (~/.config/torvi/torvi.ini by default).
+QString IniFilePath();
+
+// The whole value stored under key in section, or defaultValue when the file, the section
+// or the key is absent or the file cannot be read. A key with nothing after "=" reads as
+// the empty text. Shows no message.
+QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue);
+
+// Stores value under key in section, creating the file, the section and the key as needed:
+// a value already there is replaced in its line, a new key goes after the last entry of its
+// section, a new section to the end of the file. Every other line is kept byte for byte.
+// The file is replaced as a whole (a temporary file renamed over it), so a write that fails
+// leaves the old file as it was; a failure is not reported. A file that exists but cannot
+// be read is left alone rather than overwritten.
+void WriteIniString(const QString &section, const QString &key, const QString &value);
+
+// The same rules on the text of a file, for the two operations above.
+// iniValue: the value under key in section, or nothing when the section or key is absent.
+std::optional<QString> iniValue(const QByteArray &text, const QString &section, const QString &key);
+// iniWithValue: text with value stored under key in section.
+QByteArray iniWithValue(const QByteArray &text, const QString &section, const QString &key,
+                        const QString &value);
+
+// Test seam: IniFilePath acts as if the executable lay in directory with the given base
+// name, and the directory were writable or not as given (root writes anywhere, so tests
+// cannot make a directory unwritable by its mode alone). reset() returns to the real one.
+namespace IniFileTest {
+void setExecutable(const QString &directory, const QString &baseName,
+                   bool directoryWritable = true);
+void reset();
+} // namespace IniFileTest
+
+} // namespace settings

@@ -1,0 +1,201 @@
+#include "fileops/operations.h"
+#include "fileops/workspace.h"
+#include "mainwindow/form1.h"
+#include "panes/dirlistbox.h"
+#include "panes/filelistbox.h"
+#include "platform/fs.h"
+#include "platform/fsops.h"
+#include "platform/messagebox.h"
+#include "support/fixture.h"
+
+#include <QtTest>
+
+#include <cerrno>
+
+using panes::PaneSide;
+using platform::ShownMessage;
+using platform::MessageBoxTest::queueAnswer;
+using platform::MessageBoxTest::shown;
+
+namespace {
+
+// The main window as the operations see it, with each status update logged as the side
+// and the number of messages shown before it.
+class LoggingWorkspace : public fileops::Workspace
+{
+public:
+    explicit LoggingWorkspace(mainwindow::Form1 &form) : m_form(form) {}
+    panes::Pane &pane(PaneSide side) override { return m_form.pane(side); }
+    settings::SettingsRecord &record() override { return m_form.record(); }
+    bool UpdateDiskStatus(PaneSide side) override
+    {
+        updates.append(panes::sideMark(side) + QString::number(shown().size()));
+        return m_form.UpdateDiskStatus(side);
+    }
+    QWidget *ownerWindow() override { return &m_form; }
+
+    QList<QString> updates;
+
+private:
+    mainwindow::Form1 &m_form;
+};
+
+QList<QString> listed(const panes::FileListBox *list)
+{
+    QList<QString> names;
+    for (int i = 0; i < list->ListCount(); ++i)
+        names.append(list->List(i));
+    return names;
+}
+
+// "a b c" -> {"a", "b", "c"}
+QList<QString> words(const char *spaced)
+{
+    return QString::fromUtf8(spaced).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+ShownMessage question(const QString &path)
+{
+    return {path + QStringLiteral("を削除します"), 292, QStringLiteral("ファイル削除")};
+}
+
+ShownMessage failure(const QString &path, int error)
+{
+    return {path + QStringLiteral("\nファイルを削除できませんでした：") +
+                platform::errorText(error),
+            48, QStringLiteral("ファイル削除エラー")};
+}
+
+} // namespace
+
+class TestDeleteFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void deletes_data();
+    void deletes();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+};
+
+void TestDeleteFiles::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    platform::MessageBoxTest::startRecording();
+}
+
+void TestDeleteFiles::cleanup()
+{
+    platform::MessageBoxTest::stopRecording();
+}
+
+void TestDeleteFiles::deletes_data()
+{
+    QTest::addColumn<PaneSide>("side");
+    QTest::addColumn<bool>("check1");
+    QTest::addColumn<QList<int>>("selected");     // rows of a.txt, b.txt, c.txt, d.txt
+    QTest::addColumn<QList<QString>>("vanished"); // removed behind the list's back
+    QTest::addColumn<QList<int>>("answers");      // one for every message, in turn
+    QTest::addColumn<bool>("oneDirectory");       // both panes show the same directory
+    QTest::addColumn<QList<QString>>("left");
+    // Messages as (kind, name): "q" question, "f" failure with ENOENT.
+    QTest::addColumn<QList<QString>>("messages");
+    QTest::addColumn<QList<QString>>("updates");
+
+    const QList<QString> none;
+    QTest::newRow("Check1 on: no question, status after each")
+        << PaneSide::Left << true << QList<int>{0, 2} << none << QList<int>{} << false
+        << words("b.txt d.txt") << none << words("Ｌ0 Ｒ0 Ｌ0 Ｒ0");
+    QTest::newRow("answers Yes, No, Yes")
+        << PaneSide::Left << false << QList<int>{0, 1, 2} << none << QList<int>{6, 7, 6} << false
+        << words("b.txt d.txt") << words("qa.txt qb.txt qc.txt") << words("Ｌ1 Ｒ1 Ｌ3 Ｒ3");
+    QTest::newRow("right pane, answers No, Yes")
+        << PaneSide::Right << false << QList<int>{1, 3} << none << QList<int>{7, 6} << false
+        << words("a.txt b.txt c.txt") << words("qb.txt qd.txt") << words("Ｌ2 Ｒ2");
+    QTest::newRow("Enter at the question answers No")
+        << PaneSide::Left << false << QList<int>{0} << none << QList<int>{} << false
+        << words("a.txt b.txt c.txt d.txt") << words("qa.txt") << none;
+    QTest::newRow("nothing selected")
+        << PaneSide::Left << false << QList<int>{} << none << QList<int>{} << false
+        << words("a.txt b.txt c.txt d.txt") << none << none;
+    QTest::newRow("both panes on one directory")
+        << PaneSide::Left << true << QList<int>{1} << none << QList<int>{} << true
+        << words("a.txt c.txt d.txt") << none << words("Ｌ0 Ｒ0");
+    QTest::newRow("a file that vanished is reported and the loop goes on")
+        << PaneSide::Left << false << QList<int>{0, 1, 2} << words("b.txt")
+        << QList<int>{6, 6, 1, 6} << false << words("d.txt") << words("qa.txt qb.txt fb.txt qc.txt")
+        << words("Ｌ1 Ｒ1 Ｌ4 Ｒ4");
+    QTest::newRow("Check1 on, a file that vanished")
+        << PaneSide::Right << true << QList<int>{0, 3} << words("a.txt") << QList<int>{} << false
+        << words("b.txt c.txt") << words("fa.txt") << words("Ｌ1 Ｒ1");
+}
+
+void TestDeleteFiles::deletes()
+{
+    QFETCH(PaneSide, side);
+    QFETCH(bool, check1);
+    QFETCH(QList<int>, selected);
+    QFETCH(QList<QString>, vanished);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, oneDirectory);
+    QFETCH(QList<QString>, left);
+    QFETCH(QList<QString>, messages);
+    QFETCH(QList<QString>, updates);
+
+    const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
+    const QString other = testsupport::makeDir(m_tmp->path(), QStringLiteral("other"));
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        testsupport::makeFile(work, QLatin1String(name), 10);
+
+    mainwindow::Form1 form;
+    form.record().Check1 = check1;
+    panes::Pane &own = form.pane(side);
+    panes::Pane &far = form.pane(panes::opposite(side));
+    QVERIFY(own.dir->setPath(work));
+    QVERIFY(own.file->setPath(work));
+    const QString farDir = oneDirectory ? work : other;
+    QVERIFY(far.dir->setPath(farDir));
+    QVERIFY(far.file->setPath(farDir));
+    for (const int row : selected)
+        own.file->setSelected(row, true);
+    for (const QString &name : vanished)
+        QCOMPARE(platform::removeFile(work + QLatin1Char('/') + name), 0);
+    // Files the lists do not show yet: only a refresh brings them in.
+    testsupport::makeFile(work, QStringLiteral("late.txt"));
+    testsupport::makeFile(other, QStringLiteral("late.txt"));
+    *own.selectedFile = QStringLiteral("a.txt");
+    for (const int answer : answers)
+        queueAnswer(answer);
+
+    LoggingWorkspace ws(form);
+    fileops::deleteSelectedFiles(ws, side);
+
+    QList<ShownMessage> expected;
+    for (const QString &m : messages) {
+        const QString path = work + QLatin1Char('/') + m.mid(1);
+        expected.append(m.startsWith(QLatin1Char('q')) ? question(path) : failure(path, ENOENT));
+    }
+    QCOMPARE(shown(), expected);
+    QCOMPARE(ws.updates, updates);
+
+    QList<QString> onDisk = left;
+    onDisk.append(QStringLiteral("late.txt"));
+    onDisk.sort();
+    QCOMPARE(listed(own.file), onDisk);
+    QCOMPARE(listed(far.file), oneDirectory ? onDisk : words("late.txt"));
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+        const QString n = QLatin1String(name);
+        QCOMPARE(platform::pathExists(work + QLatin1Char('/') + n), left.contains(n));
+    }
+    // The selected-file field keeps naming a file even when it was deleted.
+    QCOMPARE(*own.selectedFile, QStringLiteral("a.txt"));
+    QCOMPARE(own.dir->Path(), work);
+}
+
+QTEST_MAIN(TestDeleteFiles)
+#include "tst_deletefiles.moc"

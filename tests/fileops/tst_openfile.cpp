@@ -1,0 +1,162 @@
+#include "fileops/operations.h"
+#include "mainwindow/form1.h"
+#include "panes/dirlistbox.h"
+#include "panes/filelistbox.h"
+#include "platform/desktophandler.h"
+#include "platform/messagebox.h"
+#include "platform/namecodec.h"
+#include "platform/shellopen.h"
+#include "support/fixture.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using panes::PaneSide;
+using platform::ShownMessage;
+
+Q_DECLARE_METATYPE(PaneSide)
+
+class TestOpenFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    DesktopHandlerFixture m_desktop;
+    std::unique_ptr<mainwindow::Form1> m_form;
+    QString m_dir; // a fresh folder for each test
+
+    panes::Pane &showFolder(PaneSide side, const QString &dir)
+    {
+        panes::Pane &p = m_form->pane(side);
+        p.dir->setPath(dir);
+        p.file->setPath(dir);
+        return p;
+    }
+
+    static ShownMessage error(const QString &text) { return {text, 0, QStringLiteral("エラー")}; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        QVERIFY(m_desktop.setUp(m_tmp.path()));
+        QVERIFY(
+            m_desktop.associate({QStringLiteral("text/plain"), QStringLiteral("inode/directory")}));
+    }
+
+    void init()
+    {
+        static int n = 0;
+        m_dir = testsupport::makeDir(m_tmp.path(), QStringLiteral("pane folder %1").arg(++n));
+        m_form = std::make_unique<mainwindow::Form1>();
+        m_desktop.clearReceived();
+        platform::MessageBoxTest::startRecording();
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        platform::MessageBoxTest::stopRecording();
+        platform::ShellOpenTest::stopRecording();
+    }
+
+    // name is the selected-file field; the pane shows m_dir, which holds a.txt, b.txt and
+    // data.zzq (no program for its type) unless removed.
+    void opensTheSelectedFile_data()
+    {
+        QTest::addColumn<PaneSide>("side");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removeFolder");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("handedOver"); // after the folder and its separator
+        QTest::newRow("document, left") << PaneSide::Left << QStringLiteral("a.txt") << false
+                                        << QString() << QStringLiteral("a.txt");
+        QTest::newRow("document, right") << PaneSide::Right << QStringLiteral("b.txt") << false
+                                         << QString() << QStringLiteral("b.txt");
+        QTest::newRow("no program for its type")
+            << PaneSide::Left << QStringLiteral("data.zzq") << false
+            << QStringLiteral("31その他のエラー") << QString();
+        QTest::newRow("file vanished") << PaneSide::Right << QStringLiteral("gone.txt") << false
+                                       << QStringLiteral("ファイルが見つかりません。") << QString();
+        QTest::newRow("folder vanished")
+            << PaneSide::Left << QStringLiteral("a.txt") << true
+            << QStringLiteral("ファイルのパスが見つかりません。") << QString();
+        QTest::newRow("empty field: the folder itself")
+            << PaneSide::Right << QString() << false << QString() << QString();
+    }
+
+    void opensTheSelectedFile()
+    {
+        QFETCH(PaneSide, side);
+        QFETCH(QString, name);
+        QFETCH(bool, removeFolder);
+        QFETCH(QString, message);
+        QFETCH(QString, handedOver);
+        testsupport::makeFile(m_dir, QStringLiteral("a.txt"), 1);
+        testsupport::makeFile(m_dir, QStringLiteral("b.txt"), 1);
+        QFile blob(m_dir + QStringLiteral("/data.zzq"));
+        QVERIFY(blob.open(QIODevice::WriteOnly));
+        blob.write(QByteArray("\x00\x01\x02\x03", 4));
+        blob.close();
+        panes::Pane &p = showFolder(side, m_dir);
+        // The list's own selection plays no part: only the field names the file.
+        p.file->setSelected(0, true);
+        *p.selectedFile = name;
+        if (removeFolder)
+            QVERIFY(QDir(m_dir).removeRecursively());
+
+        fileops::openSelectedFile(*m_form, side);
+
+        if (message.isEmpty()) {
+            QVERIFY(platform::MessageBoxTest::shown().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
+            QCOMPARE(
+                m_desktop.received(),
+                (QList<QByteArray>{DesktopHandlerFixture::marker(),
+                                   platform::encodeName(m_dir + QLatin1Char('/') + handedOver)}));
+        } else {
+            QCOMPARE(platform::MessageBoxTest::shown(), QList<ShownMessage>{error(message)});
+            QVERIFY(!m_desktop.hasReceived());
+        }
+        QCOMPARE(*p.selectedFile, name);
+    }
+
+    // Every result below 33 is a failure; 31 and 32 included.
+    void shellResultMessages_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("0") << 0 << QStringLiteral("メモリ不足です。");
+        QTest::newRow("2") << 2 << QStringLiteral("ファイルが見つかりません。");
+        QTest::newRow("3") << 3 << QStringLiteral("ファイルのパスが見つかりません。");
+        QTest::newRow("5") << 5 << QStringLiteral("5その他のエラー");
+        QTest::newRow("1") << 1 << QStringLiteral("1その他のエラー");
+        QTest::newRow("31") << 31 << QStringLiteral("31その他のエラー");
+        QTest::newRow("32") << 32 << QStringLiteral("32その他のエラー");
+        QTest::newRow("33") << 33 << QString();
+        QTest::newRow("42") << 42 << QString();
+    }
+
+    void shellResultMessages()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        platform::ShellOpenTest::startRecording();
+        platform::ShellOpenTest::queueResult(result);
+        panes::Pane &p = showFolder(PaneSide::Right, m_dir);
+        *p.selectedFile = QStringLiteral("x y.txt");
+
+        fileops::openSelectedFile(*m_form, PaneSide::Right);
+
+        QCOMPARE(platform::ShellOpenTest::opened(),
+                 QList<QString>{m_dir + QStringLiteral("/x y.txt")});
+        const QList<ShownMessage> expected =
+            message.isEmpty() ? QList<ShownMessage>() : QList<ShownMessage>{error(message)};
+        QCOMPARE(platform::MessageBoxTest::shown(), expected);
+    }
+};
+
+QTEST_MAIN(TestOpenFile)
+#include "tst_openfile.moc"

@@ -1,0 +1,412 @@
+#include "fileops/operations.h"
+#include "mainwindow/form1.h"
+#include "panes/dirlistbox.h"
+#include "panes/filelistbox.h"
+#include "platform/fs.h"
+#include "platform/look.h"
+#include "platform/messagebox.h"
+#include "support/fixture.h"
+
+#include <QtTest>
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cerrno>
+
+using panes::PaneSide;
+using platform::ShownMessage;
+using platform::twipsRect;
+using platform::twipsToPixels;
+using platform::MessageBoxTest::queueAnswer;
+using platform::MessageBoxTest::shown;
+
+namespace {
+
+const char *dialogName(PaneSide side)
+{
+    return side == PaneSide::Left ? "Form13" : "Form14";
+}
+
+QDialog *openDialog(mainwindow::Form1 &form, const char *name)
+{
+    for (QDialog *d : form.findChildren<QDialog *>(QLatin1String(name))) {
+        if (d->isVisible())
+            return d;
+    }
+    return nullptr;
+}
+
+template <class T> T *control(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<T *>(QLatin1String(name));
+}
+
+// Latin-1 as key presses, the rest committed through the input method.
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(widget, &commit);
+        }
+    }
+}
+
+// Every entry under root with its size (directories as "/"), sorted.
+QList<QString> tree(const QString &root)
+{
+    QList<QString> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString size =
+            it.fileInfo().isDir() ? QStringLiteral("/") : QString::number(it.fileInfo().size());
+        entries.append(path.mid(root.size() + 1) + QLatin1Char(' ') + size);
+    }
+    entries.sort();
+    return entries;
+}
+
+QList<QString> listed(const panes::FileListBox *list)
+{
+    QList<QString> names;
+    for (int i = 0; i < list->ListCount(); ++i)
+        names.append(list->List(i));
+    return names;
+}
+
+const ShownMessage NoSelection{QStringLiteral("ファイルを選択してください"), 48,
+                               QStringLiteral("選択エラー")};
+const ShownMessage Taken{QStringLiteral("移動先に同じファイルがあります"), 0,
+                         QStringLiteral("移動エラー ")};
+
+ShownMessage invalid(const QString &typed)
+{
+    return {QStringLiteral("「") + typed + QStringLiteral("」は名前に使えません"), 48,
+            QStringLiteral("名前エラー")};
+}
+
+ShownMessage failure(const QString &from, const QString &to, int error)
+{
+    return {from + QStringLiteral(" → ") + to +
+                QStringLiteral("\nファイル名を変更できませんでした：") + platform::errorText(error),
+            48, QStringLiteral("ファイル名変更エラー")};
+}
+
+} // namespace
+
+class TestRenameFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void refusedWithoutSelection_data();
+    void refusedWithoutSelection();
+    void looks_data();
+    void looks();
+    void ok_data();
+    void ok();
+    void okRenamesTheFileSelectedNow();
+    void okWithTheFieldEmptied();
+    void reopenShowsTheSameDialog();
+
+private:
+    QDialog *open(PaneSide side);
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<mainwindow::Form1> m_form;
+    QString m_work;
+};
+
+void TestRenameFile::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    m_work = m_tmp->path();
+    testsupport::makeFile(m_work, QStringLiteral("a.txt"), 3);
+    m_form = std::make_unique<mainwindow::Form1>();
+    for (const PaneSide side : {PaneSide::Left, PaneSide::Right}) {
+        QVERIFY(m_form->pane(side).dir->setPath(m_work));
+        QVERIFY(m_form->pane(side).file->setPath(m_work));
+        *m_form->pane(side).selectedFile = QStringLiteral("a.txt");
+    }
+    platform::MessageBoxTest::startRecording();
+}
+
+void TestRenameFile::cleanup()
+{
+    m_form.reset();
+    platform::MessageBoxTest::stopRecording();
+}
+
+QDialog *TestRenameFile::open(PaneSide side)
+{
+    fileops::renameFileCommand(*m_form, side);
+    return openDialog(*m_form, dialogName(side));
+}
+
+void TestRenameFile::refusedWithoutSelection_data()
+{
+    QTest::addColumn<PaneSide>("side");
+    QTest::newRow("left") << PaneSide::Left;
+    QTest::newRow("right") << PaneSide::Right;
+}
+
+void TestRenameFile::refusedWithoutSelection()
+{
+    QFETCH(PaneSide, side);
+    m_form->pane(side).selectedFile->clear();
+    QVERIFY(!open(side));
+    QCOMPARE(shown(), QList<ShownMessage>{NoSelection});
+    QVERIFY(!m_form->findChild<QDialog *>(QLatin1String(dialogName(side))));
+}
+
+void TestRenameFile::looks_data()
+{
+    QTest::addColumn<PaneSide>("side");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("window"); // client area and its place on the screen, in twips
+    QTest::addColumn<int>("textTop");
+    QTest::addColumn<int>("buttonTop");
+    QTest::newRow("Form13") << PaneSide::Left << "Ｌファイル名変更" << QRect(5490, 4770, 4440, 2610)
+                            << 1200 << 1680;
+    QTest::newRow("Form14") << PaneSide::Right << "Ｒファイル名変更"
+                            << QRect(5370, 4770, 4335, 2760) << 1320 << 1800;
+}
+
+void TestRenameFile::looks()
+{
+    QFETCH(PaneSide, side);
+    QFETCH(QString, caption);
+    QFETCH(QRect, window);
+    QFETCH(int, textTop);
+    QFETCH(int, buttonTop);
+
+    QDialog *d = open(side);
+    QVERIFY(d);
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    QCOMPARE(d->windowTitle(), caption);
+    QCOMPARE(d->windowModality(), Qt::NonModal);
+    QCOMPARE(d->size(), QSize(twipsToPixels(window.width()), twipsToPixels(window.height())));
+    QCOMPARE(d->minimumSize(), d->maximumSize());
+    QCOMPARE(d->pos(), QPoint(twipsToPixels(window.x()), twipsToPixels(window.y())));
+    QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(!d->windowIcon().isNull());
+
+    auto *frame = control<QGroupBox>(d, "Frame1");
+    auto *l1 = control<QLabel>(d, "Label1");
+    auto *l2 = control<QLabel>(d, "Label2");
+    auto *text = control<QLineEdit>(d, "Text1");
+    auto *ok = control<QPushButton>(d, "Command1");
+    auto *cancel = control<QPushButton>(d, "Command2");
+    QVERIFY(frame && l1 && l2 && text && ok && cancel);
+    QCOMPARE(frame->title(), QStringLiteral("ファイル名"));
+    QCOMPARE(frame->geometry(), twipsRect(360, 120, 3735, 735));
+    QCOMPARE(l1->parentWidget(), frame);
+    QCOMPARE(l1->geometry(), twipsRect(240, 240, 3015, 375));
+    QCOMPARE(l1->text(), m_work + QStringLiteral("/a.txt"));
+    QCOMPARE(l2->text(), QStringLiteral("ファイル名："));
+    QCOMPARE(l2->geometry(), twipsRect(360, 960, 1095, 255));
+    QCOMPARE(l2->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(l2->font().pointSizeF(), 9.75);
+    QVERIFY(l2->font().bold());
+    QCOMPARE(text->text(), QString());
+    QCOMPARE(text->geometry(), twipsRect(360, textTop, 3615, 270));
+    QCOMPARE(text->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(text->font().pointSizeF(), 9.75);
+    QVERIFY(!text->font().bold());
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QVERIFY(ok->isDefault());
+    QCOMPARE(ok->geometry(), twipsRect(720, buttonTop, 975, 735));
+    QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
+    QCOMPARE(cancel->geometry(), twipsRect(2760, buttonTop, 975, 735));
+
+    QCOMPARE(QApplication::focusWidget(), text);
+    for (QWidget *next : {static_cast<QWidget *>(ok), static_cast<QWidget *>(cancel),
+                          static_cast<QWidget *>(text)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QCOMPARE(shown(), QList<ShownMessage>());
+}
+
+void TestRenameFile::ok_data()
+{
+    QTest::addColumn<PaneSide>("side");
+    QTest::addColumn<QString>("taken"); // an entry made beforehand: "file x", "dir x" or ""
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");         // the key pressed in Text1, or 0 for a click on OK
+    QTest::addColumn<QString>("outcome"); // "renamed", "taken", "failed" or "invalid"
+
+    const int enter = Qt::Key_Return;
+    QTest::newRow("free name, Enter") << PaneSide::Left << ""
+                                      << "b.txt" << enter << "renamed";
+    QTest::newRow("right, Japanese name, click") << PaneSide::Right << ""
+                                                 << "新しい名前.txt" << 0 << "renamed";
+    QTest::newRow("right, keypad Enter") << PaneSide::Right << ""
+                                         << "c" << int(Qt::Key_Enter) << "renamed";
+    QTest::newRow("same name") << PaneSide::Left << ""
+                               << "a.txt" << enter << "taken";
+    QTest::newRow("name of another file") << PaneSide::Right << "file b.txt"
+                                          << "b.txt" << enter << "taken";
+    QTest::newRow("name of a hidden file") << PaneSide::Left << "file .secret"
+                                           << ".secret" << enter << "failed";
+    QTest::newRow("name of a directory") << PaneSide::Right << "dir d"
+                                         << "d" << 0 << "failed";
+    QTest::newRow("empty name") << PaneSide::Left << ""
+                                << "" << enter << "invalid";
+    QTest::newRow("dot") << PaneSide::Left << ""
+                         << "." << enter << "invalid";
+    QTest::newRow("dot dot") << PaneSide::Right << ""
+                             << ".." << 0 << "invalid";
+    QTest::newRow("separator") << PaneSide::Left << "dir d"
+                               << "d/x.txt" << enter << "invalid";
+}
+
+void TestRenameFile::ok()
+{
+    QFETCH(PaneSide, side);
+    QFETCH(QString, taken);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, outcome);
+
+    if (taken.startsWith(QLatin1String("file ")))
+        testsupport::makeFile(m_work, taken.mid(5), 7);
+    else if (taken.startsWith(QLatin1String("dir ")))
+        testsupport::makeDir(m_work, taken.mid(4));
+    panes::Pane &own = m_form->pane(side);
+    panes::Pane &far = m_form->pane(panes::opposite(side));
+    *far.selectedFile = QStringLiteral("far.txt");
+    const QList<QString> before = tree(m_work);
+    QList<QString> refreshes;
+    for (const PaneSide s : {PaneSide::Left, PaneSide::Right}) {
+        connect(m_form->pane(s).file->model(), &QAbstractItemModel::modelReset, this,
+                [&refreshes, s] { refreshes.append(panes::sideMark(s)); });
+    }
+
+    QPointer<QDialog> d = open(side);
+    QVERIFY(d);
+    auto *text = control<QLineEdit>(d, "Text1");
+    type(text, typed);
+    queueAnswer(1);
+    if (key)
+        QTest::keyClick(text, Qt::Key(key));
+    else
+        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+
+    const QString from = m_work + QStringLiteral("/a.txt");
+    const QString to = m_work + QLatin1Char('/') + typed;
+    QList<ShownMessage> expected;
+    if (outcome == QLatin1String("taken"))
+        expected = {Taken};
+    else if (outcome == QLatin1String("failed"))
+        expected = {failure(from, to, EEXIST)};
+    else if (outcome == QLatin1String("invalid"))
+        expected = {invalid(typed)};
+    QCOMPARE(shown(), expected);
+
+    const bool renamed = outcome == QLatin1String("renamed");
+    QList<QString> after = before;
+    if (renamed) {
+        after.replace(after.indexOf(QStringLiteral("a.txt 3")), typed + QStringLiteral(" 3"));
+        after.sort();
+    }
+    QCOMPARE(tree(m_work), after);
+    QCOMPARE(*own.selectedFile, renamed ? typed : QStringLiteral("a.txt"));
+    QCOMPARE(*far.selectedFile, QStringLiteral("far.txt"));
+    if (renamed) {
+        // The other pane's list is refreshed first; both show the new name.
+        const QString ownMark = panes::sideMark(side);
+        const QString farMark = panes::sideMark(panes::opposite(side));
+        QCOMPARE(refreshes, (QList<QString>{farMark, ownMark}));
+        for (const panes::Pane *p : {&own, &far}) {
+            QVERIFY(listed(p->file).contains(typed));
+            QVERIFY(!listed(p->file).contains(QStringLiteral("a.txt")));
+        }
+    } else {
+        QCOMPARE(refreshes, QList<QString>());
+    }
+    // A taken name closes the dialog; a failure or an invalid name keeps it open.
+    if (renamed || outcome == QLatin1String("taken")) {
+        QTRY_VERIFY(!d);
+    } else {
+        QVERIFY(d && d->isVisible());
+        QCOMPARE(text->text(), typed);
+    }
+}
+
+void TestRenameFile::okRenamesTheFileSelectedNow()
+{
+    testsupport::makeFile(m_work, QStringLiteral("b.txt"), 5);
+    panes::Pane &left = m_form->pane(PaneSide::Left);
+    QPointer<QDialog> d = open(PaneSide::Left);
+    QVERIFY(d);
+    *left.selectedFile = QStringLiteral("b.txt"); // the user clicked another file meanwhile
+    type(control<QLineEdit>(d, "Text1"), QStringLiteral("c.txt"));
+    QCOMPARE(control<QLabel>(d, "Label1")->text(), m_work + QStringLiteral("/a.txt"));
+    QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Return);
+
+    QCOMPARE(shown(), QList<ShownMessage>());
+    QCOMPARE(tree(m_work), (QList<QString>{QStringLiteral("a.txt 3"), QStringLiteral("c.txt 5")}));
+    QCOMPARE(*left.selectedFile, QStringLiteral("c.txt"));
+    QTRY_VERIFY(!d);
+}
+
+void TestRenameFile::okWithTheFieldEmptied()
+{
+    const QString sub = testsupport::makeDir(m_work, QStringLiteral("sub"));
+    panes::Pane &right = m_form->pane(PaneSide::Right);
+    QPointer<QDialog> d = open(PaneSide::Right);
+    QVERIFY(d);
+    // A change of directory empties the field while the dialog is open.
+    QVERIFY(right.dir->setPath(sub));
+    right.selectedFile->clear();
+    const QList<QString> before = tree(m_work);
+    type(control<QLineEdit>(d, "Text1"), QStringLiteral("x"));
+    QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Return);
+
+    QCOMPARE(shown(), QList<ShownMessage>{NoSelection});
+    QCOMPARE(tree(m_work), before);
+    QVERIFY(d && d->isVisible());
+}
+
+void TestRenameFile::reopenShowsTheSameDialog()
+{
+    QPointer<QDialog> d = open(PaneSide::Right);
+    QVERIFY(d);
+    auto *text = control<QLineEdit>(d, "Text1");
+    type(text, QStringLiteral("typed"));
+    // Esc and F1 do nothing.
+    QTest::keyClick(text, Qt::Key_Escape);
+    QTest::keyClick(text, Qt::Key_F1);
+    *m_form->pane(PaneSide::Right).selectedFile = QStringLiteral("other.txt");
+
+    QCOMPARE(open(PaneSide::Right), d.data());
+    QCOMPARE(m_form->findChildren<QDialog *>(QStringLiteral("Form14")).size(), 1);
+    QCOMPARE(text->text(), QStringLiteral("typed"));
+    QCOMPARE(control<QLabel>(d, "Label1")->text(), m_work + QStringLiteral("/a.txt"));
+
+    QTest::mouseClick(control<QPushButton>(d, "Command2"), Qt::LeftButton);
+    QVERIFY(!openDialog(*m_form, "Form14"));
+    QDialog *fresh = open(PaneSide::Right);
+    QVERIFY(fresh && fresh != d);
+    QCOMPARE(control<QLineEdit>(fresh, "Text1")->text(), QString());
+    QCOMPARE(control<QLabel>(fresh, "Label1")->text(), m_work + QStringLiteral("/other.txt"));
+    QTRY_VERIFY(!d);
+    QCOMPARE(shown(), QList<ShownMessage>());
+    QCOMPARE(tree(m_work), QList<QString>{QStringLiteral("a.txt 3")});
+}
+
+QTEST_MAIN(TestRenameFile)
+#include "tst_renamefile.moc"

@@ -1,0 +1,388 @@
+#include "platform/messagebox.h"
+#include "platform/namecodec.h"
+#include "settings/inifile.h"
+
+#include <QtTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+using settings::IniFilePath;
+using settings::ReadIniString;
+using settings::WriteIniString;
+namespace IniFileTest = settings::IniFileTest;
+
+namespace {
+
+const QString Absent = QStringLiteral("<absent>");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<no file>");
+    return file.readAll();
+}
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                               QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void pathIsLowerCaseBaseNameBesideExecutable();
+    void pathInDriveRootHasOneSeparator();
+    void readsAndWritesUseOneFile();
+    void read_data();
+    void read();
+    void readWithoutFileCreatesNothing();
+    void write_data();
+    void write();
+    void valueReadsBackWhole_data();
+    void valueReadsBackWhole();
+    void writeLeavesNoTemporaryFileAndKeepsMode();
+    void unreadableFileIsLeftAlone();
+    void fifoIsNeitherReadNorReplaced();
+    void symlinkedFileIsWrittenThrough();
+    void unwritableDirectoryUsesConfigHome();
+    void unwritableDirectoryKeepsItsSettingsFile();
+    void configHomeDefaultsToDotConfig();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_ini;
+    QByteArray m_savedConfigHome;
+    QByteArray m_savedHome;
+};
+
+void TestIniFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // A base name with capitals: the file must still be the lower-cased one.
+    IniFileTest::setExecutable(m_dir->path(), QStringLiteral("Torvi"));
+    m_ini = m_dir->path() + QStringLiteral("/torvi.ini");
+    m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    m_savedHome = qgetenv("HOME");
+    platform::MessageBoxTest::startRecording();
+}
+
+void TestIniFile::cleanup()
+{
+    QCOMPARE(platform::MessageBoxTest::shown(), QList<platform::ShownMessage>());
+    platform::MessageBoxTest::stopRecording();
+    platform::MessageBoxTest::clear();
+    IniFileTest::reset();
+    qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
+    qputenv("HOME", m_savedHome);
+    // Let the fixture remove what a test made read-only.
+    QFile::setPermissions(m_dir->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_dir.reset();
+}
+
+void TestIniFile::pathIsLowerCaseBaseNameBesideExecutable()
+{
+    QCOMPARE(IniFilePath(), m_ini);
+    // Formed anew on every call.
+    IniFileTest::setExecutable(m_dir->path() + QStringLiteral("/"), QStringLiteral("My.Tool"));
+    QCOMPARE(IniFilePath(), m_dir->path() + QStringLiteral("/my.tool.ini"));
+}
+
+void TestIniFile::pathInDriveRootHasOneSeparator()
+{
+    IniFileTest::setExecutable(QStringLiteral("/"), QStringLiteral("Tool"));
+    QCOMPARE(IniFilePath(), QStringLiteral("/tool.ini"));
+}
+
+void TestIniFile::readsAndWritesUseOneFile()
+{
+    WriteIniString(QStringLiteral("check"), QStringLiteral("check1"), QStringLiteral("1"));
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
+    QCOMPARE(ReadIniString(QStringLiteral("check"), QStringLiteral("check1"), Absent),
+             QStringLiteral("1"));
+}
+
+void TestIniFile::read_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    const QString check = QStringLiteral("check");
+    const QString check1 = QStringLiteral("check1");
+    const QString longValue = QStringLiteral("/home/利用者/").repeated(20) + QStringLiteral("end");
+
+    QTest::newRow("case of names")
+        << QByteArray("[CHECK]\nChecK1=1\n") << check << check1 << QStringLiteral("1");
+    QTest::newRow("blanks around names and value")
+        << QByteArray(" \t[ check ]  \n  check1 \t=  1 \t\n") << check << check1
+        << QStringLiteral("1");
+    QTest::newRow("double quotes")
+        << QByteArray("[check]\ncheck1=\" a b \"\n") << check << check1 << QStringLiteral(" a b ");
+    QTest::newRow("single quotes")
+        << QByteArray("[check]\ncheck1='x'\n") << check << check1 << QStringLiteral("x");
+    QTest::newRow("quotes that do not match stay")
+        << QByteArray("[check]\ncheck1=\"x'\n") << check << check1 << QStringLiteral("\"x'");
+    QTest::newRow("absent section")
+        << QByteArray("[option]\ncheck1=1\n") << check << check1 << Absent;
+    QTest::newRow("absent key") << QByteArray("[check]\ncheck3=1\n") << check << check1 << Absent;
+    QTest::newRow("key of the next section")
+        << QByteArray("[check]\ncheck3=1\n[main]\ncheck1=1\n") << check << check1 << Absent;
+    QTest::newRow("key before any section")
+        << QByteArray("check1=1\n[check]\n") << check << check1 << Absent;
+    QTest::newRow("empty value") << QByteArray("[check]\ncheck1=\n") << check << check1
+                                 << QString();
+    QTest::newRow("blank value") << QByteArray("[check]\ncheck1=   \n") << check << check1
+                                 << QString();
+    QTest::newRow("long value") << QByteArray("[option]\nwinpath=" + longValue.toUtf8() + "\n")
+                                << QStringLiteral("option") << QStringLiteral("winpath")
+                                << longValue;
+    QTest::newRow("non-ASCII value")
+        << QByteArray("[option]\nwinpath=/home/ユーザー/ﾃﾞｽｸﾄｯﾌﾟ\n") << QStringLiteral("option")
+        << QStringLiteral("winpath") << QStringLiteral("/home/ユーザー/ﾃﾞｽｸﾄｯﾌﾟ");
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray("[option]\nwinpath=/tmp/\xff\xfe\n") << QStringLiteral("option")
+        << QStringLiteral("winpath") << platform::decodeName(QByteArray("/tmp/\xff\xfe"));
+    QTest::newRow("CRLF lines") << QByteArray("[main]\r\ntop=1500\r\n") << QStringLiteral("main")
+                                << QStringLiteral("top") << QStringLiteral("1500");
+    QTest::newRow("last line without line break")
+        << QByteArray("[main]\ntop=15") << QStringLiteral("main") << QStringLiteral("top")
+        << QStringLiteral("15");
+    QTest::newRow("equals sign in value")
+        << QByteArray("[check]\ncheck1=a=b\n") << check << check1 << QStringLiteral("a=b");
+    QTest::newRow("commented-out key")
+        << QByteArray("[check]\n;check1=1\n# check1=2\n") << check << check1 << Absent;
+    QTest::newRow("first of two equal keys")
+        << QByteArray("[check]\ncheck1=1\ncheck1=2\n") << check << check1 << QStringLiteral("1");
+}
+
+void TestIniFile::read()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    putFile(m_ini, file);
+    QCOMPARE(ReadIniString(section, key, Absent), expected);
+    QCOMPARE(fileBytes(m_ini), file);
+}
+
+void TestIniFile::readWithoutFileCreatesNothing()
+{
+    QCOMPARE(ReadIniString(QStringLiteral("check"), QStringLiteral("check7"), Absent), Absent);
+    QCOMPARE(ReadIniString(QStringLiteral("check"), QStringLiteral("check7"), QString()),
+             QString());
+    QCOMPARE(entriesOf(m_dir->path()), QStringList());
+}
+
+void TestIniFile::write_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no file
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    const QString main = QStringLiteral("main");
+    const QString top = QStringLiteral("top");
+    const QString check = QStringLiteral("check");
+
+    QTest::newRow("new file") << QByteArray() << main << top << QStringLiteral("2355")
+                              << QByteArray("[main]\ntop=2355\n");
+    QTest::newRow("new section at end of file")
+        << QByteArray("[check]\ncheck1=1\n") << main << top << QStringLiteral("15")
+        << QByteArray("[check]\ncheck1=1\n\n[main]\ntop=15\n");
+    QTest::newRow("new section after a line without break")
+        << QByteArray("[check]\ncheck1=1") << main << top << QStringLiteral("15")
+        << QByteArray("[check]\ncheck1=1\n\n[main]\ntop=15\n");
+    QTest::newRow("new section after a blank line")
+        << QByteArray("[check]\ncheck1=1\n\n") << main << top << QStringLiteral("15")
+        << QByteArray("[check]\ncheck1=1\n\n[main]\ntop=15\n");
+    QTest::newRow("new key at end of its section")
+        << QByteArray("[check]\ncheck1=1\n\n[option]\noption=1\n") << check
+        << QStringLiteral("check3") << QStringLiteral("0")
+        << QByteArray("[check]\ncheck1=1\ncheck3=0\n\n[option]\noption=1\n");
+    QTest::newRow("new key before a comment about the next section")
+        << QByteArray("[check]\ncheck1=1\n; the window\n[main]\n") << check
+        << QStringLiteral("check5") << QStringLiteral("1")
+        << QByteArray("[check]\ncheck1=1\ncheck5=1\n; the window\n[main]\n");
+    QTest::newRow("new key in an empty section")
+        << QByteArray("[main]\n\n[check]\ncheck1=1\n") << main << top << QStringLiteral("15")
+        << QByteArray("[main]\ntop=15\n\n[check]\ncheck1=1\n");
+    QTest::newRow("new key after the last line without break")
+        << QByteArray("[main]\ntop=15") << main << QStringLiteral("left") << QStringLiteral("30")
+        << QByteArray("[main]\ntop=15\nleft=30\n");
+    QTest::newRow("replaced value keeps its place, spelling and the rest")
+        << QByteArray("; mine\n[Check]\n  Check1 = 0  \ncheck3=1\nnot a key\n\xff\xfe raw\n")
+        << check << QStringLiteral("check1") << QStringLiteral("1")
+        << QByteArray("; mine\n[Check]\n  Check1 = 1\ncheck3=1\nnot a key\n\xff\xfe raw\n");
+    QTest::newRow("CRLF file stays CRLF")
+        << QByteArray("[main]\r\ntop=1\r\n") << main << QStringLiteral("left")
+        << QStringLiteral("2") << QByteArray("[main]\r\ntop=1\r\nleft=2\r\n");
+    QTest::newRow("replaced value in a CRLF file")
+        << QByteArray("[main]\r\ntop=1\r\nleft=2\r\n") << main << top << QStringLiteral("345")
+        << QByteArray("[main]\r\ntop=345\r\nleft=2\r\n");
+    QTest::newRow("empty value keeps the key")
+        << QByteArray("[main]\ntop=15\nleft=30\n") << main << top << QString()
+        << QByteArray("[main]\ntop=\nleft=30\n");
+    QTest::newRow("non-ASCII value")
+        << QByteArray() << QStringLiteral("option") << QStringLiteral("winpath")
+        << QStringLiteral("/home/ユーザー/ﾃﾞｽｸﾄｯﾌﾟ")
+        << QByteArray("[option]\nwinpath=/home/ユーザー/ﾃﾞｽｸﾄｯﾌﾟ\n");
+    QTest::newRow("value with blanks at its ends goes in quotes")
+        << QByteArray() << QStringLiteral("option") << QStringLiteral("winpath")
+        << QStringLiteral("/tmp/a ") << QByteArray("[option]\nwinpath=\"/tmp/a \"\n");
+    QTest::newRow("value in quotes gets another pair")
+        << QByteArray() << QStringLiteral("option") << QStringLiteral("winpath")
+        << QStringLiteral("'x'") << QByteArray("[option]\nwinpath=\"'x'\"\n");
+    QTest::newRow("line breaks cannot start a line of their own")
+        << QByteArray("[option]\nwinpath=/a\n") << QStringLiteral("option")
+        << QStringLiteral("winpath") << QStringLiteral("/b\n[check]\r\ncheck1=1")
+        << QByteArray("[option]\nwinpath=/b[check]check1=1\n");
+}
+
+void TestIniFile::write()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    if (!before.isEmpty())
+        putFile(m_ini, before);
+    WriteIniString(section, key, value);
+    QCOMPARE(fileBytes(m_ini), after);
+}
+
+void TestIniFile::valueReadsBackWhole_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blank at start") << QStringLiteral(" /tmp/a");
+    QTest::newRow("blank at end") << QStringLiteral("/tmp/a ");
+    QTest::newRow("double quotes around") << QStringLiteral("\"x\"");
+    QTest::newRow("one quote") << QStringLiteral("'");
+    QTest::newRow("equals sign") << QStringLiteral("a=b");
+    QTest::newRow("300 bytes of UTF-8")
+        << QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ").repeated(12) + QStringLiteral("abcdefghijkl");
+    QTest::newRow("bytes that are not UTF-8") << platform::decodeName(QByteArray("/x\xff\x80"));
+}
+
+void TestIniFile::valueReadsBackWhole()
+{
+    QFETCH(QString, value);
+    putFile(m_ini, "[option]\nwinpath=old\noption=2\n");
+    WriteIniString(QStringLiteral("option"), QStringLiteral("winpath"), value);
+    QCOMPARE(ReadIniString(QStringLiteral("option"), QStringLiteral("winpath"), Absent), value);
+    QCOMPARE(ReadIniString(QStringLiteral("option"), QStringLiteral("option"), Absent),
+             QStringLiteral("2"));
+}
+
+void TestIniFile::writeLeavesNoTemporaryFileAndKeepsMode()
+{
+    putFile(m_ini, "[main]\ntop=1\n");
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(m_ini, mode));
+    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2"));
+    QCOMPARE(fileBytes(m_ini), QByteArray("[main]\ntop=2\n"));
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
+    const auto modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(m_ini) & modeBits, mode);
+}
+
+void TestIniFile::unreadableFileIsLeftAlone()
+{
+    // A settings "file" that cannot be read as one: it is neither read nor replaced.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("torvi.ini")));
+    QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent), Absent);
+    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+    QVERIFY(QFileInfo(m_ini).isDir());
+    QCOMPARE(entriesOf(m_ini), QStringList());
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
+}
+
+void TestIniFile::fifoIsNeitherReadNorReplaced()
+{
+    QVERIFY(::mkfifo(QFile::encodeName(m_ini).constData(), 0644) == 0);
+    QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent), Absent);
+    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+    QVERIFY(!QFileInfo(m_ini).isFile());
+    QVERIFY(QFileInfo(m_ini).exists());
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
+}
+
+void TestIniFile::symlinkedFileIsWrittenThrough()
+{
+    const QString target = m_dir->path() + QStringLiteral("/kept/elsewhere.ini");
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    putFile(target, "[main]\ntop=1\n");
+    QVERIFY(QFile::link(target, m_ini));
+    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2"));
+    QCOMPARE(QFileInfo(m_ini).symLinkTarget(), target);
+    QCOMPARE(fileBytes(target), QByteArray("[main]\ntop=2\n"));
+}
+
+void TestIniFile::unwritableDirectoryUsesConfigHome()
+{
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    IniFileTest::setExecutable(m_dir->path(), QStringLiteral("Torvi"), false);
+
+    const QString fallback = config.path() + QStringLiteral("/torvi/torvi.ini");
+    QCOMPARE(IniFilePath(), fallback);
+    WriteIniString(QStringLiteral("check"), QStringLiteral("check6"), QStringLiteral("1"));
+    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+    QCOMPARE(fileBytes(fallback), QByteArray("[check]\ncheck6=1\n\n[main]\ntop=15\n"));
+    QCOMPARE(ReadIniString(QStringLiteral("check"), QStringLiteral("check6"), Absent),
+             QStringLiteral("1"));
+    QCOMPARE(entriesOf(m_dir->path()), QStringList());
+}
+
+void TestIniFile::unwritableDirectoryKeepsItsSettingsFile()
+{
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    putFile(m_ini, "[check]\ncheck7=1\n");
+    IniFileTest::setExecutable(m_dir->path(), QStringLiteral("Torvi"), false);
+
+    QCOMPARE(IniFilePath(), m_ini);
+    QCOMPARE(ReadIniString(QStringLiteral("check"), QStringLiteral("check7"), Absent),
+             QStringLiteral("1"));
+    QCOMPARE(entriesOf(config.path()), QStringList());
+}
+
+void TestIniFile::configHomeDefaultsToDotConfig()
+{
+    qunsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(m_dir->path()));
+    IniFileTest::setExecutable(QStringLiteral("/nonexistent/bin"), QStringLiteral("torvi"), false);
+    QCOMPARE(IniFilePath(), m_dir->path() + QStringLiteral("/.config/torvi/torvi.ini"));
+}
+
+QTEST_MAIN(TestIniFile)
+#include "tst_inifile.moc"
