@@ -45,7 +45,12 @@ private:
     // them stale has been announced already.
     void update() const;
     bool matches(const platform::DirListing::Entry &e) const;
+    bool matchesIn(const platform::DirListing &listing, const platform::DirListing::Entry &e) const;
+    // Filters and sorts the listing afresh.
     void rebuild() const;
+    // Derives the rows for a new listing of the same directory from the present ones,
+    // placing only what is new; false when the listings differ too much for that.
+    bool reorder(const platform::DirListing &fresh) const;
 
     QString m_dir;
     QString m_patternText = QStringLiteral("*.*");
@@ -55,6 +60,7 @@ private:
     // A cache of what m_dir and the pattern give, filled on demand by const accessors.
     mutable bool m_readDue = false;
     mutable bool m_filterDue = false;
+    mutable QString m_listedDir; // the directory m_listing was read from
     mutable platform::DirListing m_listing;
     mutable std::vector<std::uint32_t> m_rows; // indexes into m_listing.entries, shown order
 };
