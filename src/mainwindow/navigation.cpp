@@ -199,11 +199,14 @@ void Form1::SelectedSizeTotal(PaneSide side)
     const std::vector<int> rows = p.file->selectedRows();
     if (rows.empty())
         return; // the caption keeps its previous text
-    const QString dir = panes::DirWithSeparator(p.dir->Path());
+    QList<QString> names;
+    names.reserve(static_cast<qsizetype>(rows.size()));
+    for (int row : rows)
+        names.append(p.file->List(row));
     qint64 total = 0;
-    for (int row : rows) {
+    for (const auto &length : platform::fileLengths(p.dir->Path(), names)) {
         // A file removed meanwhile by another program counts nothing.
-        if (const auto length = platform::fileLength(dir + p.file->List(row)))
+        if (length)
             total += *length;
     }
     p.sizeLabel->setText(QLocale().toString(total) + QStringLiteral("bytes"));

@@ -2,6 +2,7 @@
 
 #include "platform/namecodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -151,6 +152,35 @@ std::optional<qint64> fileLength(const QString &path)
     if (stat(encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return static_cast<qint64>(st.st_size);
+}
+
+std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<QString> &names)
+{
+    std::vector<std::optional<qint64>> lengths(static_cast<std::size_t>(names.size()));
+    const int fd = open(encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return lengths;
+    QByteArray ascii;
+    QByteArray encoded;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        // Most names are ASCII: their bytes are their characters, no codec needed.
+        const bool plain =
+            std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (plain) {
+            ascii.resize(name.size());
+            std::transform(name.cbegin(), name.cend(), ascii.data(),
+                           [](QChar c) { return static_cast<char>(c.unicode()); });
+        } else {
+            encoded = encodeName(name);
+        }
+        const QByteArray &bytes = plain ? ascii : encoded;
+        struct stat st;
+        if (fstatat(fd, bytes.constData(), &st, 0) == 0)
+            lengths[static_cast<std::size_t>(i)] = static_cast<qint64>(st.st_size);
+    }
+    close(fd);
+    return lengths;
 }
 
 QString errorText(int error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -56,6 +57,11 @@ bool fileOrDirectoryExists(const QString &path);
 // Length in bytes of the file at path (following symlinks), or nothing when it cannot
 // be read.
 std::optional<qint64> fileLength(const QString &path);
+
+// Lengths in bytes of the named entries of dir (following symlinks), in the order of
+// names; nothing for a name that cannot be read. One open directory serves every name,
+// so a hundred thousand of them cost a hundred thousand fstatat calls and no paths.
+std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<QString> &names);
 
 // The system's reason for an errno value, in the user's language where the C library
 // has it.
