@@ -201,17 +201,32 @@ double refreshFigure(const QString &root)
 
 } // namespace
 
-void runListingFigures(const QString &root)
+void runListingFigures(const QString &root, const QString &only)
 {
-    report("readdir_files", readdirFloor(filesDir(root)));
-    report("filelist", fileListFigure(root, QStringLiteral("*.*")));
-    report("filelist_txt", fileListFigure(root, QStringLiteral("*.txt")));
-    report("refresh", refreshFigure(root));
-    report("readdir_dirs", readdirFloor(dirsDir(root)));
-    report("dirlist", dirListFigure(root));
-    qint64 total = 0;
-    report("stat_files", statFloor(filesDir(root), &total));
-    report("selsize", selectedSizeFigure(root, total));
+    // A figure's name as the second argument runs that figure alone, for profiling.
+    const auto wanted = [&](const char *key) {
+        return only.isEmpty() || only == QLatin1String(key);
+    };
+    if (wanted("readdir_files"))
+        report("readdir_files", readdirFloor(filesDir(root)));
+    if (wanted("filelist"))
+        report("filelist", fileListFigure(root, QStringLiteral("*.*")));
+    if (wanted("filelist_txt"))
+        report("filelist_txt", fileListFigure(root, QStringLiteral("*.txt")));
+    if (wanted("refresh"))
+        report("refresh", refreshFigure(root));
+    if (wanted("readdir_dirs"))
+        report("readdir_dirs", readdirFloor(dirsDir(root)));
+    if (wanted("dirlist"))
+        report("dirlist", dirListFigure(root));
+    if (wanted("stat_files") || wanted("selsize")) {
+        qint64 total = 0;
+        const double floor = statFloor(filesDir(root), &total);
+        if (wanted("stat_files"))
+            report("stat_files", floor);
+        if (wanted("selsize"))
+            report("selsize", selectedSizeFigure(root, total));
+    }
 }
 
 void runFileSystemModelFigure(const QString &root)

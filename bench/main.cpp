@@ -10,7 +10,7 @@
 #include <cstring>
 
 namespace bench {
-void runListingFigures(const QString &root);
+void runListingFigures(const QString &root, const QString &only);
 void runFileSystemModelFigure(const QString &root);
 void runStartup(const QString &dir);
 void runFileSystemModelPanes(const QString &dir);
@@ -23,7 +23,7 @@ int main(int argc, char **argv)
 {
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: torvi_bench fixtures ROOT | lists ROOT | qfsm ROOT |\n"
+                     "usage: torvi_bench fixtures ROOT | lists ROOT [FIGURE] | qfsm ROOT |\n"
                      "       startup DIR | qfsm-panes DIR | copy-built |\n"
                      "       copy-file SOURCE TARGET RUNS | copy-tree SOURCE TARGET RUNS\n");
         return 1;
@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     const QString second = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     const int runs = argc > 4 ? std::atoi(argv[4]) : 5;
     if (std::strcmp(mode, "lists") == 0)
-        bench::runListingFigures(first);
+        bench::runListingFigures(first, second);
     else if (std::strcmp(mode, "qfsm") == 0)
         bench::runFileSystemModelFigure(first);
     else if (std::strcmp(mode, "startup") == 0)

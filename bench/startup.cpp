@@ -75,11 +75,11 @@ void runStartup(const QString &dir)
     form->show();
     waitUntil([&] { return painted.done(); }, "the first paint");
     const auto end = std::chrono::steady_clock::now();
+    report("startup", std::chrono::duration<double>(end - start).count());
     for (panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
         if (form->pane(side).file->ListCount() != FileCount)
             fail(QStringLiteral("a pane shows %1 files").arg(form->pane(side).file->ListCount()));
     }
-    report("startup", std::chrono::duration<double>(end - start).count());
     delete form;
 }
 
