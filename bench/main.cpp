@@ -19,8 +19,22 @@ void runFileCopy(const QString &source, const QString &target, int runs);
 void runTreeCopy(const QString &source, const QString &target, int runs);
 } // namespace bench
 
+namespace {
+
+// The offscreen platform says it cannot size windows each time a progress window shows;
+// that is no news for a figure.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    qt_message_output(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietHandler);
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: torvi_bench fixtures ROOT | lists ROOT [FIGURE] | qfsm ROOT |\n"
