@@ -3,7 +3,7 @@
 # temporary folder (removed at the end, also on failure), runs every figure and prints
 # one line per figure: its value, the baselines measured in the same run with the ratio,
 # the target and "ok" or "MISS". Exits 0 when everything could be measured, whatever
-# the verdicts; 3 when a figure could not be measured.
+# the verdicts; non-zero when a figure could not be measured.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -46,13 +46,6 @@ median() {
     sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# Median wall time of a shell command, with an untimed preparation before each run.
-hyper() {
-    hyperfine --runs "$3" --warmup 1 --prepare "$2" --style none --export-csv "$tmp/h.csv" "$1" \
-        >/dev/null
-    awk -F, 'NR == 2 { print $4 }' "$tmp/h.csv"
-}
-
 step "listing and sizing ..."
 collect lists "$fx"
 step "QFileSystemModel + QListView (slow, twice) ..."
@@ -73,18 +66,9 @@ step "the same two panes through QFileSystemModel (slow, once) ..."
 R[qfsm_panes]=$(awk '$1 == "qfsm_panes" { print $2 }' "$tmp/out")
 R[qfsm_rss]=$(tail -n 1 "$tmp/rss")
 
-copy_built=$("$bench" copy-built)
-if [ "$copy_built" = yes ]; then
-    step "copying (5 runs each, cache synced before every run) ..."
-    collect copy-file "$fx/big.bin" "$tmp/copy.bin" 5
-    rm -f "$tmp/copy.bin"
-    R[cp]=$(hyper "cp '$fx/big.bin' '$tmp/cp.bin'" "rm -f '$tmp/cp.bin'; sync" 5)
-    rm -f "$tmp/cp.bin"
-    collect copy-tree "$fx/tree" "$tmp/copytree" 5
-    rm -rf "$tmp/copytree"
-    R[cp_r]=$(hyper "cp -r '$fx/tree' '$tmp/cptree'" "rm -rf '$tmp/cptree'; sync" 5)
-    rm -rf "$tmp/cptree"
-fi
+step "copying, alternating with cp and cp -r (7 runs each, cache synced before every run) ..."
+collect copy-file "$fx/big.bin" "$tmp/copy.bin" 7
+collect copy-tree "$fx/tree" "$tmp/copytree" 7
 
 # --- the table -------------------------------------------------------------------------
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
@@ -115,19 +99,14 @@ line refresh_100k "$(ms "${R[refresh]}")" \
     "first listing $(ms "${R[filelist]}") $(ratio "${R[refresh]}" "${R[filelist]}"); readdir $(ms "${R[readdir_files]}") $(ratio "${R[refresh]}" "${R[readdir_files]}")" \
     "target <= first listing" \
     "$(verdict "${R[refresh]} <= ${R[filelist]}")"
-if [ "$copy_built" = yes ]; then
-    line copy_1gib "$(ms "${R[copy_file]}")" \
-        "cp $(ms "${R[cp]}") $(ratio "${R[copy_file]}" "${R[cp]}")" \
-        "target <= 1.1x cp" \
-        "$(verdict "${R[copy_file]} <= 1.1 * ${R[cp]}")"
-    line copytree_20k "$(ms "${R[copy_tree]}")" \
-        "cp -r $(ms "${R[cp_r]}") $(ratio "${R[copy_tree]}" "${R[cp_r]}")" \
-        "target <= 1.5x cp -r" \
-        "$(verdict "${R[copy_tree]} <= 1.5 * ${R[cp_r]}")"
-else
-    line copy_1gib "-" "not measured: copy engine not built" "target <= 1.1x cp" "-"
-    line copytree_20k "-" "not measured: copy engine not built" "target <= 1.5x cp -r" "-"
-fi
+line copy_1gib "$(ms "${R[copy_file]}")" \
+    "cp $(ms "${R[cp]}") $(ratio "${R[copy_file]}" "${R[cp]}")" \
+    "target <= 1.1x cp" \
+    "$(verdict "${R[copy_file]} <= 1.1 * ${R[cp]}")"
+line copytree_20k "$(ms "${R[copy_tree]}")" \
+    "cp -r $(ms "${R[cp_r]}") $(ratio "${R[copy_tree]}" "${R[cp_r]}")" \
+    "target <= 1.5x cp -r" \
+    "$(verdict "${R[copy_tree]} <= 1.5 * ${R[cp_r]}")"
 line startup_100k "$(ms "${R[startup]}")" \
     "QFileSystemModel panes $(ms "${R[qfsm_panes]}") $(ratio "${R[qfsm_panes]}" "${R[startup]}") slower" \
     "target <= 500 ms" \
@@ -136,5 +115,3 @@ line peak_rss_100k "$(mib "${R[rss]}")" \
     "QFileSystemModel panes $(mib "${R[qfsm_rss]}") $(ratio "${R[qfsm_rss]}" "${R[rss]}") more" \
     "target <= 80 MiB" \
     "$(verdict "${R[rss]} <= 80 * 1024")"
-
-[ "$copy_built" = yes ] || exit 3

@@ -1,6 +1,7 @@
 // Copy figures: one big file through the file copy primitive, a tree of small files
-// through the tree copy. bench.sh times cp and cp -r on the same fixtures, with the
-// same untimed preparation before every run: the target removed and the cache synced.
+// through the tree copy, each next to cp or cp -r on the same fixtures. The runs of the
+// two alternate, so that whatever else the machine does meets both alike, and each run
+// has the same untimed preparation: the target removed and the cache synced.
 #include "measure.h"
 
 #include "platform/filecopy.h"
@@ -9,9 +10,17 @@
 
 #include <QDir>
 
+#include <chrono>
 #include <ftw.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+extern char **environ;
 
 namespace bench {
 
@@ -32,47 +41,86 @@ int countFiles(const QString &dir)
     return regularFiles;
 }
 
-} // namespace
-
-bool copyEngineBuilt()
+double median(std::vector<double> samples)
 {
-    return true;
+    std::sort(samples.begin(), samples.end());
+    const std::size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
+
+double secondsOf(const std::function<void()> &body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs a command (found on PATH) to its end, as a shell would.
+void runCommand(const std::vector<QByteArray> &command)
+{
+    std::vector<char *> argv;
+    for (const QByteArray &arg : command)
+        argv.push_back(const_cast<char *>(arg.constData()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(QStringLiteral("%1 failed").arg(QLatin1String(command.front())));
+}
+
+} // namespace
 
 void runFileCopy(const QString &source, const QString &target, int runs)
 {
-    const QByteArray targetBytes = platform::encodeName(target);
-    platform::CopyResult result;
-    const double seconds = medianSeconds(
-        runs,
-        [&] {
-            ::unlink(targetBytes.constData());
-            ::sync();
-        },
-        [&] { result = platform::copyFile(source, target); });
-    struct stat from, to;
-    if (!result.ok() || ::stat(platform::encodeName(source).constData(), &from) != 0 ||
-        ::stat(targetBytes.constData(), &to) != 0 || from.st_size != to.st_size)
-        fail(QStringLiteral("the file copy did not give a whole copy of %1").arg(source));
-    report("copy_file", seconds);
+    const QByteArray from = platform::encodeName(source);
+    const QByteArray ours = platform::encodeName(target);
+    const QByteArray theirs = ours + ".cp";
+    std::vector<double> copySamples, cpSamples;
+    for (int i = 0; i < runs; ++i) {
+        ::unlink(ours.constData());
+        ::sync();
+        platform::CopyResult result;
+        copySamples.push_back(secondsOf([&] { result = platform::copyFile(source, target); }));
+        struct stat a, b;
+        if (!result.ok() || ::stat(from.constData(), &a) != 0 ||
+            ::stat(ours.constData(), &b) != 0 || a.st_size != b.st_size)
+            fail(QStringLiteral("the file copy did not give a whole copy of %1").arg(source));
+        ::unlink(ours.constData());
+        ::unlink(theirs.constData());
+        ::sync();
+        cpSamples.push_back(secondsOf([&] { runCommand({"cp", from, theirs}); }));
+        ::unlink(theirs.constData());
+    }
+    report("copy_file", median(copySamples));
+    report("cp", median(cpSamples));
 }
 
 void runTreeCopy(const QString &source, const QString &target, int runs)
 {
-    const double seconds = medianSeconds(
-        runs,
-        [&] {
-            QDir(target).removeRecursively();
-            QDir().mkpath(target);
-            ::sync();
-        },
-        [&] { platform::ShellFileOperation(nullptr, source, target, 0); });
+    const QString theirs = target + QStringLiteral(".cp");
     const QString copied = target + QLatin1Char('/') + QDir(source).dirName();
-    if (countFiles(copied) != countFiles(source))
-        fail(QStringLiteral("the tree copy left %1 files of %2")
-                 .arg(countFiles(copied))
-                 .arg(countFiles(source)));
-    report("copy_tree", seconds);
+    std::vector<double> copySamples, cpSamples;
+    for (int i = 0; i < runs; ++i) {
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        ::sync();
+        copySamples.push_back(
+            secondsOf([&] { platform::ShellFileOperation(nullptr, source, target, 0); }));
+        if (countFiles(copied) != countFiles(source))
+            fail(QStringLiteral("the tree copy left %1 files of %2")
+                     .arg(countFiles(copied))
+                     .arg(countFiles(source)));
+        QDir(target).removeRecursively();
+        QDir(theirs).removeRecursively();
+        ::sync();
+        cpSamples.push_back(secondsOf([&] {
+            runCommand({"cp", "-r", platform::encodeName(source), platform::encodeName(theirs)});
+        }));
+        QDir(theirs).removeRecursively();
+    }
+    report("copy_tree", median(copySamples));
+    report("cp_r", median(cpSamples));
 }
 
 } // namespace bench

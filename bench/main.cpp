@@ -14,7 +14,6 @@ void runListingFigures(const QString &root, const QString &only);
 void runFileSystemModelFigure(const QString &root);
 void runStartup(const QString &dir);
 void runFileSystemModelPanes(const QString &dir);
-bool copyEngineBuilt();
 void runFileCopy(const QString &source, const QString &target, int runs);
 void runTreeCopy(const QString &source, const QString &target, int runs);
 } // namespace bench
@@ -38,17 +37,13 @@ int main(int argc, char **argv)
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: torvi_bench fixtures ROOT | lists ROOT [FIGURE] | qfsm ROOT |\n"
-                     "       startup DIR | qfsm-panes DIR | copy-built |\n"
+                     "       startup DIR | qfsm-panes DIR |\n"
                      "       copy-file SOURCE TARGET RUNS | copy-tree SOURCE TARGET RUNS\n");
         return 1;
     }
     const char *mode = argv[1];
     if (std::strcmp(mode, "fixtures") == 0 && argc == 3) {
         bench::makeFixtures(QString::fromLocal8Bit(argv[2]));
-        return 0;
-    }
-    if (std::strcmp(mode, "copy-built") == 0) {
-        std::printf("%s\n", bench::copyEngineBuilt() ? "yes" : "no");
         return 0;
     }
     QApplication application(argc, argv);
