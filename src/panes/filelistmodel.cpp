@@ -65,13 +65,15 @@ bool globAscii(const QByteArray &pattern, const char *name, std::uint32_t length
     return i == np;
 }
 
-constexpr std::uint32_t PrefixBytes = 8;
+constexpr std::uint32_t PrefixBytes = 16;
 
 // What a row is sorted by: its folded name, either the ASCII name lowered in place or,
 // for the few others, the case-folded text.
 struct SortKey
 {
-    std::uint64_t prefix = 0; // the first 8 lowered bytes of an ASCII name, big-endian
+    // The first 16 lowered bytes of an ASCII name, big-endian: most names end in them.
+    std::uint64_t prefix = 0;
+    std::uint64_t prefix2 = 0;
     std::uint32_t offset = 0; // into the listing's names and their lowered copy
     std::uint32_t length = 0;
     std::int32_t folded = -1; // index of the folded text, or -1 for an ASCII name
@@ -110,9 +112,10 @@ public:
         }
         // Names hold no NUL byte, so padding with zeros keeps the order of the bytes.
         const char *low = m_lowered.constData() + e.offset;
-        for (std::uint32_t i = 0; i < PrefixBytes; ++i)
-            key.prefix =
-                (key.prefix << 8) | (i < e.length ? static_cast<unsigned char>(low[i]) : 0u);
+        for (std::uint32_t i = 0; i < PrefixBytes; ++i) {
+            std::uint64_t &word = i < 8 ? key.prefix : key.prefix2;
+            word = (word << 8) | (i < e.length ? static_cast<unsigned char>(low[i]) : 0u);
+        }
         return key;
     }
 
@@ -123,6 +126,8 @@ public:
         if (a.folded < 0 && b.folded < 0) {
             if (a.prefix != b.prefix)
                 return a.prefix < b.prefix;
+            if (a.prefix2 != b.prefix2)
+                return a.prefix2 < b.prefix2;
             // The first bytes are equal; a name no longer than them equals the other.
             const std::uint32_t n = std::min(a.length, b.length);
             if (n > PrefixBytes)
