@@ -1,4 +1,6 @@
 #include "panes/dirlistbox.h"
+#include "panes/drivelistbox.h"
+#include "panes/filelistbox.h"
 #include "platform/drives.h"
 #include "support/fixture.h"
 
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void listsStartAtTheWorkingDirectory();
     void numbering();
     void numberingAtRoot();
     void refresh();
@@ -112,6 +115,21 @@ void TestDirList::cleanup()
 QString TestDirList::at(const char *relative) const
 {
     return *relative ? m_root + QLatin1Char('/') + QString::fromUtf8(relative) : m_root;
+}
+
+// On creation the three lists show the process's current drive and directory.
+void TestDirList::listsStartAtTheWorkingDirectory()
+{
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(at("mnt/a")));
+    DirListBox dir;
+    panes::FileListBox file;
+    panes::DriveListBox drive;
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(dir.Path(), at("mnt/a"));
+    QCOMPARE(dir.List(0), at("mnt/a/deep"));
+    QCOMPARE(file.Path(), at("mnt/a"));
+    QCOMPARE(drive.Drive(), driveText(at("mnt"), QStringLiteral("USB")));
 }
 
 void TestDirList::numbering()
