@@ -2,6 +2,7 @@
 #include "panes/drivelistbox.h"
 #include "panes/filelistbox.h"
 #include "platform/drives.h"
+#include "platform/namecodec.h"
 #include "support/fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void listsStartAtTheWorkingDirectory();
     void numbering();
     void numberingAtRoot();
+    void rawNamedDirectory();
     void refresh();
     void setPath_data();
     void setPath();
@@ -174,6 +176,25 @@ void TestDirList::numberingAtRoot()
     QVERIFY(m_list->ListCount() > 0);
     QCOMPARE(m_list->List(0).count(QLatin1Char('/')), 1); // "/name", no doubled separator
     QVERIFY(m_list->List(0).size() > 1);
+}
+
+// A directory whose name is not valid UTF-8 is listed, shown escaped and opened as itself.
+void TestDirList::rawNamedDirectory()
+{
+    const QByteArray raw("\xff\xfe");
+    const QString parent = makeDir(m_root, QStringLiteral("raw"));
+    makeDir(parent, platform::decodeName(raw));
+    QVERIFY(m_list->setPath(parent));
+    QCOMPARE(m_list->ListCount(), 1);
+    const QString child = m_list->List(0);
+    QCOMPARE(platform::encodeName(child), platform::encodeName(parent) + '/' + raw);
+    const int ancestors = m_list->model()->rowCount() - 1;
+    QCOMPARE(m_list->model()->index(ancestors, 0).data().toString(), QStringLiteral("\\xFF\\xFE"));
+    QVERIFY(m_list->setPath(child));
+    QCOMPARE(m_list->Path(), child);
+    QCOMPARE(m_list->model()->index(ancestors, 0).data().toString(), QStringLiteral("\\xFF\\xFE"));
+    QVERIFY(m_list->setPath(child + QStringLiteral("/..")));
+    QCOMPARE(m_list->Path(), parent);
 }
 
 void TestDirList::refresh()
