@@ -47,6 +47,9 @@ public:
 QString cleanAbsolute(const QString &path)
 {
     QString clean = QDir::cleanPath(path);
+    // cleanPath keeps ".." that climbs above the root; the root is its own parent.
+    while (clean == QLatin1String("/..") || clean.startsWith(QLatin1String("/../")))
+        clean.remove(0, 3);
     if (clean.isEmpty())
         clean = QStringLiteral("/");
     return clean;
@@ -58,10 +61,10 @@ DirListModel::DirListModel(QObject *parent) : QAbstractListModel(parent)
 {
 }
 
-bool DirListModel::load(const QString &dir)
+bool DirListModel::load(const QString &dir, int *error)
 {
     platform::DirListing listing;
-    if (!platform::listDirectory(dir, &listing))
+    if (!platform::listDirectory(dir, &listing, error))
         return false;
     QList<QString> subdirs;
     for (const auto &e : listing.entries) {
@@ -172,22 +175,13 @@ QString DirListBox::resolve(const QString &text) const
 bool DirListBox::setPath(const QString &path, int *error)
 {
     const QString target = resolve(path);
-    if (target.isEmpty() || !platform::isDirectory(target)) {
-        if (error)
-            *error = ENOENT;
-        return false;
-    }
     const QString before = Path();
-    int err = 0;
-    platform::DirListing probe;
-    if (!platform::listDirectory(target, &probe, &err)) {
+    int err = ENOENT;
+    // One read both tells whether the directory can be shown and fills the list; the
+    // error is the system's own (ENOTDIR for a file, EACCES, ...).
+    if (target.isEmpty() || !m_model->load(target, &err)) {
         if (error)
             *error = err;
-        return false;
-    }
-    if (!m_model->load(target)) {
-        if (error)
-            *error = EIO;
         return false;
     }
     if (const auto drive = platform::driveOfPath(target))
