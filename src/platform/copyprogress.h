@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/filecopy.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+// Long copies run on a worker thread while the window's thread keeps painting and shows
+// how far they are, with a Cancel button. The worker writes the figures; the window
+// reads them a few times a second, so a copy of many small files costs nothing extra.
+namespace platform {
+
+// The figures of one running copy, written by the worker and read by the window.
+class CopyProgress
+{
+public:
+    std::atomic<qint64> bytesDone{0};
+    std::atomic<qint64> bytesTotal{0};
+    std::atomic<qint64> filesDone{0};
+    std::atomic<qint64> filesTotal{-1}; // below 0: a single file, no count is shown
+    std::atomic<bool> cancelRequested{false};
+
+    void setCurrentName(const QString &name);
+    QString currentName() const;
+
+private:
+    mutable QMutex m_mutex;
+    QString m_name;
+};
+
+// The progress window (`frmCopyProgress`): the name being copied (`lblCurrent`), the
+// files done of all (`lblFiles`, only for several files), the bytes done of all
+// (`lblBytes`), the speed (`lblSpeed`), a bar (`barProgress`) and "キャンセル"
+// (`cmdCancel`). Cancel, Esc and the close button all ask the worker to stop; the
+// window stays until it has.
+class CopyProgressWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    CopyProgressWindow(QWidget *owner, const QString &title, CopyProgress &progress);
+
+    // Reads the figures now (the window also does so on its own timer).
+    void refresh();
+    // The work has ended: the window may close now.
+    void finish();
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void requestCancel();
+
+    CopyProgress &m_progress;
+    QLabel *m_current = nullptr;
+    QLabel *m_files = nullptr;
+    QLabel *m_bytes = nullptr;
+    QLabel *m_speed = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QTimer *m_timer = nullptr;
+    QElapsedTimer m_clock;
+    bool m_finished = false;
+};
+
+// Runs work on a worker thread and returns when it has returned. Meanwhile the calling
+// (window) thread runs its event loop, so windows keep painting; user input is held
+// back until, after showDelayMs, the progress window appears, modal to every window.
+void runWithProgress(QWidget *owner, const QString &title, CopyProgress &progress, int showDelayMs,
+                     const std::function<void()> &work);
+
+// From a worker of runWithProgress: runs fn on the window thread (for a question or a
+// message) and waits for it. On the window thread itself fn simply runs.
+void runOnWindowThread(const std::function<void()> &fn);
+
+// Files above this length are copied with the progress window.
+inline constexpr qint64 ProgressThreshold = qint64(8) << 20;
+
+// copyFile() for a command of the window: a source longer than ProgressThreshold is
+// copied on a worker thread with a progress window owned by owner (title
+// "ファイルコピー"); its Cancel ends the copy with CopyOutcome::Cancelled and no target.
+CopyResult copyFileShowingProgress(QWidget *owner, const QString &source, const QString &target);
+
+// Texts of the window, exposed for its tests.
+QString formatByteCount(qint64 done, qint64 total);
+QString formatSpeed(qint64 bytesPerSecond);
+
+} // namespace platform

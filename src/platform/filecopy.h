@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// Copying one file. The target is always a new name: it is created exclusively, so a
+// copy never replaces or writes through anything that already exists there (a hidden
+// file, a directory, a symlink, even a dangling one). The content moves through the
+// kernel (copy_file_range, else sendfile, else read/write); the permission bits and the
+// access and modification times of the source go with it. A copy that does not complete
+// removes what it wrote, so no truncated file is ever left under the target name.
+namespace platform {
+
+enum class CopyOutcome : std::uint8_t
+{
+    Copied,
+    TargetExists, // the target name is taken; nothing was written
+    SameFile,     // the target name is the source itself; nothing was written
+    NotRegular,   // the source is a directory, fifo, socket or device
+    SourceError,  // the source could not be opened or read (error holds errno)
+    TargetError,  // the target could not be created or written (error holds errno)
+    Cancelled,    // the progress callback asked to stop
+};
+
+struct CopyResult
+{
+    CopyOutcome outcome = CopyOutcome::Copied;
+    int error = 0; // errno of a SourceError or TargetError
+    bool ok() const { return outcome == CopyOutcome::Copied; }
+};
+
+struct CopyControl
+{
+    // Called on the copying thread after each chunk with the bytes written so far and
+    // the source's length; returning false stops the copy (CopyOutcome::Cancelled).
+    // With a callback the content moves in chunks of CopyChunkSize, else in one go.
+    std::function<bool(qint64 done, qint64 total)> progress;
+    // Refuse a source that is a symlink instead of copying what it points to.
+    bool noFollow = false;
+};
+
+inline constexpr qint64 CopyChunkSize = qint64(8) << 20;
+
+CopyResult copyFile(const QString &source, const QString &target, const CopyControl &control = {});
+// The same with paths already encoded by the name codec.
+CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
+                           const CopyControl &control = {});
+
+// Test seams of the file copy.
+namespace FileCopyTest {
+// Called on the copying thread when the source is opened (done < 0) and before each
+// chunk (done = bytes written so far). A non-zero errno makes that step fail with it,
+// exactly as if the system call had. Set before a copy starts; empty turns it off.
+using FaultHook =
+    std::function<int(const QByteArray &source, const QByteArray &target, qint64 done)>;
+void setFaultHook(FaultHook hook);
+// Which way the content moves first; a later way is still taken when an earlier one
+// is not supported for the pair of files.
+enum class Method : std::uint8_t
+{
+    CopyFileRange,
+    SendFile,
+    ReadWrite
+};
+void setFirstMethod(Method method);
+} // namespace FileCopyTest
+
+} // namespace platform

@@ -1,0 +1,417 @@
+#include "fileops/operations.h"
+#include "mainwindow/form1.h"
+#include "panes/dirlistbox.h"
+#include "panes/filelistbox.h"
+#include "platform/copyprogress.h"
+#include "platform/filecopy.h"
+#include "platform/messagebox.h"
+#include "platform/namecodec.h"
+#include "support/fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <cerrno>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using panes::PaneSide;
+using platform::ShownMessage;
+
+namespace {
+
+// The main window with its disk-status panels replaced by a log entry, so that a test
+// sees every call, in order, among the refreshes and the messages.
+class LoggingForm : public mainwindow::Form1
+{
+public:
+    explicit LoggingForm(QStringList *log) : m_log(log)
+    {
+        for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
+            const QString n = side == PaneSide::Left ? QStringLiteral("1") : QStringLiteral("2");
+            QObject::connect(pane(side).file->model(), &QAbstractItemModel::modelReset, this,
+                             [this, n] { note(QStringLiteral("File") + n); });
+            QObject::connect(pane(side).dir->model(), &QAbstractItemModel::modelReset, this,
+                             [this, n] { note(QStringLiteral("Dir") + n); });
+        }
+    }
+
+    bool UpdateDiskStatus(PaneSide side) override
+    {
+        note(side == PaneSide::Left ? QStringLiteral("UpdateDiskStatus L")
+                                    : QStringLiteral("UpdateDiskStatus R"));
+        return diskReadable;
+    }
+
+    // Messages shown since the last entry go into the log first, so the log has them
+    // in their place.
+    void note(const QString &entry)
+    {
+        flushMessages();
+        if (logging)
+            m_log->append(entry);
+    }
+    void flushMessages()
+    {
+        const QList<ShownMessage> shown = platform::MessageBoxTest::shown();
+        for (; m_messagesLogged < shown.size(); ++m_messagesLogged) {
+            if (logging)
+                m_log->append(QStringLiteral("message: ") + shown.at(m_messagesLogged).text);
+        }
+    }
+
+    bool logging = false;
+    bool diskReadable = true;
+
+private:
+    QStringList *m_log = nullptr;
+    qsizetype m_messagesLogged = 0;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// An entry given as "name", "name/" (a directory) or "name@" (a symlink), described by
+// what a copy over it would change.
+QString describe(const QString &dir, const QString &entry)
+{
+    const bool special = entry.endsWith(QLatin1Char('/')) || entry.endsWith(QLatin1Char('@'));
+    const QString path = dir + QLatin1Char('/') + (special ? entry.chopped(1) : entry);
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("link to ") + info.symLinkTarget();
+    if (info.isDir())
+        return QStringLiteral("directory of ") + QString::number(entries(path).size());
+    return QStringLiteral("file of ") + QString::number(info.size());
+}
+
+const QString Existing = QStringLiteral("がディレクトリの中にあります");
+
+QString abortText(const QString &sourcePath)
+{
+    return QStringLiteral("ディスクがいっぱいです。") + sourcePath +
+           QStringLiteral("のファイルコピーは途中で終了しました");
+}
+
+} // namespace
+
+class TestCopyFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void copiesSelection_data();
+    void copiesSelection();
+    void failureEndsTheRun_data();
+    void failureEndsTheRun();
+    void cancelInProgressWindow();
+
+private:
+    // Points both lists of a pane at dir, as a directory change does.
+    void show(PaneSide side, const QString &dir)
+    {
+        panes::Pane &p = m_form->pane(side);
+        QVERIFY(p.dir->setPath(dir));
+        QVERIFY(p.file->setPath(dir));
+    }
+    void select(PaneSide side, const QStringList &names)
+    {
+        panes::FileListBox *list = m_form->pane(side).file;
+        for (const QString &name : names) {
+            int row = -1;
+            for (int i = 0; i < list->ListCount(); ++i) {
+                if (list->List(i) == name)
+                    row = i;
+            }
+            QVERIFY2(row >= 0, qPrintable(name));
+            list->setSelected(row, true);
+        }
+    }
+    void startLog()
+    {
+        m_form->flushMessages();
+        m_log.clear();
+        m_form->logging = true;
+    }
+    QStringList finishLog()
+    {
+        m_form->flushMessages();
+        m_form->logging = false;
+        return m_log;
+    }
+
+    QScopedPointer<QTemporaryDir> m_tmp;
+    QString m_left;
+    QString m_right;
+    QStringList m_log;
+    QScopedPointer<LoggingForm> m_form;
+};
+
+void TestCopyFiles::init()
+{
+    m_tmp.reset(new QTemporaryDir);
+    QVERIFY(m_tmp->isValid());
+    m_left = testsupport::makeDir(m_tmp->path(), QStringLiteral("left"));
+    m_right = testsupport::makeDir(m_tmp->path(), QStringLiteral("right"));
+    platform::MessageBoxTest::startRecording();
+    m_form.reset(new LoggingForm(&m_log));
+}
+
+void TestCopyFiles::cleanup()
+{
+    m_form.reset();
+    platform::MessageBoxTest::stopRecording();
+    platform::FileCopyTest::setFaultHook({});
+}
+
+void TestCopyFiles::copiesSelection_data()
+{
+    QTest::addColumn<bool>("leftToRight");
+    QTest::addColumn<QStringList>("inTarget"); // names already there; "x/" is a directory
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<bool>("samePanes");
+    QTest::addColumn<QStringList>("copied");
+    QTest::addColumn<QStringList>("log");
+
+    const QString L = QStringLiteral("UpdateDiskStatus L");
+    const QString R = QStringLiteral("UpdateDiskStatus R");
+    const auto msg = [](const QString &name) {
+        return QStringLiteral("message: ") + name + Existing;
+    };
+    const QString file1 = QStringLiteral("File1");
+    const QString file2 = QStringLiteral("File2");
+    const QStringList none;
+
+    QTest::newRow("nothing selected, left to right")
+        << true << none << none << false << none << QStringList{file2, L, R};
+    QTest::newRow("nothing selected, right to left")
+        << false << none << none << false << none << QStringList{file1};
+    QTest::newRow("one file, left to right")
+        << true << none << QStringList{QStringLiteral("b.txt")} << false
+        << QStringList{QStringLiteral("b.txt")} << QStringList{L, R, file2, L, R};
+    QTest::newRow("one file, right to left")
+        << false << none << QStringList{QStringLiteral("b.txt")} << false
+        << QStringList{QStringLiteral("b.txt")} << QStringList{L, R, file1};
+    QTest::newRow("three, the second already in the target")
+        << true << QStringList{QStringLiteral("b.txt")}
+        << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}
+        << false << QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}
+        << QStringList{L, R, msg(QStringLiteral("b.txt")), L, R, file2, L, R};
+    QTest::newRow("three, the second already in the target, right to left")
+        << false << QStringList{QStringLiteral("b.txt")}
+        << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}
+        << false << QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}
+        << QStringList{L, R, msg(QStringLiteral("b.txt")), L, R, file1};
+    QTest::newRow("hidden name in the target")
+        << true << QStringList{QStringLiteral(".profile")}
+        << QStringList{QStringLiteral(".profile"), QStringLiteral("c.txt")} << false
+        << QStringList{QStringLiteral("c.txt")}
+        << QStringList{msg(QStringLiteral(".profile")), L, R, file2, L, R};
+    QTest::newRow("directory of the same name in the target")
+        << true << QStringList{QStringLiteral("a.txt/")} << QStringList{QStringLiteral("a.txt")}
+        << false << none << QStringList{msg(QStringLiteral("a.txt")), file2, L, R};
+    QTest::newRow("dangling symlink of the same name in the target")
+        << true << QStringList{QStringLiteral("a.txt@")} << QStringList{QStringLiteral("a.txt")}
+        << false << none << QStringList{msg(QStringLiteral("a.txt")), file2, L, R};
+    QTest::newRow("both panes on one directory")
+        << true << none << QStringList{QStringLiteral(".profile"), QStringLiteral("a.txt")} << true
+        << none
+        << QStringList{msg(QStringLiteral(".profile")), msg(QStringLiteral("a.txt")), file2, L, R};
+}
+
+void TestCopyFiles::copiesSelection()
+{
+    QFETCH(bool, leftToRight);
+    QFETCH(QStringList, inTarget);
+    QFETCH(QStringList, selected);
+    QFETCH(bool, samePanes);
+    QFETCH(QStringList, copied);
+    QFETCH(QStringList, log);
+
+    const PaneSide from = leftToRight ? PaneSide::Left : PaneSide::Right;
+    const QString sourceDir = leftToRight ? m_left : m_right;
+    const QString targetDir = samePanes ? sourceDir : (leftToRight ? m_right : m_left);
+    const QStringList sourceNames{QStringLiteral(".profile"), QStringLiteral("a.txt"),
+                                  QStringLiteral("b.txt"), QStringLiteral("c.txt"),
+                                  QStringLiteral("d.txt")};
+    int size = 10;
+    for (const QString &name : sourceNames)
+        testsupport::makeFile(sourceDir, name, size += 7);
+    for (const QString &name : inTarget) {
+        if (name.endsWith(QLatin1Char('/')))
+            testsupport::makeDir(targetDir, name.chopped(1));
+        else if (name.endsWith(QLatin1Char('@')))
+            QVERIFY(QFile::link(QStringLiteral("nowhere"),
+                                targetDir + QLatin1Char('/') + name.chopped(1)));
+        else
+            QVERIFY(QFile(targetDir + QLatin1Char('/') + name).open(QIODevice::WriteOnly));
+    }
+    show(from, sourceDir);
+    show(panes::opposite(from), targetDir);
+    select(from, selected);
+    const QStringList targetBefore = entries(targetDir);
+    QHash<QString, QString> heldBefore;
+    for (const QString &name : inTarget)
+        heldBefore.insert(name, describe(targetDir, name));
+    const QStringList sourceBefore = entries(sourceDir);
+
+    startLog();
+    fileops::copySelectedFiles(*m_form, from);
+    QCOMPARE(finishLog(), log);
+
+    // Every message has the style and title of the existing-name message.
+    for (const ShownMessage &m : platform::MessageBoxTest::shown()) {
+        QVERIFY(m.text.endsWith(Existing));
+        QCOMPARE(m.style, 48);
+        QCOMPARE(m.title, QStringLiteral("エラー"));
+    }
+    QStringList expected = targetBefore + copied;
+    expected.sort();
+    QCOMPARE(entries(targetDir), expected);
+    QCOMPARE(entries(sourceDir).size(), sourceBefore.size());
+    for (const QString &name : copied) {
+        const QString to = targetDir + QLatin1Char('/') + name;
+        QCOMPARE(readAll(to), readAll(sourceDir + QLatin1Char('/') + name));
+        QVERIFY(!readAll(to).isEmpty());
+    }
+    // What the target held is as it was: an empty file, an empty directory, a link.
+    for (const QString &name : inTarget)
+        QCOMPARE(describe(targetDir, name), heldBefore.value(name));
+    // The source list keeps its entries and selection.
+    QCOMPARE(int(m_form->pane(from).file->selectedRows().size()), int(selected.size()));
+}
+
+void TestCopyFiles::failureEndsTheRun_data()
+{
+    QTest::addColumn<bool>("leftToRight");
+    QTest::addColumn<bool>("diskFails");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QStringList>("copied");
+    QTest::addColumn<QStringList>("log");
+    const QString L = QStringLiteral("UpdateDiskStatus L");
+    const QString R = QStringLiteral("UpdateDiskStatus R");
+    const QString tail1 = QStringLiteral("File1");
+    const QString tail2 = QStringLiteral("File2");
+    const QStringList firstTwo{QStringLiteral("1.dat"), QStringLiteral("2.dat")};
+    QTest::newRow("write fails on the third of five, left to right")
+        << true << false << QStringLiteral("3.dat") << firstTwo
+        << QStringList{L, R, L, R, QStringLiteral("abort"), tail1, tail2, L, R};
+    QTest::newRow("write fails on the third of five, right to left")
+        << false << false << QStringLiteral("3.dat") << firstTwo
+        << QStringList{L, R, L, R, QStringLiteral("abort"), tail1, tail2, L, R};
+    QTest::newRow("disk status fails after the first copy")
+        << true << true << QStringLiteral("1.dat") << QStringList{QStringLiteral("1.dat")}
+        << QStringList{L, QStringLiteral("abort"), tail1, tail2, L, R};
+}
+
+void TestCopyFiles::failureEndsTheRun()
+{
+    QFETCH(bool, leftToRight);
+    QFETCH(bool, diskFails);
+    QFETCH(QString, failing);
+    QFETCH(QStringList, copied);
+    QFETCH(QStringList, log);
+
+    const PaneSide from = leftToRight ? PaneSide::Left : PaneSide::Right;
+    const QString sourceDir = leftToRight ? m_left : m_right;
+    const QString targetDir = leftToRight ? m_right : m_left;
+    QStringList five;
+    for (int i = 1; i <= 5; ++i) {
+        five << QStringLiteral("%1.dat").arg(i);
+        testsupport::makeFile(sourceDir, five.last(), 1000 * i);
+    }
+    show(from, sourceDir);
+    show(panes::opposite(from), targetDir);
+    select(from, five);
+    m_form->diskReadable = !diskFails;
+    if (!diskFails) {
+        // The third copy fails for real once its target exists: no space left.
+        platform::FileCopyTest::setFaultHook(
+            [](const QByteArray &, const QByteArray &to, qint64 done) {
+                return to.endsWith("/3.dat") && done == 0 ? ENOSPC : 0;
+            });
+    }
+
+    startLog();
+    fileops::copySelectedFiles(*m_form, from);
+    QStringList got = finishLog();
+    const QString failingPath = sourceDir + QLatin1Char('/') + failing;
+    got.replaceInStrings(QStringLiteral("message: ") + abortText(failingPath),
+                         QStringLiteral("abort"));
+    QCOMPARE(got, log);
+    QCOMPARE(platform::MessageBoxTest::shown(),
+             (QList<ShownMessage>{{abortText(failingPath), 48, QStringLiteral("エラー")}}));
+    QCOMPARE(entries(targetDir), copied);
+    for (const QString &name : copied)
+        QCOMPARE(readAll(targetDir + QLatin1Char('/') + name),
+                 readAll(sourceDir + QLatin1Char('/') + name));
+}
+
+// Cancel in the progress window of a large file ends the run like a failure, with its
+// own message, and leaves no part of that file.
+void TestCopyFiles::cancelInProgressWindow()
+{
+    testsupport::makeFile(m_left, QStringLiteral("a.txt"), 100);
+    testsupport::makeFile(m_left, QStringLiteral("big.iso"), 3 * platform::CopyChunkSize);
+    testsupport::makeFile(m_left, QStringLiteral("c.txt"), 100);
+    show(PaneSide::Left, m_left);
+    show(PaneSide::Right, m_right);
+    select(PaneSide::Left,
+           {QStringLiteral("a.txt"), QStringLiteral("big.iso"), QStringLiteral("c.txt")});
+    std::atomic<bool> release{false};
+    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+        for (int i = 0; done == platform::CopyChunkSize && !release.load() && i < 4000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    });
+    QWidget *owner = nullptr;
+    QString name;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmCopyProgress") || !w->isVisible())
+                continue;
+            poll.stop();
+            owner = w->parentWidget();
+            name = w->findChild<QLabel *>(QStringLiteral("lblCurrent"))->text();
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
+                              Qt::LeftButton);
+            release.store(true);
+        }
+    });
+    poll.start(10);
+
+    startLog();
+    fileops::copySelectedFiles(*m_form, PaneSide::Left);
+    release.store(true);
+    const QString text = QStringLiteral("コピーを中止しました。") + m_left +
+                         QStringLiteral("/big.iso以降のファイルはコピーされていません");
+    const QString L = QStringLiteral("UpdateDiskStatus L");
+    const QString R = QStringLiteral("UpdateDiskStatus R");
+    QCOMPARE(finishLog(), (QStringList{L, R, QStringLiteral("message: ") + text,
+                                       QStringLiteral("File1"), QStringLiteral("File2"), L, R}));
+    QCOMPARE(platform::MessageBoxTest::shown(),
+             (QList<ShownMessage>{{text, 64, QStringLiteral("ファイルコピー")}}));
+    QCOMPARE(owner, static_cast<QWidget *>(m_form.data()));
+    QCOMPARE(name, QStringLiteral("big.iso"));
+    QCOMPARE(entries(m_right), QStringList{QStringLiteral("a.txt")});
+}
+
+QTEST_MAIN(TestCopyFiles)
+#include "tst_copyfiles.moc"
