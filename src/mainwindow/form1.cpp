@@ -251,12 +251,6 @@ void Form1::layoutControls()
     m_statusBar->setGeometry(0, m_client->height() - statusHeight, m_client->width(), statusHeight);
 }
 
-void Form1::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    layoutControls();
-}
-
 void Form1::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
