@@ -1,6 +1,7 @@
 #include "panes/dirlistbox.h"
 
 #include "panes/keys.h"
+#include "panes/listcontrol.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
 #include "platform/namecodec.h"
@@ -229,9 +230,7 @@ void DirListBox::highlightPath()
 
 void DirListBox::setBackColor(const QColor &color)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
+    setControlBackColor(this, color);
 }
 
 QColor DirListBox::BackColor() const
@@ -247,15 +246,10 @@ void DirListBox::focusInEvent(QFocusEvent *event)
 
 void DirListBox::keyPressEvent(QKeyEvent *event)
 {
-    int code = keyCodeOf(event);
-    if (code != 0) {
-        Q_EMIT keyDown(code, event->modifiers());
-        if (code == 0) {
-            event->accept();
-            return;
-        }
-    }
-    if (code == KeyEnter) {
+    if (raiseKeyDown(
+            event, [this](int &code, Qt::KeyboardModifiers shift) { Q_EMIT keyDown(code, shift); }))
+        return;
+    if (keyCodeOf(event) == KeyEnter) {
         event->accept(); // Enter opens through the key handling, nothing more here
         return;
     }
