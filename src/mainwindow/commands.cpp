@@ -253,6 +253,12 @@ void Form1::endProgram()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_client && event->type() == QEvent::Resize) {
+        // The area below the menu bar can change without the window doing so (a menu
+        // bar that wraps); the controls follow the area itself.
+        layoutControls();
+        return false;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && widget != this && widget->window() == this) {

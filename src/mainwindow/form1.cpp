@@ -163,10 +163,17 @@ void Form1::createControls()
     m_statusBar = new QStatusBar(c);
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
     m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->setContentsMargins(0, 0, 0, 0);
+    // The bar is only 17 pixels high at 96 DPI: a slightly smaller face keeps the
+    // descenders (the commas of the figures) inside their panels.
+    QFont panelFont = m_statusBar->font();
+    panelFont.setPixelSize(std::max(9, twipsToPixels(StatusHeight) - 6));
+    m_statusBar->setFont(panelFont);
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(m_statusBar);
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_panels[i]->setContentsMargins(2, 0, 0, 0);
         m_panels[i]->setFixedWidth(twipsToPixels(PanelWidth));
         m_statusBar->addWidget(m_panels[i]);
     }
@@ -249,12 +256,6 @@ void Form1::layoutControls()
     // The status bar keeps to the bottom edge and the full width.
     const int statusHeight = twipsToPixels(StatusHeight);
     m_statusBar->setGeometry(0, m_client->height() - statusHeight, m_client->width(), statusHeight);
-}
-
-void Form1::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    layoutControls();
 }
 
 void Form1::changeEvent(QEvent *event)

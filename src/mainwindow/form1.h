@@ -85,7 +85,6 @@ Q_SIGNALS:
     void commandStarted(const QString &operation);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,6 +1,7 @@
 #include "panes/dirlistbox.h"
 
 #include "panes/keys.h"
+#include "panes/listcontrol.h"
 #include "platform/drives.h"
 #include "platform/fs.h"
 #include "platform/namecodec.h"
@@ -49,6 +50,9 @@ public:
 QString cleanAbsolute(const QString &path)
 {
     QString clean = QDir::cleanPath(path);
+    // cleanPath keeps ".." that climbs above the root; the root is its own parent.
+    while (clean == QLatin1String("/..") || clean.startsWith(QLatin1String("/../")))
+        clean.remove(0, 3);
     if (clean.isEmpty())
         clean = QStringLiteral("/");
     return clean;
@@ -128,10 +132,10 @@ DirListModel::DirListModel(QObject *parent) : QAbstractListModel(parent)
 {
 }
 
-bool DirListModel::load(const QString &dir)
+bool DirListModel::load(const QString &dir, int *error)
 {
     platform::DirListing listing;
-    if (!platform::listDirectory(dir, &listing))
+    if (!platform::listDirectory(dir, &listing, error))
         return false;
     QList<QString> subdirs = sortedSubdirectories(listing);
 
@@ -234,22 +238,13 @@ QString DirListBox::resolve(const QString &text) const
 bool DirListBox::setPath(const QString &path, int *error)
 {
     const QString target = resolve(path);
-    if (target.isEmpty() || !platform::isDirectory(target)) {
-        if (error)
-            *error = ENOENT;
-        return false;
-    }
     const QString before = Path();
-    int err = 0;
-    platform::DirListing probe;
-    if (!platform::listDirectory(target, &probe, &err)) {
+    int err = ENOENT;
+    // One read both tells whether the directory can be shown and fills the list; the
+    // error is the system's own (ENOTDIR for a file, EACCES, ...).
+    if (target.isEmpty() || !m_model->load(target, &err)) {
         if (error)
             *error = err;
-        return false;
-    }
-    if (!m_model->load(target)) {
-        if (error)
-            *error = EIO;
         return false;
     }
     if (const auto drive = platform::driveOfPath(target))
@@ -297,9 +292,7 @@ void DirListBox::highlightPath()
 
 void DirListBox::setBackColor(const QColor &color)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
+    setControlBackColor(this, color);
 }
 
 QColor DirListBox::BackColor() const
@@ -315,15 +308,10 @@ void DirListBox::focusInEvent(QFocusEvent *event)
 
 void DirListBox::keyPressEvent(QKeyEvent *event)
 {
-    int code = keyCodeOf(event);
-    if (code != 0) {
-        Q_EMIT keyDown(code, event->modifiers());
-        if (code == 0) {
-            event->accept();
-            return;
-        }
-    }
-    if (code == KeyEnter) {
+    if (raiseKeyDown(
+            event, [this](int &code, Qt::KeyboardModifiers shift) { Q_EMIT keyDown(code, shift); }))
+        return;
+    if (keyCodeOf(event) == KeyEnter) {
         event->accept(); // Enter opens through the key handling, nothing more here
         return;
     }

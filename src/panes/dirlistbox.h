@@ -15,8 +15,9 @@ class DirListModel : public QAbstractListModel
 public:
     explicit DirListModel(QObject *parent = nullptr);
 
-    // Shows dir (an existing, clean, absolute path); false when it cannot be read.
-    bool load(const QString &dir);
+    // Shows dir (a clean, absolute path). Returns false, leaving the rows as they were and
+    // setting *error to the errno value, when dir cannot be read as a directory.
+    bool load(const QString &dir, int *error = nullptr);
     QString path() const { return m_path; }
     int ancestorCount() const { return static_cast<int>(m_ancestors.size()); }
     int subdirectoryCount() const { return static_cast<int>(m_subdirs.size()); }

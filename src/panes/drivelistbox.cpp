@@ -1,6 +1,7 @@
 #include "panes/drivelistbox.h"
 
 #include "panes/keys.h"
+#include "panes/listcontrol.h"
 #include "platform/drives.h"
 
 #include <QKeyEvent>
@@ -75,10 +76,7 @@ void DriveListBox::showPopup()
 
 void DriveListBox::setBackColor(const QColor &color)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    p.setColor(QPalette::Button, color);
-    setPalette(p);
+    setControlBackColor(this, color);
 }
 
 void DriveListBox::onActivated(int index)
@@ -98,14 +96,9 @@ void DriveListBox::focusInEvent(QFocusEvent *event)
 
 void DriveListBox::keyPressEvent(QKeyEvent *event)
 {
-    int code = keyCodeOf(event);
-    if (code != 0) {
-        Q_EMIT keyDown(code, event->modifiers());
-        if (code == 0) {
-            event->accept();
-            return;
-        }
-    }
+    if (raiseKeyDown(
+            event, [this](int &code, Qt::KeyboardModifiers shift) { Q_EMIT keyDown(code, shift); }))
+        return;
     QComboBox::keyPressEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "panes/filelistmodel.h"
 #include "panes/keys.h"
+#include "panes/listcontrol.h"
 #include "platform/fs.h"
 
 #include <QKeyEvent>
@@ -108,9 +109,7 @@ QString FileListBox::FileName() const
 
 void FileListBox::setBackColor(const QColor &color)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
+    setControlBackColor(this, color);
 }
 
 QColor FileListBox::BackColor() const
@@ -139,14 +138,9 @@ void FileListBox::focusInEvent(QFocusEvent *event)
 
 void FileListBox::keyPressEvent(QKeyEvent *event)
 {
-    int code = keyCodeOf(event);
-    if (code != 0) {
-        Q_EMIT keyDown(code, event->modifiers());
-        if (code == 0) {
-            event->accept();
-            return;
-        }
-    }
+    if (raiseKeyDown(
+            event, [this](int &code, Qt::KeyboardModifiers shift) { Q_EMIT keyDown(code, shift); }))
+        return;
     m_changed = false;
     QListView::keyPressEvent(event);
     emitClickIfChanged();

@@ -40,6 +40,7 @@ int MessageBox(QWidget *owner, const QString &text, int style, const QString &ti
 
     QMessageBox box(owner);
     box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText); // a file name such as "<b>.txt" is no markup
     box.setText(text);
     switch (style & 0xF0) {
     case MbIconQuestion:
@@ -78,6 +79,7 @@ int askChoice(QWidget *owner, const QString &text, const QString &title,
 
     QMessageBox box(owner);
     box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText); // a file name such as "<b>.txt" is no markup
     box.setText(text);
     box.setIcon(QMessageBox::Question);
     QList<QPushButton *> added;

@@ -4,19 +4,30 @@ namespace platform {
 
 namespace {
 
+// UTF-16 units of the character at name[i]: a non-BMP character, and so every byte the
+// name codec escaped, is a surrogate pair and must count as one character for "?".
+qsizetype charLength(QStringView name, qsizetype i)
+{
+    return name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
 // Iterative glob with one backtrack point: linear for the patterns users type.
 bool globMatch(QStringView pattern, QStringView name)
 {
     qsizetype p = 0, n = 0, starP = -1, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p] == name[n])) {
+        if (p < pattern.size() && pattern[p] == QLatin1Char('?')) {
+            ++p;
+            n += charLength(name, n);
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
             ++p, ++n;
         } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
             starP = p++;
             starN = n;
         } else if (starP >= 0) {
             p = starP + 1;
-            n = ++starN;
+            starN += charLength(name, starN);
+            n = starN;
         } else {
             return false;
         }

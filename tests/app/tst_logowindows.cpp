@@ -8,6 +8,9 @@
 
 #include <QLabel>
 #include <QShortcut>
+#include "platform/messagebox.h"
+
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <chrono>
@@ -156,8 +159,10 @@ void TestLogoWindows::mainWindowShortcutsRestInAboutBox()
 {
     auto shell = startedShell();
     mainwindow::Form1 *form = shell->mainWindow();
-    QShortcut f1(QKeySequence(Qt::Key_F1), form); // as the Help menu's "目次"
-    QSignalSpy pressed(&f1, &QShortcut::activated);
+    QSignalSpy pressed(form, &mainwindow::Form1::commandStarted); // F1 is the Help menu's "目次"
+    // The help document is not beside the test: its message is recorded, not shown.
+    platform::MessageBoxTest::startRecording();
+    const auto stop = qScopeGuard([] { platform::MessageBoxTest::stopRecording(); });
     QApplication::setActiveWindow(form);
     QVERIFY(QTest::qWaitForWindowActive(form));
     QTest::keyClick(form, Qt::Key_F1);

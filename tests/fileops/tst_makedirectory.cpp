@@ -5,6 +5,7 @@
 #include "platform/fs.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
+#include "support/dialogs.h"
 #include "support/fixture.h"
 
 #include <QtTest>
@@ -23,42 +24,15 @@ using platform::twipsRect;
 using platform::twipsToPixels;
 using platform::MessageBoxTest::queueAnswer;
 using platform::MessageBoxTest::shown;
+using testsupport::control;
+using testsupport::openDialog;
+using testsupport::type;
 
 namespace {
 
 const char *dialogName(PaneSide side)
 {
     return side == PaneSide::Left ? "Form3" : "Form10";
-}
-
-// The open dialog of that name, if any (a closed one may linger until it is deleted).
-QDialog *openDialog(mainwindow::Form1 &form, const char *name)
-{
-    for (QDialog *d : form.findChildren<QDialog *>(QLatin1String(name))) {
-        if (d->isVisible())
-            return d;
-    }
-    return nullptr;
-}
-
-template <class T> T *control(QWidget *dialog, const char *name)
-{
-    return dialog->findChild<T *>(QLatin1String(name));
-}
-
-// Types text into a widget: Latin-1 as key presses, the rest committed through the input
-// method as a Japanese user's input method does.
-void type(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, c.toLatin1());
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(widget, &commit);
-        }
-    }
 }
 
 // Every entry under root, hidden ones too, as sorted relative paths.

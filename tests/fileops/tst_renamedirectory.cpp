@@ -5,6 +5,7 @@
 #include "platform/fs.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
+#include "support/dialogs.h"
 #include "support/fixture.h"
 
 #include <QtTest>
@@ -23,26 +24,14 @@ using platform::twipsRect;
 using platform::twipsToPixels;
 using platform::MessageBoxTest::queueAnswer;
 using platform::MessageBoxTest::shown;
+using testsupport::control;
+using testsupport::openDialog;
 
 namespace {
 
 const char *dialogName(PaneSide side)
 {
     return side == PaneSide::Left ? "Form15" : "Form16";
-}
-
-QDialog *openDialog(mainwindow::Form1 &form, const char *name)
-{
-    for (QDialog *d : form.findChildren<QDialog *>(QLatin1String(name))) {
-        if (d->isVisible())
-            return d;
-    }
-    return nullptr;
-}
-
-template <class T> T *control(QWidget *dialog, const char *name)
-{
-    return dialog->findChild<T *>(QLatin1String(name));
 }
 
 // Replaces the text of a line edit the way a user does: select all, then type (Latin-1

@@ -69,13 +69,13 @@ private Q_SLOTS:
     void fullPath();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<testsupport::TempDir> m_tmp;
     QString m_dir;
 };
 
 void TestFsOps::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
+    m_tmp = std::make_unique<testsupport::TempDir>();
     QVERIFY(m_tmp->isValid());
     m_dir = m_tmp->path();
 }

@@ -1,5 +1,7 @@
 #include "support/fixture.h"
 
+#include "platform/fs.h"
+#include "platform/fsops.h"
 #include "platform/namecodec.h"
 
 #include <QtTest>
@@ -39,6 +41,34 @@ QString makeDir(const QString &dir, const QString &name)
     if (::mkdir(path.constData(), 0755) != 0 && errno != EEXIST)
         qFatal("cannot make %s", path.constData());
     return platform::decodeName(path);
+}
+
+void removeTree(const QString &path)
+{
+    platform::DirListing listing;
+    struct stat st;
+    const bool isRealDirectory =
+        ::lstat(platform::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (isRealDirectory) // a test may have taken the permissions away
+        ::chmod(platform::encodeName(path).constData(), 0700);
+    if (isRealDirectory && platform::listDirectory(path, &listing)) {
+        for (const auto &e : listing.entries)
+            removeTree(path + QLatin1Char('/') + listing.name(e));
+        platform::removeDirectory(path);
+    } else {
+        platform::removeFile(path);
+    }
+}
+
+TempDir::TempDir()
+{
+    m_dir.setAutoRemove(false);
+}
+
+TempDir::~TempDir()
+{
+    if (m_dir.isValid())
+        removeTree(m_dir.path());
 }
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
@@ -10,5 +11,25 @@ QString makeFile(const QString &dir, const QString &name, qint64 size = 0);
 // The same for a name given as raw bytes (which need not be valid UTF-8).
 QString makeFileRaw(const QString &dir, const QByteArray &name, qint64 size = 0);
 QString makeDir(const QString &dir, const QString &name);
+
+// Removes path and everything below it through the name codec, so names that are not
+// valid UTF-8 go too (QDir cannot remove those). Symlinks are removed, not followed.
+void removeTree(const QString &path);
+
+// A QTemporaryDir that also removes names that are not valid UTF-8 when it goes.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 } // namespace testsupport

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QDialog;
+
+namespace mainwindow {
+class Form1;
+}
+
+namespace testsupport {
+
+// The open dialog of that name under the main window, if any (a closed one may linger
+// until it is deleted).
+QDialog *openDialog(mainwindow::Form1 &form, const char *name);
+
+// A named control of a dialog.
+template <class T> T *control(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<T *>(QLatin1String(name));
+}
+
+// Types text into a widget: Latin-1 as key presses, the rest committed through the input
+// method as a Japanese user's input method does.
+void type(QWidget *widget, const QString &text);
+
+} // namespace testsupport
