@@ -1,5 +1,6 @@
 #include "panes/dirlistbox.h"
 
+#include "panes/filelistmodel.h"
 #include "panes/keys.h"
 #include "panes/listcontrol.h"
 #include "platform/drives.h"
@@ -250,8 +251,12 @@ bool DirListBox::setPath(const QString &path, int *error)
     if (const auto drive = platform::driveOfPath(target))
         m_lastDirOfDrive.insert(drive->mountPoint, target);
     highlightPath();
-    if (target != before)
+    if (target != before) {
+        // Its handling typically gives a file list this path, a pattern and a refresh:
+        // one read of the directory for all three.
+        FileListModel::ListingBatch batch;
         Q_EMIT change();
+    }
     return true;
 }
 

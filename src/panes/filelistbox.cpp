@@ -10,7 +10,8 @@
 
 namespace panes {
 
-FileListBox::FileListBox(QWidget *parent) : QListView(parent), m_model(new FileListModel(this))
+FileListBox::FileListBox(QWidget *parent)
+    : QListView(parent), m_model(new FileListModel(currentWorkingDirectory(), this))
 {
     setModel(m_model);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -23,7 +24,6 @@ FileListBox::FileListBox(QWidget *parent) : QListView(parent), m_model(new FileL
             &FileListBox::markChanged);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FileListBox::markChanged);
-    m_model->setDirectory(currentWorkingDirectory());
 }
 
 QString FileListBox::Path() const

@@ -2,6 +2,8 @@
 
 #include "platform/namecodec.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cstring>
 
@@ -223,9 +225,36 @@ bool pairListings(const platform::DirListing &before, const platform::DirListing
     return skipped <= MaxSkipped;
 }
 
+int openBatches = 0;
+
+// The models that changed while a batch was open, to be brought up to date when it closes.
+std::vector<QPointer<FileListModel>> &waitingModels()
+{
+    static std::vector<QPointer<FileListModel>> models;
+    return models;
+}
+
 } // namespace
 
-FileListModel::FileListModel(QObject *parent) : QAbstractListModel(parent)
+FileListModel::ListingBatch::ListingBatch()
+{
+    ++openBatches;
+}
+
+FileListModel::ListingBatch::~ListingBatch()
+{
+    if (--openBatches > 0)
+        return;
+    std::vector<QPointer<FileListModel>> models;
+    models.swap(waitingModels());
+    for (const QPointer<FileListModel> &model : models) {
+        if (model)
+            model->update();
+    }
+}
+
+FileListModel::FileListModel(const QString &dir, QObject *parent)
+    : QAbstractListModel(parent), m_dir(dir), m_readDue(true)
 {
     m_asciiParts = asciiParts(m_patternText);
 }
@@ -236,6 +265,7 @@ void FileListModel::setDirectory(const QString &dir)
     m_dir = dir;
     m_readDue = true;
     endResetModel();
+    readLater();
 }
 
 void FileListModel::reload()
@@ -243,6 +273,7 @@ void FileListModel::reload()
     beginResetModel();
     m_readDue = true;
     endResetModel();
+    readLater();
 }
 
 void FileListModel::setPattern(const QString &pattern)
@@ -253,6 +284,17 @@ void FileListModel::setPattern(const QString &pattern)
     m_asciiParts = asciiParts(pattern);
     m_filterDue = true;
     endResetModel();
+    readLater();
+}
+
+void FileListModel::readLater()
+{
+    auto &waiting = waitingModels();
+    if (openBatches == 0) {
+        update();
+    } else if (std::find(waiting.cbegin(), waiting.cend(), this) == waiting.cend()) {
+        waiting.emplace_back(this);
+    }
 }
 
 QString FileListModel::name(int row) const

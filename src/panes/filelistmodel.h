@@ -14,16 +14,28 @@ namespace panes {
 // case. Names stay in the listing's one byte buffer; the display text is decoded only
 // for the rows a view asks for. Directories are never listed; hidden files are.
 //
-// Changing the directory, the pattern or asking for a new read resets the model at once,
-// but the directory is read only when the rows are next asked for (rowCount, index,
-// data, name): a new directory, a pattern and a refresh in a row cost one read, and
-// whoever looks always sees the directory as it is at that moment.
+// Changing the directory, the pattern or asking for a new read resets the model and
+// reads the directory at once, unless a ListingBatch is open (see below).
 class FileListModel : public QAbstractListModel
 {
     Q_OBJECT
 
 public:
-    explicit FileListModel(QObject *parent = nullptr);
+    // While a batch is open, a file list's directory is read when its rows are next asked
+    // for (rowCount, index, data, name) or when the outermost batch closes, whichever
+    // comes first; so a new directory, a pattern and a refresh in a row cost one read,
+    // and whoever looks meanwhile still sees the directory as it is at that moment.
+    class ListingBatch
+    {
+    public:
+        ListingBatch();
+        ~ListingBatch();
+        ListingBatch(const ListingBatch &) = delete;
+        ListingBatch &operator=(const ListingBatch &) = delete;
+    };
+
+    // Starts with the files of dir, read when the rows are first asked for.
+    explicit FileListModel(const QString &dir, QObject *parent = nullptr);
 
     // Shows the files of dir. A directory that cannot be read lists nothing.
     void setDirectory(const QString &dir);
@@ -41,6 +53,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
+    // After a reset: reads now, or when the open batch closes.
+    void readLater();
     // Brings the listing and the rows up to date; emits nothing, as the reset that made
     // them stale has been announced already.
     void update() const;

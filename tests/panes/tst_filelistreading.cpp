@@ -1,10 +1,12 @@
 #include "panes/filelistbox.h"
+#include "panes/filelistmodel.h"
 #include "platform/namecodec.h"
 #include "support/fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
+#include <optional>
 #include <unistd.h>
 
 using panes::FileListBox;
@@ -38,18 +40,75 @@ bool removeEntry(const QString &path)
 
 } // namespace
 
-// Refresh of the directory shown places only what changed into the last order; the rows
-// must be exactly those of a first listing, whatever changed.
-class TestFileListRefresh : public QObject
+// When a file list reads its directory, and that a refresh, which places only what changed
+// into the last order, gives exactly the rows of a first listing whatever changed.
+class TestFileListReading : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void readsWhenChanged_data();
+    void readsWhenChanged();
     void refreshShowsTheDirectoryAsItIs_data();
     void refreshShowsTheDirectoryAsItIs();
 };
 
-void TestFileListRefresh::refreshShowsTheDirectoryAsItIs_data()
+// A file made right after a change shows only where the read waits for a look: inside a
+// listing batch and not after it closed.
+void TestFileListReading::readsWhenChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("inBatch");
+    QTest::addColumn<bool>("closeBatchFirst");
+    QTest::addColumn<bool>("lateFileShown");
+
+    for (const char *change : {"path", "refresh"}) {
+        const QString c = QLatin1String(change);
+        QTest::addRow("%s, no batch", change) << c << false << false << false;
+        QTest::addRow("%s, in a batch", change) << c << true << false << true;
+        QTest::addRow("%s, batch closed", change) << c << true << true << false;
+    }
+    // A new pattern filters the last listing; it never reads.
+    QTest::newRow("pattern, in a batch") << QStringLiteral("pattern") << true << false << false;
+}
+
+void TestFileListReading::readsWhenChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, inBatch);
+    QFETCH(bool, closeBatchFirst);
+    QFETCH(bool, lateFileShown);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    makeFile(tmp.path(), QStringLiteral("early.txt"));
+    const QString elsewhere = makeDir(tmp.path(), QStringLiteral("elsewhere"));
+    FileListBox list;
+    QVERIFY(list.setPath(change == QLatin1String("path") ? elsewhere : tmp.path()));
+    QCOMPARE(list.ListCount(), change == QLatin1String("path") ? 0 : 1);
+
+    std::optional<panes::FileListModel::ListingBatch> batch;
+    if (inBatch)
+        batch.emplace();
+    if (change == QLatin1String("path"))
+        QVERIFY(list.setPath(tmp.path()));
+    else if (change == QLatin1String("pattern"))
+        list.setPattern(QStringLiteral("*.TXT"));
+    else
+        list.Refresh();
+    if (closeBatchFirst)
+        batch.reset();
+    makeFile(tmp.path(), QStringLiteral("late.txt"));
+
+    const QStringList expected =
+        lateFileShown ? QStringList{QStringLiteral("early.txt"), QStringLiteral("late.txt")}
+                      : QStringList{QStringLiteral("early.txt")};
+    QCOMPARE(listed(list), expected);
+    batch.reset();
+    QCOMPARE(listed(list), expected); // a batch closing after the look reads nothing again
+}
+
+void TestFileListReading::refreshShowsTheDirectoryAsItIs_data()
 {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("removed");
@@ -89,7 +148,7 @@ void TestFileListRefresh::refreshShowsTheDirectoryAsItIs_data()
         << QStringList{QStringLiteral("File052.txt")};
 }
 
-void TestFileListRefresh::refreshShowsTheDirectoryAsItIs()
+void TestFileListReading::refreshShowsTheDirectoryAsItIs()
 {
     QFETCH(QString, pattern);
     QFETCH(QStringList, removed);
@@ -136,5 +195,5 @@ void TestFileListRefresh::refreshShowsTheDirectoryAsItIs()
     }
 }
 
-QTEST_MAIN(TestFileListRefresh)
-#include "tst_filelistrefresh.moc"
+QTEST_MAIN(TestFileListReading)
+#include "tst_filelistreading.moc"
