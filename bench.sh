@@ -72,8 +72,8 @@ step "the same two panes through QFileSystemModel (slow, once) ..."
 R[qfsm_panes]=$(awk '$1 == "qfsm_panes" { print $2 }' "$tmp/out")
 R[qfsm_rss]=$(tail -n 1 "$tmp/rss")
 
-step "copying, alternating with cp and cp -r (7 runs each, cache synced before every run) ..."
-collect copy-file "$fx/big.bin" "$tmp/copy.bin" 7
+step "copying, alternating with cp and cp -r (9 and 7 runs, cache synced before every run) ..."
+collect copy-file "$fx/big.bin" "$tmp/copy.bin" 9
 collect copy-tree "$fx/tree" "$tmp/copytree" 7
 
 # --- the table -------------------------------------------------------------------------
