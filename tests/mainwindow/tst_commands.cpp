@@ -37,6 +37,8 @@ private Q_SLOTS:
     void shortcutsWinOverControls();
     void focusJumps_data();
     void focusJumps();
+    void accessKeysOpenMenus_data();
+    void accessKeysOpenMenus();
     void settingsHasNoDropDown();
     void shortcutsBelongToTheMainWindowOnly();
     void exitEndsAtOnceWithoutClosing();
@@ -353,6 +355,32 @@ void TestCommands::focusJumps()
                  target);
 }
 
+void TestCommands::accessKeysOpenMenus_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Alt+L") << int(Qt::Key_L) << "file";
+    QTest::newRow("Alt+R") << int(Qt::Key_R) << "rfile";
+    QTest::newRow("Alt+E") << int(Qt::Key_E) << "edit";
+    QTest::newRow("Alt+D") << int(Qt::Key_D) << "ledit";
+    QTest::newRow("Alt+M") << int(Qt::Key_M) << "lmove";
+    QTest::newRow("Alt+O") << int(Qt::Key_O) << "rmove";
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << "help";
+}
+
+void TestCommands::accessKeysOpenMenus()
+{
+    QFETCH(int, key);
+    QFETCH(QString, menu);
+    auto *filter = m_form->findChild<QComboBox *>(QStringLiteral("Combo1"));
+    filter->setFocus();
+    QTRY_VERIFY(filter->hasFocus());
+    QTest::keyClick(filter->lineEdit(), Qt::Key(key), Qt::AltModifier);
+    auto *opened = m_form->findChild<QMenu *>(menu);
+    QTRY_VERIFY(opened->isVisible());
+    opened->close();
+}
+
 void TestCommands::settingsHasNoDropDown()
 {
     QAction *settei = m_form->command(QStringLiteral("settei"));
@@ -366,6 +394,11 @@ void TestCommands::settingsHasNoDropDown()
                       m_form->menuBar()->actionGeometry(settei).center());
     QCOMPARE(started.size(), 1);
     QCOMPARE(started.at(0).at(0).toString(), QStringLiteral("settei"));
+    // Its access key runs it too.
+    QTest::keyClick(m_form->findChild<QWidget *>(QStringLiteral("File1")), Qt::Key_S,
+                    Qt::AltModifier);
+    QTRY_COMPARE(started.size(), 2);
+    QCOMPARE(started.at(1).at(0).toString(), QStringLiteral("settei"));
 }
 
 void TestCommands::shortcutsBelongToTheMainWindowOnly()
