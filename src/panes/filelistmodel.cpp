@@ -73,7 +73,7 @@ constexpr std::uint32_t PrefixBytes = 16;
 // for the few others, the case-folded text.
 struct SortKey
 {
-    // The first 16 lowered bytes of an ASCII name, big-endian: most names end in them.
+    // The first 16 lowered bytes of an ASCII name, big-endian: most names fit in them.
     std::uint64_t prefix = 0;
     std::uint64_t prefix2 = 0;
     std::uint32_t offset = 0; // into the listing's names and their lowered copy

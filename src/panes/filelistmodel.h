@@ -14,8 +14,9 @@ namespace panes {
 // case. Names stay in the listing's one byte buffer; the display text is decoded only
 // for the rows a view asks for. Directories are never listed; hidden files are.
 //
-// Changing the directory, the pattern or asking for a new read resets the model and
-// reads the directory at once, unless a ListingBatch is open (see below).
+// A new directory or a new read resets the model and reads the directory at once; a new
+// pattern resets it and filters the last listing. Inside an open ListingBatch both wait
+// until the rows are looked at (see below).
 class FileListModel : public QAbstractListModel
 {
     Q_OBJECT
