@@ -45,6 +45,8 @@ std::vector<QByteArray> regularNames(const QByteArray &dir)
 {
     std::vector<QByteArray> names;
     DIR *d = ::opendir(dir.constData());
+    if (!d)
+        fail(QStringLiteral("cannot open %1").arg(QString::fromLocal8Bit(dir)));
     while (const dirent *e = ::readdir(d)) {
         if (e->d_type == DT_REG)
             names.emplace_back(e->d_name);
