@@ -13,19 +13,12 @@ trap 'rm -rf "$tmp"' EXIT
 
 step() { echo "[${SECONDS}s] $*" >&2; }
 
-build() {
-    cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVI_BUILD_BENCH=ON \
-        -DTORVI_BUILD_TESTS=OFF && cmake --build build-bench --target torvi_bench
-}
 step "building build-bench/ ..."
-if ! build >"$tmp/build.log" 2>&1; then
-    # A build folder from before new QObject headers came in can keep stale moc output.
-    rm -rf build-bench/*_autogen
-    if ! build >"$tmp/build.log" 2>&1; then
-        cat "$tmp/build.log" >&2
-        exit 1
-    fi
-fi
+scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DTORVI_BUILD_BENCH=ON \
+    -DTORVI_BUILD_TESTS=OFF --target torvi_bench >"$tmp/build.log" 2>&1 || {
+    cat "$tmp/build.log" >&2
+    exit 1
+}
 bench=build-bench/torvi_bench
 
 export QT_QPA_PLATFORM=offscreen
