@@ -6,7 +6,9 @@
 #include "platform/filecopy.h"
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
+#include "support/checks.h"
 #include "support/fixture.h"
+#include "support/form.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,56 +24,10 @@
 
 using panes::PaneSide;
 using platform::ShownMessage;
+using testsupport::LoggingForm;
+using testsupport::showDirectory;
 
 namespace {
-
-// The main window with its disk-status panels replaced by a log entry, so that a test
-// sees every call, in order, among the refreshes and the messages.
-class LoggingForm : public mainwindow::Form1
-{
-public:
-    explicit LoggingForm(QStringList *log) : m_log(log)
-    {
-        for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
-            const QString n = side == PaneSide::Left ? QStringLiteral("1") : QStringLiteral("2");
-            QObject::connect(pane(side).file->model(), &QAbstractItemModel::modelReset, this,
-                             [this, n] { note(QStringLiteral("File") + n); });
-            QObject::connect(pane(side).dir->model(), &QAbstractItemModel::modelReset, this,
-                             [this, n] { note(QStringLiteral("Dir") + n); });
-        }
-    }
-
-    bool UpdateDiskStatus(PaneSide side) override
-    {
-        note(side == PaneSide::Left ? QStringLiteral("UpdateDiskStatus L")
-                                    : QStringLiteral("UpdateDiskStatus R"));
-        return diskReadable;
-    }
-
-    // Messages shown since the last entry go into the log first, so the log has them
-    // in their place.
-    void note(const QString &entry)
-    {
-        flushMessages();
-        if (logging)
-            m_log->append(entry);
-    }
-    void flushMessages()
-    {
-        const QList<ShownMessage> shown = platform::MessageBoxTest::shown();
-        for (; m_messagesLogged < shown.size(); ++m_messagesLogged) {
-            if (logging)
-                m_log->append(QStringLiteral("message: ") + shown.at(m_messagesLogged).text);
-        }
-    }
-
-    bool logging = false;
-    bool diskReadable = true;
-
-private:
-    QStringList *m_log = nullptr;
-    qsizetype m_messagesLogged = 0;
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -123,13 +79,6 @@ private Q_SLOTS:
     void cancelInProgressWindow();
 
 private:
-    // Points both lists of a pane at dir, as a directory change does.
-    void show(PaneSide side, const QString &dir)
-    {
-        panes::Pane &p = m_form->pane(side);
-        QVERIFY(p.dir->setPath(dir));
-        QVERIFY(p.file->setPath(dir));
-    }
     void select(PaneSide side, const QStringList &names)
     {
         panes::FileListBox *list = m_form->pane(side).file;
@@ -143,23 +92,10 @@ private:
             list->setSelected(row, true);
         }
     }
-    void startLog()
-    {
-        m_form->flushMessages();
-        m_log.clear();
-        m_form->logging = true;
-    }
-    QStringList finishLog()
-    {
-        m_form->flushMessages();
-        m_form->logging = false;
-        return m_log;
-    }
 
     QScopedPointer<QTemporaryDir> m_tmp;
     QString m_left;
     QString m_right;
-    QStringList m_log;
     QScopedPointer<LoggingForm> m_form;
 };
 
@@ -170,7 +106,7 @@ void TestCopyFiles::init()
     m_left = testsupport::makeDir(m_tmp->path(), QStringLiteral("left"));
     m_right = testsupport::makeDir(m_tmp->path(), QStringLiteral("right"));
     platform::MessageBoxTest::startRecording();
-    m_form.reset(new LoggingForm(&m_log));
+    m_form.reset(new LoggingForm);
 }
 
 void TestCopyFiles::cleanup()
@@ -262,8 +198,8 @@ void TestCopyFiles::copiesSelection()
         else
             QVERIFY(QFile(targetDir + QLatin1Char('/') + name).open(QIODevice::WriteOnly));
     }
-    show(from, sourceDir);
-    show(panes::opposite(from), targetDir);
+    RUN_CHECKS(showDirectory(*m_form, from, sourceDir));
+    RUN_CHECKS(showDirectory(*m_form, panes::opposite(from), targetDir));
     select(from, selected);
     const QStringList targetBefore = entries(targetDir);
     QHash<QString, QString> heldBefore;
@@ -271,9 +207,9 @@ void TestCopyFiles::copiesSelection()
         heldBefore.insert(name, describe(targetDir, name));
     const QStringList sourceBefore = entries(sourceDir);
 
-    startLog();
+    m_form->startLog();
     fileops::copySelectedFiles(*m_form, from);
-    QCOMPARE(finishLog(), log);
+    QCOMPARE(m_form->finishLog(), log);
 
     // Every message has the style and title of the existing-name message.
     for (const ShownMessage &m : platform::MessageBoxTest::shown()) {
@@ -336,8 +272,8 @@ void TestCopyFiles::failureEndsTheRun()
         five << QStringLiteral("%1.dat").arg(i);
         testsupport::makeFile(sourceDir, five.last(), 1000 * i);
     }
-    show(from, sourceDir);
-    show(panes::opposite(from), targetDir);
+    RUN_CHECKS(showDirectory(*m_form, from, sourceDir));
+    RUN_CHECKS(showDirectory(*m_form, panes::opposite(from), targetDir));
     select(from, five);
     m_form->diskReadable = !diskFails;
     if (!diskFails) {
@@ -348,9 +284,9 @@ void TestCopyFiles::failureEndsTheRun()
             });
     }
 
-    startLog();
+    m_form->startLog();
     fileops::copySelectedFiles(*m_form, from);
-    QStringList got = finishLog();
+    QStringList got = m_form->finishLog();
     const QString failingPath = sourceDir + QLatin1Char('/') + failing;
     got.replaceInStrings(QStringLiteral("message: ") + abortText(failingPath),
                          QStringLiteral("abort"));
@@ -370,8 +306,8 @@ void TestCopyFiles::cancelInProgressWindow()
     testsupport::makeFile(m_left, QStringLiteral("a.txt"), 100);
     testsupport::makeFile(m_left, QStringLiteral("big.iso"), 3 * platform::CopyChunkSize);
     testsupport::makeFile(m_left, QStringLiteral("c.txt"), 100);
-    show(PaneSide::Left, m_left);
-    show(PaneSide::Right, m_right);
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Left, m_left));
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Right, m_right));
     select(PaneSide::Left,
            {QStringLiteral("a.txt"), QStringLiteral("big.iso"), QStringLiteral("c.txt")});
     std::atomic<bool> release{false};
@@ -397,15 +333,16 @@ void TestCopyFiles::cancelInProgressWindow()
     });
     poll.start(10);
 
-    startLog();
+    m_form->startLog();
     fileops::copySelectedFiles(*m_form, PaneSide::Left);
     release.store(true);
     const QString text = QStringLiteral("コピーを中止しました。") + m_left +
                          QStringLiteral("/big.iso以降のファイルはコピーされていません");
     const QString L = QStringLiteral("UpdateDiskStatus L");
     const QString R = QStringLiteral("UpdateDiskStatus R");
-    QCOMPARE(finishLog(), (QStringList{L, R, QStringLiteral("message: ") + text,
-                                       QStringLiteral("File1"), QStringLiteral("File2"), L, R}));
+    QCOMPARE(m_form->finishLog(),
+             (QStringList{L, R, QStringLiteral("message: ") + text, QStringLiteral("File1"),
+                          QStringLiteral("File2"), L, R}));
     QCOMPARE(platform::MessageBoxTest::shown(),
              (QList<ShownMessage>{{text, 64, QStringLiteral("ファイルコピー")}}));
     QCOMPARE(owner, static_cast<QWidget *>(m_form.data()));

@@ -3,59 +3,18 @@
 #include "panes/dirlistbox.h"
 #include "panes/filelistbox.h"
 #include "platform/messagebox.h"
+#include "support/checks.h"
 #include "support/fixture.h"
+#include "support/form.h"
 
 #include <QtTest>
 
 using panes::PaneSide;
 using platform::ShownMessage;
+using testsupport::LoggingForm;
+using testsupport::showDirectory;
 
 namespace {
-
-// The main window with its disk-status panels replaced by a log entry; list refreshes
-// and messages go into the same log, in their order.
-class LoggingForm : public mainwindow::Form1
-{
-public:
-    explicit LoggingForm(QStringList *log) : m_log(log)
-    {
-        for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
-            const QString n = side == PaneSide::Left ? QStringLiteral("1") : QStringLiteral("2");
-            QObject::connect(pane(side).file->model(), &QAbstractItemModel::modelReset, this,
-                             [this, n] { note(QStringLiteral("File") + n); });
-            QObject::connect(pane(side).dir->model(), &QAbstractItemModel::modelReset, this,
-                             [this, n] { note(QStringLiteral("Dir") + n); });
-        }
-    }
-
-    bool UpdateDiskStatus(PaneSide side) override
-    {
-        note(side == PaneSide::Left ? QStringLiteral("UpdateDiskStatus L")
-                                    : QStringLiteral("UpdateDiskStatus R"));
-        return true;
-    }
-
-    void note(const QString &entry)
-    {
-        flushMessages();
-        if (logging)
-            m_log->append(entry);
-    }
-    void flushMessages()
-    {
-        const QList<ShownMessage> shown = platform::MessageBoxTest::shown();
-        for (; m_messagesLogged < shown.size(); ++m_messagesLogged) {
-            if (logging)
-                m_log->append(QStringLiteral("message: ") + shown.at(m_messagesLogged).text);
-        }
-    }
-
-    bool logging = false;
-
-private:
-    QStringList *m_log = nullptr;
-    qsizetype m_messagesLogged = 0;
-};
 
 QStringList treeOf(const QString &dir)
 {
@@ -96,24 +55,6 @@ private Q_SLOTS:
     void targetInsideSourceStillRefreshes();
 
 private:
-    void show(PaneSide side, const QString &dir)
-    {
-        panes::Pane &p = m_form->pane(side);
-        QVERIFY(p.dir->setPath(dir));
-        QVERIFY(p.file->setPath(dir));
-    }
-    void startLog()
-    {
-        m_form->flushMessages();
-        m_log.clear();
-        m_form->logging = true;
-    }
-    QStringList finishLog()
-    {
-        m_form->flushMessages();
-        m_form->logging = false;
-        return m_log;
-    }
     QString question(const QString &source, const QString &target) const
     {
         return source + QStringLiteral("を") + target +
@@ -124,7 +65,6 @@ private:
     QString m_left;  // holds the project directory
     QString m_right; // an empty directory
     QString m_project;
-    QStringList m_log;
     QScopedPointer<LoggingForm> m_form;
 };
 
@@ -139,7 +79,7 @@ void TestCopyTree::init()
     testsupport::makeDir(m_project, QStringLiteral("src"));
     testsupport::makeFile(m_project + QStringLiteral("/src"), QStringLiteral("util.cpp"), 64);
     platform::MessageBoxTest::startRecording();
-    m_form.reset(new LoggingForm(&m_log));
+    m_form.reset(new LoggingForm);
 }
 
 void TestCopyTree::cleanup()
@@ -159,18 +99,19 @@ void TestCopyTree::copiesAfterYes()
 {
     QFETCH(bool, leftToRight);
     const PaneSide from = leftToRight ? PaneSide::Left : PaneSide::Right;
-    show(from, m_project);
-    show(panes::opposite(from), m_right);
+    RUN_CHECKS(showDirectory(*m_form, from, m_project));
+    RUN_CHECKS(showDirectory(*m_form, panes::opposite(from), m_right));
     testsupport::makeFile(m_right, QStringLiteral("listed.txt"), 1);
     panes::FileListBox *targetFiles = m_form->pane(panes::opposite(from)).file;
     QCOMPARE(targetFiles->ListCount(), 0);
 
-    startLog();
+    m_form->startLog();
     fileops::copyDirectoryTree(*m_form, from);
     const QString ask = question(m_project, m_right);
-    QCOMPARE(finishLog(), (QStringList{QStringLiteral("message: ") + ask, QStringLiteral("Dir1"),
-                                       QStringLiteral("Dir2"), QStringLiteral("UpdateDiskStatus L"),
-                                       QStringLiteral("UpdateDiskStatus R")}));
+    QCOMPARE(m_form->finishLog(),
+             (QStringList{QStringLiteral("message: ") + ask, QStringLiteral("Dir1"),
+                          QStringLiteral("Dir2"), QStringLiteral("UpdateDiskStatus L"),
+                          QStringLiteral("UpdateDiskStatus R")}));
     QCOMPARE(platform::MessageBoxTest::shown(),
              (QList<ShownMessage>{{ask, 36, QStringLiteral("フォルダコピー")}}));
     QCOMPARE(treeOf(m_right + QStringLiteral("/project")), treeOf(m_project));
@@ -190,13 +131,14 @@ void TestCopyTree::answerNoChangesNothing()
 {
     QFETCH(bool, leftToRight);
     const PaneSide from = leftToRight ? PaneSide::Left : PaneSide::Right;
-    show(from, m_project);
-    show(panes::opposite(from), m_right);
+    RUN_CHECKS(showDirectory(*m_form, from, m_project));
+    RUN_CHECKS(showDirectory(*m_form, panes::opposite(from), m_right));
     platform::MessageBoxTest::queueAnswer(platform::IdNo);
 
-    startLog();
+    m_form->startLog();
     fileops::copyDirectoryTree(*m_form, from);
-    QCOMPARE(finishLog(), QStringList{QStringLiteral("message: ") + question(m_project, m_right)});
+    QCOMPARE(m_form->finishLog(),
+             QStringList{QStringLiteral("message: ") + question(m_project, m_right)});
     QCOMPARE(treeOf(m_right), QStringList());
 }
 
@@ -211,12 +153,13 @@ void TestCopyTree::driveRootRefused()
 {
     QFETCH(bool, leftToRight);
     const PaneSide from = leftToRight ? PaneSide::Left : PaneSide::Right;
-    show(from, QStringLiteral("/"));
-    show(panes::opposite(from), m_right);
+    RUN_CHECKS(showDirectory(*m_form, from, QStringLiteral("/")));
+    RUN_CHECKS(showDirectory(*m_form, panes::opposite(from), m_right));
 
-    startLog();
+    m_form->startLog();
     fileops::copyDirectoryTree(*m_form, from);
-    QCOMPARE(finishLog(), QStringList{QStringLiteral("message: フォルダを選択してください")});
+    QCOMPARE(m_form->finishLog(),
+             QStringList{QStringLiteral("message: フォルダを選択してください")});
     QCOMPARE(platform::MessageBoxTest::shown(),
              (QList<ShownMessage>{{QStringLiteral("フォルダを選択してください"), 48,
                                    QStringLiteral("フォルダ選択")}}));
@@ -227,16 +170,16 @@ void TestCopyTree::driveRootRefused()
 void TestCopyTree::targetInsideSourceStillRefreshes()
 {
     const QString inside = m_project + QStringLiteral("/src");
-    show(PaneSide::Left, m_project);
-    show(PaneSide::Right, inside);
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Left, m_project));
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Right, inside));
     const QStringList before = treeOf(m_project);
 
-    startLog();
+    m_form->startLog();
     fileops::copyDirectoryTree(*m_form, PaneSide::Left);
     const QString refusal = QStringLiteral("コピー先のフォルダがコピー元のフォルダの中にあるため、"
                                            "コピーできません。\nコピー元: ") +
                             m_project + QStringLiteral("\nコピー先: ") + inside;
-    QCOMPARE(finishLog(),
+    QCOMPARE(m_form->finishLog(),
              (QStringList{QStringLiteral("message: ") + question(m_project, inside),
                           QStringLiteral("message: ") + refusal, QStringLiteral("Dir1"),
                           QStringLiteral("Dir2"), QStringLiteral("UpdateDiskStatus L"),
