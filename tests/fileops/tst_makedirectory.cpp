@@ -5,8 +5,11 @@
 #include "platform/fs.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
+#include "support/checks.h"
 #include "support/dialogs.h"
 #include "support/fixture.h"
+#include "support/form.h"
+#include "support/namedialog.h"
 
 #include <QtTest>
 
@@ -21,11 +24,19 @@
 using panes::PaneSide;
 using platform::ShownMessage;
 using platform::twipsRect;
-using platform::twipsToPixels;
 using platform::MessageBoxTest::queueAnswer;
 using platform::MessageBoxTest::shown;
+using testsupport::checkFixedWindow;
+using testsupport::checkNameDialogLook;
+using testsupport::checkTabCycle;
 using testsupport::control;
+using testsupport::invalidNameMessage;
+using testsupport::nameDialogControls;
+using testsupport::NameDialogControls;
 using testsupport::openDialog;
+using testsupport::relativeTree;
+using testsupport::showDirectory;
+using testsupport::submitName;
 using testsupport::type;
 
 namespace {
@@ -33,18 +44,6 @@ namespace {
 const char *dialogName(PaneSide side)
 {
     return side == PaneSide::Left ? "Form3" : "Form10";
-}
-
-// Every entry under root, hidden ones too, as sorted relative paths.
-QList<QString> tree(const QString &root)
-{
-    QList<QString> paths;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(it.next().mid(root.size() + 1));
-    paths.sort();
-    return paths;
 }
 
 QList<QString> subdirectories(const panes::DirListBox *list)
@@ -61,12 +60,6 @@ const ShownMessage Question{QStringLiteral("ディレクトリ作成してよろ
 ShownMessage exists(const QString &typed)
 {
     return {typed + QStringLiteral(" はすでにあります"), 48, QStringLiteral("エラー ")};
-}
-
-ShownMessage invalid(const QString &typed)
-{
-    return {QStringLiteral("「") + typed + QStringLiteral("」は名前に使えません"), 48,
-            QStringLiteral("名前エラー")};
 }
 
 ShownMessage failure(const QString &path, int error)
@@ -107,10 +100,8 @@ void TestMakeDirectory::init()
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
     m_form = std::make_unique<mainwindow::Form1>();
-    for (const PaneSide side : {PaneSide::Left, PaneSide::Right}) {
-        QVERIFY(m_form->pane(side).dir->setPath(m_tmp->path()));
-        QVERIFY(m_form->pane(side).file->setPath(m_tmp->path()));
-    }
+    for (const PaneSide side : {PaneSide::Left, PaneSide::Right})
+        RUN_CHECKS(showDirectory(*m_form, side, m_tmp->path()));
     platform::MessageBoxTest::startRecording();
 }
 
@@ -153,49 +144,25 @@ void TestMakeDirectory::looks()
     d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d));
 
-    QCOMPARE(d->windowTitle(), caption);
+    RUN_CHECKS(checkFixedWindow(d, caption, window));
     QVERIFY(!d->isModal());
-    QCOMPARE(d->windowModality(), Qt::NonModal);
-    QCOMPARE(d->size(), QSize(twipsToPixels(window.width()), twipsToPixels(window.height())));
-    QCOMPARE(d->minimumSize(), d->maximumSize());
-    QCOMPARE(d->pos(), QPoint(twipsToPixels(window.x()), twipsToPixels(window.y())));
-    QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    QVERIFY(!d->windowIcon().isNull());
 
-    auto *frame = control<QGroupBox>(d, "Frame1");
-    auto *l1 = control<QLabel>(d, "Label1");
-    auto *l2 = control<QLabel>(d, "Label2");
-    auto *text = control<QLineEdit>(d, "Text1");
-    auto *ok = control<QPushButton>(d, "Command1");
-    auto *cancel = control<QPushButton>(d, "Command2");
-    QVERIFY(frame && l1 && l2 && text && ok && cancel);
-    QCOMPARE(frame->title(), QStringLiteral("現在のディレクトリー"));
-    QCOMPARE(frame->geometry(), twipsRect(360, 120, 3855, 855));
-    QCOMPARE(l1->parentWidget(), frame);
-    QCOMPARE(l1->geometry(), twipsRect(120, 240, 3615, 495));
-    QCOMPARE(l2->text(), QStringLiteral("ディレクトリ名を入力："));
-    QCOMPARE(l2->geometry(), twipsRect(label2.x(), label2.y(), 2055, 255));
-    QCOMPARE(l2->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    QCOMPARE(l2->font().pointSizeF(), 9.75);
-    QVERIFY(l2->font().bold());
-    QCOMPARE(text->text(), QString());
-    QCOMPARE(text->geometry(), twipsRect(360, 1440, 3855, 270));
-    QCOMPARE(text->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    QCOMPARE(text->font().pointSizeF(), 9.75);
-    QVERIFY(!text->font().bold());
-    QCOMPARE(ok->text(), QStringLiteral("OK"));
-    QVERIFY(ok->isDefault());
-    QCOMPARE(ok->geometry(), twipsRect(600, 1920, 1575, 495));
-    QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
-    QCOMPARE(cancel->geometry(), twipsRect(2400, 1920, 1575, 495));
+    const NameDialogControls c = nameDialogControls(d);
+    QVERIFY(c.found());
+    RUN_CHECKS(checkNameDialogLook(c));
+    QCOMPARE(c.frame->title(), QStringLiteral("現在のディレクトリー"));
+    QCOMPARE(c.frame->geometry(), twipsRect(360, 120, 3855, 855));
+    QCOMPARE(c.current->parentWidget(), c.frame);
+    QCOMPARE(c.current->geometry(), twipsRect(120, 240, 3615, 495));
+    QCOMPARE(c.prompt->text(), QStringLiteral("ディレクトリ名を入力："));
+    QCOMPARE(c.prompt->geometry(), twipsRect(label2.x(), label2.y(), 2055, 255));
+    QCOMPARE(c.text->text(), QString());
+    QCOMPARE(c.text->geometry(), twipsRect(360, 1440, 3855, 270));
+    QCOMPARE(c.ok->geometry(), twipsRect(600, 1920, 1575, 495));
+    QCOMPARE(c.cancel->geometry(), twipsRect(2400, 1920, 1575, 495));
 
     // Text1 first, then the tab order Text1, OK, キャンセル and round again.
-    QCOMPARE(QApplication::focusWidget(), text);
-    for (QWidget *next : {static_cast<QWidget *>(ok), static_cast<QWidget *>(cancel),
-                          static_cast<QWidget *>(text)}) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), next);
-    }
+    RUN_CHECKS(checkTabCycle({c.text, c.ok, c.cancel}));
     QCOMPARE(shown(), QList<ShownMessage>());
 }
 
@@ -264,14 +231,11 @@ void TestMakeDirectory::ok()
     QFETCH(QString, messages);
 
     const QString work = m_tmp->path();
-    if (taken.startsWith(QLatin1String("file ")))
-        testsupport::makeFile(work, taken.mid(5), 3);
-    else if (taken.startsWith(QLatin1String("dir ")))
-        testsupport::makeDir(work, taken.mid(4));
+    testsupport::makeEntry(work, taken, 3);
     for (const PaneSide s : {PaneSide::Left, PaneSide::Right})
         m_form->pane(s).dir->Refresh();
     const QString target = work + QLatin1Char('/') + typed;
-    const QList<QString> before = tree(work);
+    const QList<QString> before = relativeTree(work);
 
     QList<QString> refreshes;
     for (const PaneSide s : {PaneSide::Left, PaneSide::Right}) {
@@ -286,10 +250,7 @@ void TestMakeDirectory::ok()
     QVERIFY(d);
     auto *text = control<QLineEdit>(d, "Text1");
     type(text, typed);
-    if (key)
-        QTest::keyClick(text, Qt::Key(key));
-    else
-        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+    submitName(d, key);
 
     QList<ShownMessage> expected;
     for (const QString &m : messages.split(QLatin1Char(' '))) {
@@ -300,7 +261,7 @@ void TestMakeDirectory::ok()
         else if (m == QLatin1String("failed"))
             expected.append(failure(target, EEXIST));
         else
-            expected.append(invalid(typed));
+            expected.append(invalidNameMessage(typed));
     }
     QCOMPARE(shown(), expected);
 
@@ -311,7 +272,7 @@ void TestMakeDirectory::ok()
         after.sort();
         QVERIFY(platform::isDirectory(target));
     }
-    QCOMPARE(tree(work), after);
+    QCOMPARE(relativeTree(work), after);
     if (made) {
         // Both lists show it, the own pane's refreshed first; the dialog is gone.
         const QString own = panes::sideMark(side);

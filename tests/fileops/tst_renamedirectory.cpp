@@ -5,8 +5,10 @@
 #include "platform/fs.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
+#include "support/checks.h"
 #include "support/dialogs.h"
 #include "support/fixture.h"
+#include "support/namedialog.h"
 
 #include <QtTest>
 
@@ -21,11 +23,18 @@
 using panes::PaneSide;
 using platform::ShownMessage;
 using platform::twipsRect;
-using platform::twipsToPixels;
 using platform::MessageBoxTest::queueAnswer;
 using platform::MessageBoxTest::shown;
+using testsupport::checkFixedWindow;
+using testsupport::checkNameDialogLook;
+using testsupport::checkTabCycle;
 using testsupport::control;
+using testsupport::invalidNameMessage;
+using testsupport::nameDialogControls;
+using testsupport::NameDialogControls;
 using testsupport::openDialog;
+using testsupport::relativeTree;
+using testsupport::submitName;
 
 namespace {
 
@@ -34,43 +43,16 @@ const char *dialogName(PaneSide side)
     return side == PaneSide::Left ? "Form15" : "Form16";
 }
 
-// Replaces the text of a line edit the way a user does: select all, then type (Latin-1
-// as key presses, the rest committed through the input method).
+// Replaces the text of a line edit the way a user does: select all, then type.
 void retype(QLineEdit *edit, const QString &text)
 {
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Backspace);
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(edit, c.toLatin1());
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(edit, &commit);
-        }
-    }
-}
-
-// Every entry under root, hidden ones too, as sorted relative paths.
-QList<QString> tree(const QString &root)
-{
-    QList<QString> paths;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(it.next().mid(root.size() + 1));
-    paths.sort();
-    return paths;
+    testsupport::type(edit, text);
 }
 
 const ShownMessage Exists{QStringLiteral("変更名はすでにディレクトリがあります"), 0,
                           QStringLiteral("ディレクトリ名変更エラー ")};
-
-ShownMessage invalid(const QString &typed)
-{
-    return {QStringLiteral("「") + typed + QStringLiteral("」は名前に使えません"), 48,
-            QStringLiteral("名前エラー")};
-}
 
 ShownMessage failure(const QString &from, const QString &to, int error)
 {
@@ -179,50 +161,26 @@ void TestRenameDirectory::looks()
     QDialog *d = open(side);
     QVERIFY(d);
     QVERIFY(QTest::qWaitForWindowActive(d));
-    QCOMPARE(d->windowTitle(), caption);
-    QCOMPARE(d->windowModality(), Qt::NonModal);
-    QCOMPARE(d->size(), QSize(twipsToPixels(window.width()), twipsToPixels(window.height())));
-    QCOMPARE(d->minimumSize(), d->maximumSize());
-    QCOMPARE(d->pos(), QPoint(twipsToPixels(window.x()), twipsToPixels(window.y())));
-    QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    QVERIFY(!d->windowIcon().isNull());
+    RUN_CHECKS(checkFixedWindow(d, caption, window));
 
-    auto *frame = control<QGroupBox>(d, "Frame1");
-    auto *l1 = control<QLabel>(d, "Label1");
-    auto *l2 = control<QLabel>(d, "Label2");
-    auto *text = control<QLineEdit>(d, "Text1");
-    auto *ok = control<QPushButton>(d, "Command1");
-    auto *cancel = control<QPushButton>(d, "Command2");
-    QVERIFY(frame && l1 && l2 && text && ok && cancel);
-    QCOMPARE(frame->title(), QStringLiteral("ファイル名"));
-    QCOMPARE(frame->geometry(), twipsRect(360, 120, 3735, 735));
-    QCOMPARE(l1->parentWidget(), frame);
-    QCOMPARE(l1->geometry(), twipsRect(240, 240, 3015, 375));
-    QCOMPARE(l1->text(), deep);
-    QCOMPARE(l2->text(), QStringLiteral("ディレクトリ名："));
-    QCOMPARE(l2->geometry(), twipsRect(360, 960, 1335, 255));
-    QCOMPARE(l2->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    QCOMPARE(l2->font().pointSizeF(), 9.75);
-    QVERIFY(l2->font().bold());
-    QCOMPARE(text->text(), deep);
-    QCOMPARE(text->cursorPosition(), deep.size());
-    QVERIFY(!text->hasSelectedText());
-    QCOMPARE(text->geometry(), twipsRect(360, 1200, 3615, 270));
-    QCOMPARE(text->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    QCOMPARE(text->font().pointSizeF(), 9.75);
-    QVERIFY(!text->font().bold());
-    QCOMPARE(ok->text(), QStringLiteral("OK"));
-    QVERIFY(ok->isDefault());
-    QCOMPARE(ok->geometry(), twipsRect(840, 1680, 975, 735));
-    QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
-    QCOMPARE(cancel->geometry(), twipsRect(2640, 1680, 975, 735));
+    const NameDialogControls c = nameDialogControls(d);
+    QVERIFY(c.found());
+    RUN_CHECKS(checkNameDialogLook(c));
+    QCOMPARE(c.frame->title(), QStringLiteral("ファイル名"));
+    QCOMPARE(c.frame->geometry(), twipsRect(360, 120, 3735, 735));
+    QCOMPARE(c.current->parentWidget(), c.frame);
+    QCOMPARE(c.current->geometry(), twipsRect(240, 240, 3015, 375));
+    QCOMPARE(c.current->text(), deep);
+    QCOMPARE(c.prompt->text(), QStringLiteral("ディレクトリ名："));
+    QCOMPARE(c.prompt->geometry(), twipsRect(360, 960, 1335, 255));
+    QCOMPARE(c.text->text(), deep);
+    QCOMPARE(c.text->cursorPosition(), deep.size());
+    QVERIFY(!c.text->hasSelectedText());
+    QCOMPARE(c.text->geometry(), twipsRect(360, 1200, 3615, 270));
+    QCOMPARE(c.ok->geometry(), twipsRect(840, 1680, 975, 735));
+    QCOMPARE(c.cancel->geometry(), twipsRect(2640, 1680, 975, 735));
 
-    QCOMPARE(QApplication::focusWidget(), text);
-    for (QWidget *next : {static_cast<QWidget *>(ok), static_cast<QWidget *>(cancel),
-                          static_cast<QWidget *>(text)}) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), next);
-    }
+    RUN_CHECKS(checkTabCycle({c.text, c.ok, c.cancel}));
     QCOMPARE(shown(), QList<ShownMessage>());
 }
 
@@ -265,16 +223,13 @@ void TestRenameDirectory::ok()
     QFETCH(int, key);
     QFETCH(QString, outcome);
 
-    if (taken.startsWith(QLatin1String("file ")))
-        testsupport::makeFile(m_work, taken.mid(5), 7);
-    else if (taken.startsWith(QLatin1String("dir ")))
-        testsupport::makeDir(m_work, taken.mid(4));
+    testsupport::makeEntry(m_work, taken, 7);
     panes::Pane &own = m_form->pane(side);
     panes::Pane &far = m_form->pane(panes::opposite(side));
     QVERIFY(far.dir->setPath(m_work));
     QSignalSpy farChanges(far.dir, &panes::DirListBox::change);
     QSignalSpy farRefreshes(far.dir->model(), &QAbstractItemModel::modelReset);
-    const QList<QString> before = tree(m_work);
+    const QList<QString> before = relativeTree(m_work);
 
     QPointer<QDialog> d = open(side);
     QVERIFY(d);
@@ -285,16 +240,13 @@ void TestRenameDirectory::ok()
         retype(text, to);
     }
     queueAnswer(1);
-    if (key)
-        QTest::keyClick(text, Qt::Key(key));
-    else
-        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+    submitName(d, key);
 
     QList<ShownMessage> expected;
     if (outcome == QLatin1String("exists"))
         expected = {Exists};
     else if (outcome == QLatin1String("invalid"))
-        expected = {invalid(to)};
+        expected = {invalidNameMessage(to)};
     else if (outcome == QLatin1String("EEXIST"))
         expected = {failure(m_old, to, EEXIST)};
     else if (outcome == QLatin1String("ENOENT"))
@@ -310,7 +262,7 @@ void TestRenameDirectory::ok()
         after << rel << rel + QStringLiteral("/inside.txt");
         after.sort();
     }
-    QCOMPARE(tree(m_work), after);
+    QCOMPARE(relativeTree(m_work), after);
     // The pane follows the renamed directory, its file list with it.
     QCOMPARE(own.dir->Path(), renamed ? to : m_old);
     QCOMPARE(own.file->Path(), renamed ? to : m_old);
@@ -340,8 +292,9 @@ void TestRenameDirectory::okRenamesTheDirectoryOfNow()
     QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Return);
 
     QCOMPARE(shown(), QList<ShownMessage>());
-    QCOMPARE(tree(m_work), (QList<QString>{QStringLiteral("old"), QStringLiteral("old/inside.txt"),
-                                           QStringLiteral("renamed")}));
+    QCOMPARE(relativeTree(m_work),
+             (QList<QString>{QStringLiteral("old"), QStringLiteral("old/inside.txt"),
+                             QStringLiteral("renamed")}));
     QCOMPARE(left.dir->Path(), to);
     QTRY_VERIFY(!d);
 }
@@ -370,7 +323,7 @@ void TestRenameDirectory::reopenShowsTheSameDialog()
     QCOMPARE(control<QLabel>(fresh, "Label1")->text(), m_work);
     QTRY_VERIFY(!d);
     QCOMPARE(shown(), QList<ShownMessage>());
-    QCOMPARE(tree(m_work),
+    QCOMPARE(relativeTree(m_work),
              (QList<QString>{QStringLiteral("old"), QStringLiteral("old/inside.txt")}));
 }
 

@@ -5,8 +5,11 @@
 #include "platform/fs.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
+#include "support/checks.h"
 #include "support/dialogs.h"
 #include "support/fixture.h"
+#include "support/form.h"
+#include "support/namedialog.h"
 
 #include <QtTest>
 
@@ -21,11 +24,18 @@
 using panes::PaneSide;
 using platform::ShownMessage;
 using platform::twipsRect;
-using platform::twipsToPixels;
 using platform::MessageBoxTest::queueAnswer;
 using platform::MessageBoxTest::shown;
+using testsupport::checkFixedWindow;
+using testsupport::checkNameDialogLook;
+using testsupport::checkTabCycle;
 using testsupport::control;
+using testsupport::invalidNameMessage;
+using testsupport::nameDialogControls;
+using testsupport::NameDialogControls;
 using testsupport::openDialog;
+using testsupport::showDirectory;
+using testsupport::submitName;
 using testsupport::type;
 
 namespace {
@@ -63,12 +73,6 @@ const ShownMessage NoSelection{QStringLiteral("ファイルを選択してくだ
                                QStringLiteral("選択エラー")};
 const ShownMessage Taken{QStringLiteral("移動先に同じファイルがあります"), 0,
                          QStringLiteral("移動エラー ")};
-
-ShownMessage invalid(const QString &typed)
-{
-    return {QStringLiteral("「") + typed + QStringLiteral("」は名前に使えません"), 48,
-            QStringLiteral("名前エラー")};
-}
 
 ShownMessage failure(const QString &from, const QString &to, int error)
 {
@@ -112,8 +116,7 @@ void TestRenameFile::init()
     testsupport::makeFile(m_work, QStringLiteral("a.txt"), 3);
     m_form = std::make_unique<mainwindow::Form1>();
     for (const PaneSide side : {PaneSide::Left, PaneSide::Right}) {
-        QVERIFY(m_form->pane(side).dir->setPath(m_work));
-        QVERIFY(m_form->pane(side).file->setPath(m_work));
+        RUN_CHECKS(showDirectory(*m_form, side, m_work));
         *m_form->pane(side).selectedFile = QStringLiteral("a.txt");
     }
     platform::MessageBoxTest::startRecording();
@@ -171,48 +174,24 @@ void TestRenameFile::looks()
     QDialog *d = open(side);
     QVERIFY(d);
     QVERIFY(QTest::qWaitForWindowActive(d));
-    QCOMPARE(d->windowTitle(), caption);
-    QCOMPARE(d->windowModality(), Qt::NonModal);
-    QCOMPARE(d->size(), QSize(twipsToPixels(window.width()), twipsToPixels(window.height())));
-    QCOMPARE(d->minimumSize(), d->maximumSize());
-    QCOMPARE(d->pos(), QPoint(twipsToPixels(window.x()), twipsToPixels(window.y())));
-    QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    QVERIFY(!d->windowIcon().isNull());
+    RUN_CHECKS(checkFixedWindow(d, caption, window));
 
-    auto *frame = control<QGroupBox>(d, "Frame1");
-    auto *l1 = control<QLabel>(d, "Label1");
-    auto *l2 = control<QLabel>(d, "Label2");
-    auto *text = control<QLineEdit>(d, "Text1");
-    auto *ok = control<QPushButton>(d, "Command1");
-    auto *cancel = control<QPushButton>(d, "Command2");
-    QVERIFY(frame && l1 && l2 && text && ok && cancel);
-    QCOMPARE(frame->title(), QStringLiteral("ファイル名"));
-    QCOMPARE(frame->geometry(), twipsRect(360, 120, 3735, 735));
-    QCOMPARE(l1->parentWidget(), frame);
-    QCOMPARE(l1->geometry(), twipsRect(240, 240, 3015, 375));
-    QCOMPARE(l1->text(), m_work + QStringLiteral("/a.txt"));
-    QCOMPARE(l2->text(), QStringLiteral("ファイル名："));
-    QCOMPARE(l2->geometry(), twipsRect(360, 960, 1095, 255));
-    QCOMPARE(l2->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    QCOMPARE(l2->font().pointSizeF(), 9.75);
-    QVERIFY(l2->font().bold());
-    QCOMPARE(text->text(), QString());
-    QCOMPARE(text->geometry(), twipsRect(360, textTop, 3615, 270));
-    QCOMPARE(text->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    QCOMPARE(text->font().pointSizeF(), 9.75);
-    QVERIFY(!text->font().bold());
-    QCOMPARE(ok->text(), QStringLiteral("OK"));
-    QVERIFY(ok->isDefault());
-    QCOMPARE(ok->geometry(), twipsRect(720, buttonTop, 975, 735));
-    QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
-    QCOMPARE(cancel->geometry(), twipsRect(2760, buttonTop, 975, 735));
+    const NameDialogControls c = nameDialogControls(d);
+    QVERIFY(c.found());
+    RUN_CHECKS(checkNameDialogLook(c));
+    QCOMPARE(c.frame->title(), QStringLiteral("ファイル名"));
+    QCOMPARE(c.frame->geometry(), twipsRect(360, 120, 3735, 735));
+    QCOMPARE(c.current->parentWidget(), c.frame);
+    QCOMPARE(c.current->geometry(), twipsRect(240, 240, 3015, 375));
+    QCOMPARE(c.current->text(), m_work + QStringLiteral("/a.txt"));
+    QCOMPARE(c.prompt->text(), QStringLiteral("ファイル名："));
+    QCOMPARE(c.prompt->geometry(), twipsRect(360, 960, 1095, 255));
+    QCOMPARE(c.text->text(), QString());
+    QCOMPARE(c.text->geometry(), twipsRect(360, textTop, 3615, 270));
+    QCOMPARE(c.ok->geometry(), twipsRect(720, buttonTop, 975, 735));
+    QCOMPARE(c.cancel->geometry(), twipsRect(2760, buttonTop, 975, 735));
 
-    QCOMPARE(QApplication::focusWidget(), text);
-    for (QWidget *next : {static_cast<QWidget *>(ok), static_cast<QWidget *>(cancel),
-                          static_cast<QWidget *>(text)}) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), next);
-    }
+    RUN_CHECKS(checkTabCycle({c.text, c.ok, c.cancel}));
     QCOMPARE(shown(), QList<ShownMessage>());
 }
 
@@ -257,10 +236,7 @@ void TestRenameFile::ok()
     QFETCH(int, key);
     QFETCH(QString, outcome);
 
-    if (taken.startsWith(QLatin1String("file ")))
-        testsupport::makeFile(m_work, taken.mid(5), 7);
-    else if (taken.startsWith(QLatin1String("dir ")))
-        testsupport::makeDir(m_work, taken.mid(4));
+    testsupport::makeEntry(m_work, taken, 7);
     panes::Pane &own = m_form->pane(side);
     panes::Pane &far = m_form->pane(panes::opposite(side));
     *far.selectedFile = QStringLiteral("far.txt");
@@ -276,10 +252,7 @@ void TestRenameFile::ok()
     auto *text = control<QLineEdit>(d, "Text1");
     type(text, typed);
     queueAnswer(1);
-    if (key)
-        QTest::keyClick(text, Qt::Key(key));
-    else
-        QTest::mouseClick(control<QPushButton>(d, "Command1"), Qt::LeftButton);
+    submitName(d, key);
 
     const QString from = m_work + QStringLiteral("/a.txt");
     const QString to = m_work + QLatin1Char('/') + typed;
@@ -289,7 +262,7 @@ void TestRenameFile::ok()
     else if (outcome == QLatin1String("failed"))
         expected = {failure(from, to, EEXIST)};
     else if (outcome == QLatin1String("invalid"))
-        expected = {invalid(typed)};
+        expected = {invalidNameMessage(typed)};
     QCOMPARE(shown(), expected);
 
     const bool renamed = outcome == QLatin1String("renamed");

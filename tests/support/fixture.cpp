@@ -43,6 +43,27 @@ QString makeDir(const QString &dir, const QString &name)
     return platform::decodeName(path);
 }
 
+void makeEntry(const QString &dir, const QString &entry, qint64 fileSize)
+{
+    if (entry.startsWith(QLatin1String("file ")))
+        makeFile(dir, entry.mid(5), fileSize);
+    else if (entry.startsWith(QLatin1String("dir ")))
+        makeDir(dir, entry.mid(4));
+    else if (!entry.isEmpty())
+        qFatal("not an entry: %s", qPrintable(entry));
+}
+
+QList<QString> relativeTree(const QString &root)
+{
+    QList<QString> paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next().mid(root.size() + 1));
+    paths.sort();
+    return paths;
+}
+
 void removeTree(const QString &path)
 {
     platform::DirListing listing;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -11,6 +12,12 @@ QString makeFile(const QString &dir, const QString &name, qint64 size = 0);
 // The same for a name given as raw bytes (which need not be valid UTF-8).
 QString makeFileRaw(const QString &dir, const QByteArray &name, qint64 size = 0);
 QString makeDir(const QString &dir, const QString &name);
+// Makes what a data row names: "file NAME" (a file of fileSize bytes), "dir NAME", or
+// nothing for an empty text.
+void makeEntry(const QString &dir, const QString &entry, qint64 fileSize);
+
+// Every entry under root, hidden ones too, as sorted relative paths.
+QList<QString> relativeTree(const QString &root);
 
 // Removes path and everything below it through the name codec, so names that are not
 // valid UTF-8 go too (QDir cannot remove those). Symlinks are removed, not followed.
