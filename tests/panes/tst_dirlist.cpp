@@ -3,6 +3,7 @@
 #include "panes/filelistbox.h"
 #include "platform/drives.h"
 #include "platform/namecodec.h"
+#include "support/fakedrives.h"
 #include "support/fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -15,19 +16,6 @@ using panes::DirListBox;
 using testsupport::makeDir;
 
 namespace {
-
-// Drives the test owns: the root, a drive mounted at a directory of the fixture, one
-// whose mount point vanished, and one whose mount point is a file.
-class FakeDrives final : public platform::DriveSource
-{
-public:
-    QList<platform::Drive> list;
-    QList<platform::Drive> drives() const override { return list; }
-    std::optional<platform::DiskSpace> space(const QString &) const override
-    {
-        return std::nullopt;
-    }
-};
 
 QString driveText(const QString &mountPoint, const QString &label)
 {
@@ -64,7 +52,7 @@ private:
 
     testsupport::TempDir m_tmp;
     QString m_root;
-    FakeDrives m_drives;
+    testsupport::FakeDrives m_drives;
     std::unique_ptr<DirListBox> m_list;
     QStringList m_pathsAtChange; // Path() as each change() saw it
 };
@@ -87,11 +75,10 @@ void TestDirList::initTestCase()
             QStringLiteral("deep"));
     testsupport::makeFile(m_root, QStringLiteral("notdir"));
 
-    m_drives.list = {{QStringLiteral("/"), QStringLiteral("vda")},
-                     {at("mnt"), QStringLiteral("USB")},
-                     {at("gone"), QStringLiteral("GONE")},
-                     {at("notdir"), QStringLiteral("BAD")}};
-    platform::setDriveSource(&m_drives);
+    m_drives.setDrives({{QStringLiteral("/"), QStringLiteral("vda")},
+                        {at("mnt"), QStringLiteral("USB")},
+                        {at("gone"), QStringLiteral("GONE")},
+                        {at("notdir"), QStringLiteral("BAD")}});
 }
 
 void TestDirList::cleanupTestCase()

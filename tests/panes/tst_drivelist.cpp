@@ -1,5 +1,6 @@
 #include "panes/drivelistbox.h"
 #include "platform/drives.h"
+#include "support/fakedrives.h"
 #include "support/fixture.h"
 
 #include <QtTest>
@@ -9,17 +10,6 @@
 using panes::DriveListBox;
 
 namespace {
-
-class FakeDrives final : public platform::DriveSource
-{
-public:
-    QList<platform::Drive> list;
-    QList<platform::Drive> drives() const override { return list; }
-    std::optional<platform::DiskSpace> space(const QString &) const override
-    {
-        return std::nullopt;
-    }
-};
 
 QStringList items(const QComboBox &box)
 {
@@ -57,7 +47,7 @@ private:
     testsupport::TempDir m_tmp;
     QString m_root;
     QList<platform::Drive> m_all;
-    FakeDrives m_drives;
+    testsupport::FakeDrives m_drives;
     std::unique_ptr<DriveListBox> m_box;
     QStringList m_drivesAtChange; // Drive() as each change() saw it
 };
@@ -72,7 +62,6 @@ void TestDriveList::initTestCase()
              {at("/mnt/inner"), QStringLiteral("INNER")},
              {QStringLiteral("/"), QStringLiteral("vda")},
              {at("/mnt"), QStringLiteral("USB")}};
-    platform::setDriveSource(&m_drives);
 }
 
 void TestDriveList::cleanupTestCase()
@@ -82,7 +71,7 @@ void TestDriveList::cleanupTestCase()
 
 void TestDriveList::init()
 {
-    m_drives.list = m_all;
+    m_drives.setDrives(m_all);
     m_box = std::make_unique<DriveListBox>();
     m_drivesAtChange.clear();
     connect(m_box.get(), &DriveListBox::change, this,
@@ -195,7 +184,7 @@ void TestDriveList::userPicksADrive()
 void TestDriveList::driveThatWentAwayStaysShown()
 {
     QVERIFY(m_box->setDrive(at("/mnt")));
-    m_drives.list.removeLast(); // the "/mnt" drive
+    m_drives.setDrives(m_all.first(m_all.size() - 1)); // without the "/mnt" drive
     m_box->refreshDrives();
     QCOMPARE(m_box->Drive(), at("/mnt [USB]"));
     QCOMPARE(m_box->currentText(), at("/mnt [USB]"));

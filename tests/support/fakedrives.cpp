@@ -20,6 +20,11 @@ void FakeDrives::add(const QString &mountPoint, const QString &label, qint64 tot
         m_space.insert(mountPoint, platform::DiskSpace{total, available});
 }
 
+void FakeDrives::setDrives(const QList<platform::Drive> &drives)
+{
+    m_drives = drives;
+}
+
 QList<platform::Drive> FakeDrives::drives() const
 {
     return m_drives;

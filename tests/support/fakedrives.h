@@ -16,6 +16,8 @@ public:
 
     void add(const QString &mountPoint, const QString &label, qint64 total = -1,
              qint64 available = -1);
+    // Lists these drives in this order from now on; figures already given stay.
+    void setDrives(const QList<platform::Drive> &drives);
 
     QList<platform::Drive> drives() const override;
     std::optional<platform::DiskSpace> space(const QString &mountPoint) const override;
