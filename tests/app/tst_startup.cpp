@@ -5,6 +5,7 @@
 #include "platform/look.h"
 #include "platform/messagebox.h"
 #include "settings/inifile.h"
+#include "support/fixture.h"
 
 #include <QtTest>
 
@@ -13,23 +14,10 @@
 
 using namespace std::chrono_literals;
 using platform::twipsToPixels;
+using testsupport::fileBytes;
+using testsupport::putFile;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<no file>");
-    return file.readAll();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // The text a pixel coordinate is stored as.
 QByteArray twipsText(int pixels)

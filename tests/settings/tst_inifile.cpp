@@ -1,6 +1,7 @@
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
 #include "settings/inifile.h"
+#include "support/fixture.h"
 
 #include <QtTest>
 
@@ -11,26 +12,13 @@
 using settings::IniFilePath;
 using settings::ReadIniString;
 using settings::WriteIniString;
+using testsupport::fileBytes;
+using testsupport::putFile;
 namespace IniFileTest = settings::IniFileTest;
 
 namespace {
 
 const QString Absent = QStringLiteral("<absent>");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<no file>");
-    return file.readAll();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QStringList entriesOf(const QString &dir)
 {

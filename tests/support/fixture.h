@@ -19,6 +19,11 @@ void makeEntry(const QString &dir, const QString &entry, qint64 fileSize);
 // Every entry under root, hidden ones too, as sorted relative paths.
 QList<QString> relativeTree(const QString &root);
 
+// The bytes of a file, or "<no file>" where it cannot be read.
+QByteArray fileBytes(const QString &path);
+// Writes bytes as the whole of a file.
+void putFile(const QString &path, const QByteArray &bytes);
+
 // Removes path and everything below it through the name codec, so names that are not
 // valid UTF-8 go too (QDir cannot remove those). Symlinks are removed, not followed.
 void removeTree(const QString &path);
