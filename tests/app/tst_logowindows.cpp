@@ -6,9 +6,9 @@
 #include "platform/look.h"
 #include "settings/inifile.h"
 
+#include "platform/messagebox.h"
 #include <QLabel>
 #include <QShortcut>
-#include "platform/messagebox.h"
 
 #include <QScopeGuard>
 #include <QtTest>
