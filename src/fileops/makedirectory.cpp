@@ -80,10 +80,8 @@ void showMakeDirectoryDialog(Workspace &ws, panes::PaneSide side)
 {
     const QString name =
         side == panes::PaneSide::Left ? QStringLiteral("Form3") : QStringLiteral("Form10");
-    PaneDialog *dialog = PaneDialog::findOpen(ws.ownerWindow(), name);
-    if (!dialog)
-        dialog = new MakeDirectoryDialog(ws, side);
-    dialog->present();
+    PaneDialog::showOnce(ws.ownerWindow(), name,
+                         [&ws, side] { return new MakeDirectoryDialog(ws, side); });
 }
 
 } // namespace fileops

@@ -82,6 +82,15 @@ PaneDialog *PaneDialog::findOpen(QWidget *owner, const QString &name)
     return nullptr;
 }
 
+void PaneDialog::showOnce(QWidget *owner, const QString &name,
+                          const std::function<PaneDialog *()> &create)
+{
+    PaneDialog *dialog = findOpen(owner, name);
+    if (!dialog)
+        dialog = create();
+    dialog->present();
+}
+
 void PaneDialog::present()
 {
     if (isVisible()) {

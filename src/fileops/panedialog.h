@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -54,6 +56,10 @@ public:
     static PaneDialog *findOpen(QWidget *owner, const QString &name);
     // Shows the dialog, or brings back an open one as it stands.
     void present();
+    // Brings back the open dialog of that name, or shows a new one made by create: one
+    // instance per dialog, loaded only when it is not open.
+    static void showOnce(QWidget *owner, const QString &name,
+                         const std::function<PaneDialog *()> &create);
 
 protected:
     Workspace &workspace() const { return m_ws; }

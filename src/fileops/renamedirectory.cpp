@@ -97,10 +97,8 @@ void renameDirectoryCommand(Workspace &ws, panes::PaneSide side)
     }
     const QString name =
         side == panes::PaneSide::Left ? QStringLiteral("Form15") : QStringLiteral("Form16");
-    PaneDialog *dialog = PaneDialog::findOpen(ws.ownerWindow(), name);
-    if (!dialog)
-        dialog = new RenameDirectoryDialog(ws, side);
-    dialog->present();
+    PaneDialog::showOnce(ws.ownerWindow(), name,
+                         [&ws, side] { return new RenameDirectoryDialog(ws, side); });
 }
 
 } // namespace fileops

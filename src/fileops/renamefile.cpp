@@ -98,10 +98,8 @@ void renameFileCommand(Workspace &ws, panes::PaneSide side)
     }
     const QString name =
         side == panes::PaneSide::Left ? QStringLiteral("Form13") : QStringLiteral("Form14");
-    PaneDialog *dialog = PaneDialog::findOpen(ws.ownerWindow(), name);
-    if (!dialog)
-        dialog = new RenameFileDialog(ws, side);
-    dialog->present();
+    PaneDialog::showOnce(ws.ownerWindow(), name,
+                         [&ws, side] { return new RenameFileDialog(ws, side); });
 }
 
 } // namespace fileops
