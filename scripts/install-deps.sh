@@ -9,6 +9,7 @@ PACKAGES=(
     fonts-noto-cjk
     xdg-utils xvfb xdotool
     libbenchmark-dev hyperfine
+    clang-format # the format check
 )
 
 missing=()

@@ -1,10 +1,8 @@
 #include "panes/keys.h"
 
-#include "platform/namecodec.h"
+#include "platform/fs.h"
 
 #include <QKeyEvent>
-
-#include <unistd.h>
 
 namespace panes {
 
@@ -55,13 +53,7 @@ int keyCodeOf(const QKeyEvent *event)
 
 QString currentWorkingDirectory()
 {
-    QByteArray buffer(4096, Qt::Uninitialized);
-    while (!getcwd(buffer.data(), static_cast<size_t>(buffer.size()))) {
-        if (errno != ERANGE)
-            return QStringLiteral("/");
-        buffer.resize(buffer.size() * 2);
-    }
-    return platform::decodeName(buffer.constData(), qstrlen(buffer.constData()));
+    return platform::currentDirectory();
 }
 
 } // namespace panes

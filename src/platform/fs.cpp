@@ -188,4 +188,15 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString currentDirectory()
+{
+    QByteArray buffer(4096, Qt::Uninitialized);
+    while (!getcwd(buffer.data(), static_cast<size_t>(buffer.size()))) {
+        if (errno != ERANGE)
+            return QString(Separator);
+        buffer.resize(buffer.size() * 2);
+    }
+    return decodeName(buffer.constData(), qstrlen(buffer.constData()));
+}
+
 } // namespace platform

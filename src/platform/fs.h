@@ -67,4 +67,7 @@ std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<Q
 // has it.
 QString errorText(int error);
 
+// The process's current directory, or "/" when it cannot be read.
+QString currentDirectory();
+
 } // namespace platform

@@ -76,5 +76,5 @@ void TestFileLengths::unreadableDirectoryGivesNothing()
     QCOMPARE(platform::fileLengths(m_tmp.path(), {}), std::vector<std::optional<qint64>>());
 }
 
-QTEST_MAIN(TestFileLengths)
+QTEST_GUILESS_MAIN(TestFileLengths)
 #include "tst_filelengths.moc"

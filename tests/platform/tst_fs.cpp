@@ -179,5 +179,5 @@ void TestFs::existenceTests()
     QCOMPARE(platform::fileOrDirectoryExists(path), fileOrDirectory);
 }
 
-QTEST_MAIN(TestFs)
+QTEST_GUILESS_MAIN(TestFs)
 #include "tst_fs.moc"

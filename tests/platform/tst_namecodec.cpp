@@ -114,5 +114,5 @@ void TestNameCodec::displayName()
     QCOMPARE(platform::displayName(decodeName(bytes)), shown);
 }
 
-QTEST_MAIN(TestNameCodec)
+QTEST_GUILESS_MAIN(TestNameCodec)
 #include "tst_namecodec.moc"

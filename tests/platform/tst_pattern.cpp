@@ -65,5 +65,5 @@ void TestPattern::matches()
     QCOMPARE(platform::NamePattern(pattern).matches(name), expected);
 }
 
-QTEST_MAIN(TestPattern)
+QTEST_GUILESS_MAIN(TestPattern)
 #include "tst_pattern.moc"
