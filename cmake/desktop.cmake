@@ -3,7 +3,7 @@
 # package made from all of it (`cpack -G DEB` in a build folder).
 
 set(TORVI_SCREENSHOT_URL "https://torvi.example/screenshot.png" CACHE STRING
-    "Address of the main window's screenshot that software centres show")
+    "Address of the main window's screenshot (docs/screenshot.png) that software centres show")
 
 configure_file(resources/desktop/io.github.torvi.Torvi.metainfo.xml.in
     ${CMAKE_BINARY_DIR}/share/metainfo/io.github.torvi.Torvi.metainfo.xml @ONLY)
