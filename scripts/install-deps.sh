@@ -1,26 +1,59 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and benchmarks with.
-# Quiet and quick when everything is already there.
+# Installs the Debian packages the project needs:
+#   scripts/install-deps.sh --run   what building and running need (run.sh)
+#   scripts/install-deps.sh         those and what the tests and benchmarks add (test.sh, bench.sh)
+# Quiet and quick, and no sudo, when everything is already there. When something is missing
+# and it cannot be installed here (neither root nor sudo, or not a Debian-like system), says
+# in one line what to install and exits non-zero. TORVI_SKIP_DEPS=1 skips the step.
 set -euo pipefail
 
-PACKAGES=(
+RUN_PACKAGES=(
     cmake g++ ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n qt6-wayland
     fonts-noto-cjk
-    xdg-utils xvfb xdotool
+    xdg-utils
+)
+TEST_PACKAGES=(
+    xvfb xdotool x11-utils weston
+    desktop-file-utils appstream man-db dpkg-dev
     libbenchmark-dev hyperfine
     clang-format # the format check
 )
 
+case ${1:-} in
+--run) packages=("${RUN_PACKAGES[@]}") ;;
+"") packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+*)
+    echo "usage: $0 [--run]" >&2
+    exit 2
+    ;;
+esac
+
+if [ "${TORVI_SKIP_DEPS:-0}" != 0 ]; then
+    exit 0
+fi
+skip="or set TORVI_SKIP_DEPS=1 to skip this step"
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+    echo "install-deps.sh: not a Debian-like system (no dpkg-query or apt-get): install the equivalents of ${packages[*]}, $skip." >&2
+    exit 1
+fi
+
 missing=()
-for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) || true
+    [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "install-deps.sh: missing Debian packages and neither root nor sudo: run 'apt-get install ${missing[*]}' as root, $skip." >&2
+        exit 1
+    fi
+    SUDO=(sudo)
+fi
 echo "Installing: ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

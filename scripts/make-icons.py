@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Draws the program's pictures as 32 x 32 XPM files of the 16 classic colours with a
-transparent background, into resources/icons/. Run from anywhere; the files are committed,
-so the build does not need Python."""
+transparent background, into resources/icons/, and the program icon once more at each size
+of the desktop's icon theme, as PNG files into resources/icons/hicolor/ (drawn at that size,
+lines as thick as the size allows, so each is sharp). Run from anywhere; the files are
+committed, so the build does not need Python."""
 
 import math
 import os
+import struct
+import zlib
 
 SIZE = 32
 
@@ -30,11 +34,12 @@ PALETTE = {
 
 
 class Picture:
-    def __init__(self):
-        self.px = [["." for _ in range(SIZE)] for _ in range(SIZE)]
+    def __init__(self, size=SIZE):
+        self.size = size
+        self.px = [["." for _ in range(size)] for _ in range(size)]
 
     def set(self, x, y, c):
-        if 0 <= x < SIZE and 0 <= y < SIZE:
+        if 0 <= x < self.size and 0 <= y < self.size:
             self.px[y][x] = c
 
     def rect(self, x0, y0, x1, y1, fill, outline=None):
@@ -55,8 +60,8 @@ class Picture:
     def polygon(self, points, c):
         """Fills every pixel whose centre lies inside the polygon."""
         n = len(points)
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(self.size):
+            for x in range(self.size):
                 cx, cy = x + 0.5, y + 0.5
                 inside = False
                 for i in range(n):
@@ -71,13 +76,13 @@ class Picture:
     def outline(self, fill_colours, c):
         """Draws c on every transparent pixel that touches one of fill_colours."""
         marks = []
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(self.size):
+            for x in range(self.size):
                 if self.px[y][x] != ".":
                     continue
                 for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
                     nx, ny = x + dx, y + dy
-                    if 0 <= nx < SIZE and 0 <= ny < SIZE and self.px[ny][nx] in fill_colours:
+                    if 0 <= nx < self.size and 0 <= ny < self.size and self.px[ny][nx] in fill_colours:
                         marks.append((x, y))
                         break
         for x, y in marks:
@@ -87,8 +92,8 @@ class Picture:
         """A line of the given width between two points, by distance to the segment."""
         dx, dy = x1 - x0, y1 - y0
         length2 = dx * dx + dy * dy
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(self.size):
+            for x in range(self.size):
                 px, py = x + 0.5, y + 0.5
                 t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / length2))
                 qx, qy = x0 + t * dx, y0 + t * dy
@@ -99,30 +104,52 @@ class Picture:
         used = sorted({c for row in self.px for c in row})
         assert len([c for c in used if c != "."]) <= 16
         lines = ["/* XPM */", "static char *%s[] = {" % name.replace("-", "_")]
-        lines.append('"%d %d %d 1",' % (SIZE, SIZE, len(used)))
+        lines.append('"%d %d %d 1",' % (self.size, self.size, len(used)))
         for c in used:
             lines.append('"%s c %s",' % (c, "None" if c == "." else PALETTE[c]))
         rows = ['"%s"' % "".join(row) for row in self.px]
         lines.append(",\n".join(rows) + "};")
         return "\n".join(lines) + "\n"
 
+    def png(self):
+        """The picture as an 8-bit RGBA PNG file, transparent where nothing is drawn."""
+        raw = bytearray()
+        for row in self.px:
+            raw.append(0)  # no filter
+            for c in row:
+                raw += bytes(4) if c == "." else bytes.fromhex(PALETTE[c][1:]) + b"\xff"
 
-def folder(p, x0, y0, x1, y1):
-    """A closed yellow folder in the box (x0, y0)-(x1, y1), tab at the top left."""
-    tab_w = max(6, (x1 - x0) * 2 // 5)
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+        header = struct.pack(">IIBBBBB", self.size, self.size, 8, 6, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def folder(p, x0, y0, x1, y1, u=1):
+    """A closed yellow folder in the box (x0, y0)-(x1, y1), tab at the top left; u is the
+    width of its lines in pixels."""
+
+    def box(bx0, by0, bx1, by1, fill, outline):
+        p.rect(bx0, by0, bx1, by1, outline)
+        p.rect(bx0 + u, by0 + u, bx1 - u, by1 - u, fill)
+
+    tab_w = max(6 * u, (x1 - x0) * 2 // 5)
     # Tab, then the back of the folder over its lower edge.
-    p.rect(x0 + 1, y0, x0 + tab_w, y0 + 3, "y", "k")
-    p.hline(x0 + 2, x0 + tab_w - 1, y0 + 1, "w")
-    p.rect(x0, y0 + 3, x1, y1, "y", "k")
-    p.hline(x0 + 1, x0 + tab_w - 1, y0 + 3, "y")
-    p.hline(x0 + 1, x1 - 1, y0 + 4, "w")
-    p.vline(x0 + 1, y0 + 2, y0 + 6, "w")
+    box(x0 + u, y0, x0 + tab_w, y0 + 3 * u, "y", "k")
+    p.rect(x0 + 2 * u, y0 + u, x0 + tab_w - u, y0 + 2 * u - 1, "w")
+    box(x0, y0 + 3 * u, x1, y1, "y", "k")
+    p.rect(x0 + u, y0 + 3 * u, x0 + tab_w - u, y0 + 4 * u - 1, "y")
+    p.rect(x0 + u, y0 + 4 * u, x1 - u, y0 + 5 * u - 1, "w")
+    p.rect(x0 + u, y0 + 2 * u, x0 + 2 * u - 1, y0 + 7 * u - 1, "w")
     # Front flap, a shade lower, with its own edge.
-    p.hline(x0 + 1, x1 - 1, y0 + 7, "o")
-    p.hline(x0 + 2, x1 - 2, y0 + 8, "w")
-    p.vline(x0 + 1, y0 + 8, y1 - 1, "w")
-    p.hline(x0 + 1, x1 - 1, y1 - 1, "o")
-    p.vline(x1 - 1, y0 + 8, y1 - 1, "o")
+    p.rect(x0 + u, y0 + 7 * u, x1 - u, y0 + 8 * u - 1, "o")
+    p.rect(x0 + 2 * u, y0 + 8 * u, x1 - 2 * u, y0 + 9 * u - 1, "w")
+    p.rect(x0 + u, y0 + 8 * u, x0 + 2 * u - 1, y1 - u, "w")
+    p.rect(x0 + u, y1 - 2 * u + 1, x1 - u, y1 - u, "o")
+    p.rect(x1 - 2 * u + 1, y0 + 8 * u, x1 - u, y1 - u, "o")
 
 
 def page(p, x0, y0, x1, y1):
@@ -171,9 +198,20 @@ def arrow(p, x0, y0, x1, y1, right, fill="b", edge="n"):
     p.outline({fill}, edge)
 
 
-def program_icon():
-    p = Picture()
-    folder(p, 1, 5, 30, 27)
+# The sizes of the program icon in the desktop's icon theme.
+THEME_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def program_icon(size=SIZE):
+    """The program icon drawn at size pixels: the 32-pixel folder's box scaled, its lines
+    one pixel wide per 32 pixels of size."""
+    p = Picture(size)
+    scale = size / SIZE
+
+    def at(v):
+        return int(v * scale + 0.5)
+
+    folder(p, at(1), at(5), size - 1 - at(1), at(27), max(1, at(1)))
     return p
 
 
@@ -239,6 +277,11 @@ def main():
     for name, picture in pictures.items():
         with open(os.path.join(out, name + ".xpm"), "w", encoding="ascii") as f:
             f.write(picture.xpm(name))
+    for size in THEME_SIZES:
+        directory = os.path.join(out, "hicolor", "%dx%d" % (size, size), "apps")
+        os.makedirs(directory, exist_ok=True)
+        with open(os.path.join(directory, "torvi.png"), "wb") as f:
+            f.write(program_icon(size).png())
 
 
 if __name__ == "__main__":

@@ -1,9 +1,13 @@
 #include "app/application.h"
+#include "app/commandline.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application object exists, so no display is needed.
+    if (const std::optional<int> code = app::answerCommandLine(argc, argv))
+        return *code;
     QApplication application(argc, argv);
     app::setUpApplication(application);
     return app::run(application);

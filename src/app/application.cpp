@@ -14,6 +14,8 @@ namespace app {
 void setUpApplication(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("torvi"));
+    // Names the menu entry torvi.desktop, so that Wayland shells show its icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("torvi"));
     application.setApplicationDisplayName(platform::applicationTitle());
     application.setApplicationVersion(QStringLiteral("%1.%2.%3")
                                           .arg(platform::VersionMajor)

@@ -28,7 +28,7 @@ QStringList searchDirectories()
 {
     if (searchOverride())
         return *searchOverride();
-    return {executableDirectory(), QStringLiteral(TORVI_DATA_DIR)};
+    return dataDirectories();
 }
 
 class HelpWindow : public QWidget

@@ -7,7 +7,8 @@ class QWidget;
 
 // The help engine. A help file is named without a directory ("torvi103.hlp"); the
 // document that stands for it here is an HTML file of the same base name ("torvi103.html"),
-// looked for beside the executable, then in the installed data directory.
+// looked for in the data directories (platform::dataDirectories: beside the executable, then
+// ../share/torvi from it, then the configured install directory).
 namespace platform {
 
 // The HTML document's name for helpFile.

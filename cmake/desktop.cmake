@@ -1,0 +1,43 @@
+# What an installed Torvi brings besides its executable and help document: the menu entry,
+# the icon theme's pictures, the software-centre metadata and the man pages; and the Debian
+# package made from all of it (`cpack -G DEB` in a build folder).
+
+set(TORVI_SCREENSHOT_URL "https://torvi.example/screenshot.png" CACHE STRING
+    "Address of the main window's screenshot (docs/screenshot.png) that software centres show")
+
+configure_file(resources/desktop/io.github.torvi.Torvi.metainfo.xml.in
+    ${CMAKE_BINARY_DIR}/share/metainfo/io.github.torvi.Torvi.metainfo.xml @ONLY)
+configure_file(resources/man/torvi.1.in ${CMAKE_BINARY_DIR}/share/man/man1/torvi.1 @ONLY)
+configure_file(resources/man/torvi.ja.1.in ${CMAKE_BINARY_DIR}/share/man/ja/man1/torvi.1 @ONLY)
+
+install(FILES resources/desktop/torvi.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_BINARY_DIR}/share/metainfo/io.github.torvi.Torvi.metainfo.xml
+    DESTINATION share/metainfo)
+# The same sizes scripts/make-icons.py draws.
+foreach(size 16 24 32 48 64 128 256)
+    install(FILES resources/icons/hicolor/${size}x${size}/apps/torvi.png
+        DESTINATION share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/share/man/man1/torvi.1 DESTINATION share/man/man1)
+install(FILES ${CMAKE_BINARY_DIR}/share/man/ja/man1/torvi.1 DESTINATION share/man/ja/man1)
+
+set(CPACK_PACKAGE_NAME torvi)
+set(CPACK_PACKAGE_VENDOR "Torvi")
+set(CPACK_PACKAGE_CONTACT "Torvi maintainers <torvi@torvi.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-pane file manager with a Japanese interface")
+set(CPACK_PACKAGE_DESCRIPTION "Torvi shows two folders side by side and copies the selected \
+files, or a whole folder, from one to the other with a key or a button. It deletes files and \
+empty folders, makes and renames folders and files, and opens files with the desktop's \
+program for their type. Its interface is Japanese.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# Depends: the shared libraries found by dpkg-shlibdeps, added to these. The fonts draw the
+# Japanese interface, xdg-utils opens files, the translations make Qt's own buttons Japanese.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, xdg-utils, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-wayland, qt6-gtk-platformtheme, fcitx5-frontend-qt6 | ibus")
+include(CPack)
