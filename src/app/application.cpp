@@ -14,7 +14,7 @@ namespace app {
 void setUpApplication(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("torvi"));
-    application.setApplicationDisplayName(platform::applicationTitle());
+    // No display name: on X11 Qt would add it to every window's title.
     application.setApplicationVersion(QStringLiteral("%1.%2.%3")
                                           .arg(platform::VersionMajor)
                                           .arg(platform::VersionMinor)
