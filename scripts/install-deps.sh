@@ -9,6 +9,9 @@ PACKAGES=(
     fonts-noto-cjk
     xdg-utils xvfb xdotool
     libbenchmark-dev hyperfine
+    # The end-to-end tests: an X server, a window manager, input, window and screenshot
+    # tools, and qt6ct for a dark colour scheme.
+    xvfb openbox x11-utils xdotool imagemagick python3 qt6ct
 )
 
 missing=()
