@@ -86,6 +86,8 @@ class Session:
         self.app = None
         self.app_log = self.root / "torvi.log"
         self.shot_count = 0
+        for old in self.shots.glob(f"{name}-[0-9][0-9]-*.png"):
+            old.unlink()  # from an earlier run
 
     # --- processes -------------------------------------------------------------------
 
@@ -439,10 +441,14 @@ class Session:
                         self.find_window(title).id != box.id, f"{title!r} to close")
         return box
 
-    def shot(self, label):
-        """Saves a screenshot of the whole screen as <shots>/<scenario>-<n>-<label>.png."""
+    def shot(self, label, window=None):
+        """Saves a screenshot as <shots>/<scenario>-<n>-<label>.png: the whole screen, or
+        one window with its frame."""
         self.shots.mkdir(parents=True, exist_ok=True)
         self.shot_count += 1
         path = self.shots / f"{self.name}-{self.shot_count:02d}-{label}.png"
-        self.x("import", "-window", "root", str(path), timeout=60)
+        if window is None:
+            self.x("import", "-window", "root", str(path), timeout=60)
+        else:
+            self.x("import", "-frame", "-window", str(window.id), str(path), timeout=60)
         return path

@@ -5,6 +5,9 @@ from torvi_e2e import MAIN_TITLE, ScenarioError, px
 
 
 def run(s):
+    s.make_files({"memo.txt": 1200, "report.txt": 34000, "setup.exe": 560000})
+    for folder in ("docs", "photos"):
+        (s.work / folder).mkdir()
     s.start()
     splash = s.wait_until(
         lambda: next((w for w in s.windows() if w.title == MAIN_TITLE and w.extents == (0, 0, 0, 0)),
@@ -17,6 +20,7 @@ def run(s):
 
     main = s.stable_window(MAIN_TITLE, timeout=60)
     s.shot("main-window")
+    s.shot("main-window-alone", window=main)
     if main.outer[:2] != (px(2085), px(2355)):
         raise ScenarioError(f"main window outer corner {main.outer[:2]}, "
                             f"expected {(px(2085), px(2355))}")
