@@ -55,6 +55,11 @@ def run(s):
                                      ("*", "*.*", ["a.txt", "b.exe", "late.txt", "x.t"])):
         s.key("F2")
         s.wait_focus("Combo1")
+        if typed == "*.t":
+            # From a text no answer can be mistaken for.
+            s.key("End", "shift+Home")
+            s.type("x")
+            s.wait_probe(lambda st: left(st)["filter"] == "x", "x typed")
         s.key("End", "shift+Home")
         s.type(typed)
         st = s.wait_probe(lambda st: left(st)["filter"] in (typed, completed)

@@ -1,5 +1,6 @@
 """With the position saved on closing, start and close ten times: the window opens at the
-same outer corner each time and the stored top and left stay the default place."""
+same outer corner each time and the stored top and left stay the default place. Then move
+the window, close it, start again: it opens where it was."""
 
 from torvi_e2e import MAIN_TITLE, ScenarioError, px
 
@@ -21,3 +22,17 @@ def run(s):
         stored = s.ini_values()["main"]
         if stored != {"top": "2355", "left": "2085"}:
             raise ScenarioError(f"close {round_ + 1}: stored {stored}")
+
+    s.start()
+    main = s.stable_window(MAIN_TITLE, timeout=60)
+    s.wait_active(MAIN_TITLE)
+    s.x("xdotool", "windowmove", "--sync", str(main.id), "300", "200")
+    moved = s.stable_window(MAIN_TITLE)
+    if moved.outer[:2] == main.outer[:2]:
+        raise ScenarioError("the window did not move")
+    s.close_main()
+    s.start()
+    again = s.stable_window(MAIN_TITLE, timeout=60)
+    if again.outer[:2] != moved.outer[:2]:
+        raise ScenarioError(f"moved to {moved.outer[:2]}, reopened at {again.outer[:2]}")
+    s.close_main()
