@@ -18,6 +18,9 @@ TEST_PACKAGES=(
     desktop-file-utils appstream man-db dpkg-dev
     libbenchmark-dev hyperfine
     clang-format # the format check
+    # The end-to-end tests: a window manager, screenshots, the scenarios' language, and qt6ct
+    # for a dark colour scheme.
+    openbox imagemagick python3 qt6ct
 )
 
 case ${1:-} in

@@ -3,6 +3,10 @@
 
 #include <QApplication>
 
+#ifdef TORVI_TEST_PROBE
+#include "testprobe/testprobe.h"
+#endif
+
 int main(int argc, char *argv[])
 {
     // Answered before the application object exists, so no display is needed.
@@ -10,5 +14,8 @@ int main(int argc, char *argv[])
         return *code;
     QApplication application(argc, argv);
     app::setUpApplication(application);
+#ifdef TORVI_TEST_PROBE
+    testprobe::startIfAsked();
+#endif
     return app::run(application);
 }

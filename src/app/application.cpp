@@ -16,7 +16,7 @@ void setUpApplication(QApplication &application)
     application.setApplicationName(QStringLiteral("torvi"));
     // Names the menu entry torvi.desktop, so that Wayland shells show its icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("torvi"));
-    application.setApplicationDisplayName(platform::applicationTitle());
+    // No display name: on X11 Qt would add it to every window's title.
     application.setApplicationVersion(QStringLiteral("%1.%2.%3")
                                           .arg(platform::VersionMajor)
                                           .arg(platform::VersionMinor)

@@ -63,9 +63,12 @@ void Shell::FinishStartup()
     connect(m_form.get(), &mainwindow::Form1::helpContentsRequested, this,
             &Shell::showHelpContents);
     connect(m_form.get(), &mainwindow::Form1::aboutRequested, this, &Shell::showAbout);
+    // Placed before it is shown: the window manager then frames it with its outer corner
+    // at the stored place. Placed after, the place would go to the client area of a window
+    // not yet framed, while closing stores the outer corner, and the window would creep.
+    RestoreWindowPosition(*m_form);
     m_form->show();
     settings::LoadSettings(m_form->record());
-    RestoreWindowPosition(*m_form);
     if (m_splash) {
         // This may run inside the splash's own key or click handling: delete it later.
         SplashWindow *splash = m_splash;

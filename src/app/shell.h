@@ -30,7 +30,7 @@ public:
     // Loads the splash and shows it, or, when `check7` of section `check` is "1", goes
     // straight on to FinishStartup without ever showing it.
     void StartupSequence();
-    // Shows the main window, loads the settings into its record, places it and closes the
+    // Places the main window, shows it, loads the settings into its record and closes the
     // splash. Runs once, whatever asks for it first.
     void FinishStartup();
 

@@ -1,6 +1,7 @@
 #include "app/windowposition.h"
 
 #include "platform/look.h"
+#include "platform/windowplace.h"
 #include "settings/inifile.h"
 
 #include <QGuiApplication>
@@ -72,7 +73,7 @@ void RestoreWindowPosition(QWidget &window)
                 place = stored;
         }
     }
-    window.move(place);
+    platform::placeOuterCorner(window, place);
 }
 
 void SaveWindowPosition(const QWidget &window, const settings::SettingsRecord &record)
@@ -82,6 +83,9 @@ void SaveWindowPosition(const QWidget &window, const settings::SettingsRecord &r
         WriteIniString(MainSection, LeftKey, QString());
         return;
     }
+    // Where the platform cannot tell the window's place, the stored one stays.
+    if (!platform::windowPositionsKnown())
+        return;
     const QPoint place = normalPosition(window);
     WriteIniString(MainSection, TopKey, twipsText(place.y()));
     WriteIniString(MainSection, LeftKey, twipsText(place.x()));

@@ -2,6 +2,7 @@
 
 #include "fileops/workspace.h"
 #include "platform/look.h"
+#include "platform/windowplace.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -60,7 +61,9 @@ PaneDialog::PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayo
     place(m_command2, layout.command2);
     setFixedSize(platform::twipsToPixels(layout.window.width),
                  platform::twipsToPixels(layout.window.height));
-    move(platform::twipsToPixels(layout.window.left), platform::twipsToPixels(layout.window.top));
+    // The table gives the client area's place; the frame goes around it.
+    platform::placeClientArea(*this, QPoint(platform::twipsToPixels(layout.window.left),
+                                            platform::twipsToPixels(layout.window.top)));
 
     QWidget::setTabOrder(m_text1, m_command1);
     QWidget::setTabOrder(m_command1, m_command2);

@@ -35,7 +35,8 @@ bool isKnownPattern(const QString &text)
     return knownPatterns().contains(text);
 }
 
-// Key presses in a filter box reach the main window before the box acts on them.
+// Key presses in a filter box reach the main window before the box acts on them; a
+// consumed key (Enter) does nothing else.
 class FilterKeyFilter : public QObject
 {
 public:
@@ -66,9 +67,15 @@ void Form1::connectPaneEvents(PaneSide side)
     connect(p.dir, &panes::DirListBox::change, this, [this, side] { onDirChange(side); });
     connect(p.filter, &QComboBox::editTextChanged, this, [this, side] { onFilterChange(side); });
     connect(p.filter, &QComboBox::activated, this, [this, side] { onFilterClick(side); });
+    // A user's keys arrive at the box itself, the focus proxy of its line edit, which hands
+    // them on by calling the line edit directly: the box is where they can be seen first.
     auto *keys = new FilterKeyFilter([this, side](int code) { return onFilterKeyDown(side, code); },
                                      p.filter);
-    p.filter->lineEdit()->installEventFilter(keys);
+    p.filter->installEventFilter(keys);
+    // The text is taken as typed: no completion from the list, and leaving the box with a
+    // text that is also in the list is no pick from it (Qt makes it one on editingFinished).
+    p.filter->setCompleter(nullptr);
+    QObject::disconnect(p.filter->lineEdit(), &QLineEdit::editingFinished, p.filter, nullptr);
 
     connect(p.file, &panes::FileListBox::click, this, [this, side] { SelectedSizeTotal(side); });
     connect(p.file, &panes::FileListBox::dblClick, this,

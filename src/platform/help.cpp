@@ -2,6 +2,7 @@
 
 #include "platform/appinfo.h"
 #include "platform/messagebox.h"
+#include "platform/windowplace.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -136,6 +137,8 @@ void showHelpContents(QWidget *owner, const QString &helpFile)
         window = new HelpWindow(owner);
         if (!owner)
             ownerless = window;
+        // Wholly on the screen that holds the main window, however small that screen is.
+        centreOnScreen(*window, owner ? owner->screen() : nullptr);
     }
     window->showContents(document);
     window->show();

@@ -2,17 +2,16 @@
 
 #include "platform/folderbrowser.h"
 #include "platform/look.h"
+#include "platform/windowplace.h"
 #include "settings/desktopfolder.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 
 #include <vector>
@@ -173,9 +172,7 @@ SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
     if (!m_option1->isChecked() && !m_option2->isChecked())
         m_option1->setChecked(true);
 
-    const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
+    platform::centreOnScreen(*this, owner ? owner->screen() : nullptr);
 }
 
 void SettingsDialog::copyRecordIn()

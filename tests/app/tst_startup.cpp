@@ -4,6 +4,7 @@
 #include "mainwindow/form1.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
+#include "platform/windowplace.h"
 #include "settings/inifile.h"
 #include "support/fixture.h"
 
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void closeEndsTheProgram();
     void exitWritesNothing();
     void unwritableDirectoryLosesNothing();
+    void unknownPlaceIsNeverStored_data();
+    void unknownPlaceIsNeverStored();
 
 private:
     std::unique_ptr<app::Shell> startWithoutSplash();
@@ -98,6 +101,7 @@ void TestStartup::cleanup()
     QCOMPARE(platform::MessageBoxTest::shown(), QList<platform::ShownMessage>());
     platform::MessageBoxTest::stopRecording();
     settings::IniFileTest::reset();
+    platform::WindowPlaceTest::reset();
     qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
     m_dir.reset();
     m_config.reset();
@@ -341,6 +345,29 @@ void TestStartup::unwritableDirectoryLosesNothing()
     // The next start finds the place again.
     auto shell = startWithoutSplash();
     QTRY_COMPARE(shell->mainWindow()->pos(), twipsPoint(4500, 1500));
+}
+
+void TestStartup::unknownPlaceIsNeverStored_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("a stored place")
+        << QByteArray("[check]\ncheck6=1\n[main]\ntop=1500\nleft=3000\n");
+    QTest::newRow("empty values") << QByteArray("[check]\ncheck6=1\n[main]\ntop=\nleft=\n");
+    QTest::newRow("no place") << QByteArray("[check]\ncheck6=1\n");
+}
+
+// Where the platform cannot tell a window's place (Wayland), closing stores no made-up one.
+void TestStartup::unknownPlaceIsNeverStored()
+{
+    QFETCH(QByteArray, before);
+    putFile(m_ini, before);
+    platform::WindowPlaceTest::setPositionsKnown(false);
+    {
+        auto shell = startWithoutSplash();
+        shell->mainWindow()->move(twipsPoint(6000, 4500));
+        QVERIFY(shell->mainWindow()->close());
+    }
+    QCOMPARE(fileBytes(m_ini), before);
 }
 
 QTEST_MAIN(TestStartup)

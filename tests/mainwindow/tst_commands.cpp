@@ -306,17 +306,16 @@ void TestCommands::shortcutsWinOverControls()
     QFETCH(QKeySequence, key);
     QFETCH(QString, operation);
     auto *target = m_form->findChild<QWidget *>(focus);
-    QWidget *receiver = target;
     auto *filter = qobject_cast<QComboBox *>(target);
     if (filter && !filter->isEditable())
         filter = nullptr;
-    if (filter) {
+    if (filter)
         filter->lineEdit()->selectAll();
-        receiver = filter->lineEdit();
-    }
     const QString textBefore = filter ? filter->currentText() : QString();
     target->setFocus();
     QTRY_VERIFY(target->hasFocus());
+    // Keys arrive where a user's keys arrive: at the focus widget (a filter box itself).
+    QWidget *receiver = QApplication::focusWidget();
     QSignalSpy started(m_form.get(), &Form1::commandStarted);
     QTest::keySequence(receiver, key);
     QCOMPARE(started.size(), 1);
@@ -375,7 +374,7 @@ void TestCommands::accessKeysOpenMenus()
     auto *filter = m_form->findChild<QComboBox *>(QStringLiteral("Combo1"));
     filter->setFocus();
     QTRY_VERIFY(filter->hasFocus());
-    QTest::keyClick(filter->lineEdit(), Qt::Key(key), Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
     auto *opened = m_form->findChild<QMenu *>(menu);
     QTRY_VERIFY(opened->isVisible());
     opened->close();

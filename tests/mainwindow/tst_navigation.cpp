@@ -39,6 +39,10 @@ private Q_SLOTS:
     void typedFilterSurvivesDirectoryChange();
     void emptyFilterBecomesAll();
     void keyInLeftBoxRefreshesOnlyLeft();
+    void enterInFilterBoxOnlyMovesFocus_data();
+    void enterInFilterBoxOnlyMovesFocus();
+    void filterTextIsTakenAsTyped_data();
+    void filterTextIsTakenAsTyped();
     void selectionSizes();
     void vanishedFileCountsNothing();
     void failedDriveChangeIsUndoneSilently();
@@ -51,6 +55,7 @@ private:
     panes::Pane &left() { return m_form->pane(PaneSide::Left); }
     panes::Pane &right() { return m_form->pane(PaneSide::Right); }
     void clickRow(panes::FileListBox *list, int row, Qt::KeyboardModifiers mods = {});
+    QWidget *focusOn(QWidget *widget);
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<testsupport::FakeDrives> m_drives;
@@ -95,6 +100,14 @@ void TestNavigation::clickRow(panes::FileListBox *list, int row, Qt::KeyboardMod
 {
     const QModelIndex index = list->model()->index(row, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, list->visualRect(index).center());
+}
+
+// Gives widget the focus and returns where a user's keys now arrive: for a filter box, the
+// box itself, which hands them on to its line edit.
+QWidget *TestNavigation::focusOn(QWidget *widget)
+{
+    widget->setFocus(Qt::OtherFocusReason);
+    return QApplication::focusWidget();
 }
 
 void TestNavigation::loadFillsFilterBoxes()
@@ -210,8 +223,9 @@ void TestNavigation::vanishedDirectoryIsReported()
 void TestNavigation::typedFilterSurvivesDirectoryChange()
 {
     panes::Pane &p = left();
+    QWidget *keys = focusOn(p.filter);
     p.filter->lineEdit()->selectAll();
-    QTest::keyClicks(p.filter->lineEdit(), QStringLiteral("*.doc"));
+    QTest::keyClicks(keys, QStringLiteral("*.doc"));
     QCOMPARE(p.file->ListCount(), 1);
     QCOMPARE(p.file->List(0), QStringLiteral("b.doc"));
 
@@ -237,11 +251,12 @@ void TestNavigation::typedFilterSurvivesDirectoryChange()
 void TestNavigation::emptyFilterBecomesAll()
 {
     panes::Pane &p = right();
+    QWidget *keys = focusOn(p.filter);
     p.filter->lineEdit()->selectAll();
-    QTest::keyClicks(p.filter->lineEdit(), QStringLiteral("*.doc"));
+    QTest::keyClicks(keys, QStringLiteral("*.doc"));
     QCOMPARE(p.file->ListCount(), 1);
     p.filter->lineEdit()->selectAll();
-    QTest::keyClick(p.filter->lineEdit(), Qt::Key_Delete);
+    QTest::keyClick(keys, Qt::Key_Delete);
     QCOMPARE(p.filter->currentText(), QStringLiteral("*.*"));
     QCOMPARE(p.file->Pattern(), QStringLiteral("*.*"));
     QCOMPARE(p.file->ListCount(), 3);
@@ -253,16 +268,75 @@ void TestNavigation::keyInLeftBoxRefreshesOnlyLeft()
     makeFile(root, QStringLiteral("d.txt"), 1);
     QCOMPARE(left().file->ListCount(), 3); // not yet seen
     QCOMPARE(right().file->ListCount(), 3);
-    QTest::keyClick(right().filter->lineEdit(), Qt::Key_End);
+    QTest::keyClick(focusOn(right().filter), Qt::Key_End);
     QCOMPARE(right().file->ListCount(), 3);
-    QTest::keyClick(left().filter->lineEdit(), Qt::Key_End);
+    QTest::keyClick(focusOn(left().filter), Qt::Key_End);
     QCOMPARE(left().file->ListCount(), 4);
 
     // Enter in a filter box moves the focus to its file list.
-    QTest::keyClick(right().filter->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(focusOn(right().filter), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), right().file);
-    QTest::keyClick(left().filter->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(focusOn(left().filter), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), left().file);
+}
+
+void TestNavigation::enterInFilterBoxOnlyMovesFocus_data()
+{
+    QTest::addColumn<bool>("rightPane");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in Combo1") << false << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter in Combo1") << false << int(Qt::Key_Enter);
+    QTest::newRow("Return in Combo2") << true << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter in Combo2") << true << int(Qt::Key_Enter);
+}
+
+// A typed pattern that is also in the list is no pick: Enter keeps the selected-file field,
+// the list and the box's entries.
+void TestNavigation::enterInFilterBoxOnlyMovesFocus()
+{
+    QFETCH(bool, rightPane);
+    QFETCH(int, key);
+    panes::Pane &p = rightPane ? right() : left();
+    clickRow(p.file, 0);
+    QCOMPARE(*p.selectedFile, QStringLiteral("a.txt"));
+    QWidget *keys = focusOn(p.filter);
+    QCOMPARE(keys, p.filter);
+    p.filter->lineEdit()->selectAll();
+    QTest::keyClicks(keys, QStringLiteral("*.txt"));
+    QTest::keyClick(keys, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget(), p.file);
+    QCOMPARE(*p.selectedFile, QStringLiteral("a.txt"));
+    QCOMPARE(p.filter->currentText(), QStringLiteral("*.txt"));
+    QCOMPARE(p.filter->count(), 3);
+    QCOMPARE(p.filter->currentIndex(), 0);
+}
+
+void TestNavigation::filterTextIsTakenAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("*.t is not completed to *.txt") << "*.t" << QStringList{};
+    QTest::newRow("* is not completed to *.*")
+        << "*"
+        << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.doc"), QStringLiteral("c.txt")};
+    QTest::newRow("*.e is not completed to *.exe") << "*.e" << QStringList{};
+}
+
+void TestNavigation::filterTextIsTakenAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    panes::Pane &p = left();
+    QWidget *keys = focusOn(p.filter);
+    p.filter->lineEdit()->selectAll();
+    QTest::keyClicks(keys, typed);
+    QCOMPARE(p.filter->currentText(), typed);
+    QCOMPARE(p.file->Pattern(), typed);
+    QStringList shown;
+    for (int i = 0; i < p.file->ListCount(); ++i)
+        shown.append(p.file->List(i));
+    QCOMPARE(shown, listed);
+    QCOMPARE(p.filter->count(), 3);
 }
 
 void TestNavigation::selectionSizes()

@@ -35,7 +35,9 @@ void checkFixedWindow(const QDialog *dialog, const QString &caption, const QRect
     QCOMPARE(dialog->windowModality(), Qt::NonModal);
     QCOMPARE(dialog->size(), QSize(twipsToPixels(twips.width()), twipsToPixels(twips.height())));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
-    QCOMPARE(dialog->pos(), QPoint(twipsToPixels(twips.x()), twipsToPixels(twips.y())));
+    // The table places the client area; the frame goes around it.
+    QCOMPARE(dialog->geometry().topLeft(),
+             QPoint(twipsToPixels(twips.x()), twipsToPixels(twips.y())));
     QVERIFY(
         !(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(!dialog->windowIcon().isNull());

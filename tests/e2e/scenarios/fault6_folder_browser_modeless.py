@@ -1,0 +1,30 @@
+"""While the settings dialog's folder browser is open, the main window still answers:
+Ctrl+A opens the make-directory dialog."""
+
+from torvi_e2e import MAIN_TITLE
+
+
+def run(s):
+    s.start_main()
+    s.key("alt+s")
+    s.wait_active("設定")
+    s.wait_probe(lambda st: "Check5" in s.probe_window(st, "設定")["controls"], "the settings dialog")
+    s.key("ctrl+Tab", "ctrl+Tab")
+    s.wait_probe(lambda st: "Option2" in s.probe_window(st, "設定")["controls"], "the third tab")
+    s.click_control("Option2", "設定", where=(0.05, 0.5))
+    s.wait_probe(lambda st: "Command3" in s.probe_window(st, "設定")["controls"], "the browse button")
+    s.click_control("Command3", "設定")
+    before = {w.id for w in s.windows()}
+    browser = s.wait_until(lambda: next((w for w in s.windows() if w.id not in before
+                                         and w.title not in ("設定", MAIN_TITLE)), None),
+                           "the folder browser")
+    s.shot("folder-browser")
+    main = s.find_window(MAIN_TITLE)
+    x, y, w, h = main.client
+    s.click(x + w // 2, y + h - 40)  # the lists' free area under the panes
+    s.wait_active(MAIN_TITLE, timeout=10)
+    s.key("ctrl+a")
+    s.wait_active("Ｌディレクトリ作成", timeout=10)
+    if s.find_window(browser.title) is None:
+        raise AssertionError("the folder browser closed")
+    s.close_main()

@@ -1,0 +1,454 @@
+"""Helpers for the end-to-end scenarios: a private X server with a window manager, a fresh
+copy of torvi, real key presses and clicks, and what a user sees.
+
+A scenario is a file scenarios/<name>.py with a function run(s), where s is a Session. The
+runner (run_scenario.py) makes the session, calls run(s) under a hard time limit and removes
+everything it started. Typical use:
+
+    s.write_ini("[check]\\ncheck7=1\\n")   # no splash
+    s.make_files({"a.txt": 10, "b.txt": 20})
+    s.start()
+    main = s.wait_window("ファイル管理")
+    s.key("ctrl+a")
+    dialog = s.wait_window("Ｌディレクトリ作成")
+    s.type("new")
+    s.key("Return")
+    s.wait_window("ディレクトリー作成")
+    s.key("Return")                        # Yes, the default button
+    s.wait_until(lambda: (s.work / "new").is_dir(), "the new directory")
+    s.close_main()
+
+Window titles are compared here, in Python, never through xdotool's own search. State that
+only the program knows (which control has the focus, what the lists hold) comes from the
+probe file that a test build of torvi writes when TORVI_PROBE is set (src/testprobe).
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+TWIPS_PER_PIXEL = 15  # at the 96 DPI the server is started with
+MAIN_TITLE = "ファイル管理"
+
+
+class ScenarioError(AssertionError):
+    pass
+
+
+def px(twips):
+    """Twips to pixels, rounded as the program rounds."""
+    return int(twips / TWIPS_PER_PIXEL + 0.5)
+
+
+class Window:
+    """A managed top-level window as the X server and window manager show it."""
+
+    def __init__(self, wid, title, client, extents):
+        self.id = wid
+        self.title = title
+        self.client = client  # (x, y, width, height) of the client area on the screen
+        self.extents = extents  # frame (left, right, top, bottom)
+        left, right, top, bottom = extents
+        x, y, w, h = client
+        self.outer = (x - left, y - top, w + left + right, h + top + bottom)
+
+    def __repr__(self):
+        return f"Window({self.id:#x}, {self.title!r}, client={self.client}, outer={self.outer})"
+
+
+class Session:
+    def __init__(self, name, torvi, help_doc, shots, screen=(1280, 1024), scale=None):
+        self.name = name
+        self.torvi = Path(torvi)
+        self.help_doc = Path(help_doc)
+        self.shots = Path(shots)
+        self.screen = screen
+        self.scale = scale
+        self.root = Path(tempfile.mkdtemp(prefix=f"torvi-e2e-{name}-"))
+        self.appdir = self.root / "app"
+        self.work = self.root / "work"  # the folder torvi starts in
+        self.home = self.root / "home"
+        for d in (self.appdir, self.work, self.home, self.root / "runtime"):
+            d.mkdir()
+        os.chmod(self.root / "runtime", 0o700)
+        shutil.copy2(self.torvi, self.appdir / "torvi")
+        shutil.copy2(self.help_doc, self.appdir / self.help_doc.name)
+        self.ini = self.appdir / "torvi.ini"
+        self.probe_file = self.root / "probe.json"
+        self.display = None
+        self.xvfb = None
+        self.wm = None
+        self.app = None
+        self.app_log = self.root / "torvi.log"
+        self.shot_count = 0
+        for old in self.shots.glob(f"{name}-[0-9][0-9]-*.png"):
+            old.unlink()  # from an earlier run
+
+    # --- processes -------------------------------------------------------------------
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "WAYLAND"))}
+        env.update(
+            DISPLAY=self.display,
+            HOME=str(self.home),
+            XDG_CONFIG_HOME=str(self.home / ".config"),
+            XDG_RUNTIME_DIR=str(self.root / "runtime"),
+            QT_QPA_PLATFORM="xcb",
+            LC_ALL="C.UTF-8",
+            NO_AT_BRIDGE="1",
+        )
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1")
+        if self.scale:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
+        return env
+
+    def x(self, *args, check=True, timeout=20):
+        """Runs an X client (xprop, xdotool, ...) against this session's server."""
+        r = subprocess.run(args, env=self.env(), capture_output=True, timeout=timeout)
+        if check and r.returncode != 0:
+            raise ScenarioError(f"{' '.join(map(str, args))} failed: {r.stderr.decode(errors='replace')}")
+        return r.stdout.decode("utf-8", errors="replace")
+
+    def start_display(self):
+        read, write = os.pipe()
+        w, h = self.screen
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{w}x{h}x24", "-dpi", "96",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                raise ScenarioError("Xvfb did not start")
+            chunk = os.read(read, 16)
+            if not chunk:
+                raise ScenarioError("Xvfb closed its display pipe")
+            number += chunk
+        os.close(read)
+        self.display = ":" + number.decode().strip()
+        self.wait_until(lambda: subprocess.run(["xprop", "-root"], env=self.env(),
+                                               capture_output=True).returncode == 0,
+                        "the X server to answer")
+        self.start_wm()
+
+    def wm_ready(self):
+        out = self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+        return "window id" in out
+
+    def start_wm(self):
+        for _attempt in range(3):
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       start_new_session=True)
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline and self.wm.poll() is None:
+                if self.wm_ready():
+                    return
+                time.sleep(0.05)
+            self.stop(self.wm)
+        raise ScenarioError("the window manager did not take the screen")
+
+    def start(self, cwd=None, extra_env=None):
+        """Starts torvi from its own folder, in the start folder (default: self.work)."""
+        if self.probe_file.exists():
+            self.probe_file.unlink()
+        env = self.env()
+        env["TORVI_PROBE"] = str(self.probe_file)
+        env.update(extra_env or {})
+        self.app_out = open(self.app_log, "ab")
+        self.app = subprocess.Popen([str(self.appdir / "torvi")], cwd=cwd or self.work, env=env,
+                                    stdout=self.app_out, stderr=subprocess.STDOUT,
+                                    start_new_session=True)
+        return self.app
+
+    @staticmethod
+    def stop(proc, grace=5):
+        if proc is None or proc.poll() is not None:
+            return
+        try:
+            os.killpg(proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            return
+        try:
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait(grace)
+
+    def wait_exit(self, timeout=30):
+        """Waits until torvi has ended; returns its exit code."""
+        try:
+            return self.app.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise ScenarioError("torvi did not end")
+
+    def close(self):
+        self.stop(self.app)
+        self.stop(self.wm)
+        self.stop(self.xvfb)
+        if self.app is not None:
+            self.app_out.close()
+
+    def cleanup(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    # --- waiting ---------------------------------------------------------------------
+
+    def wait_until(self, predicate, what, timeout=30):
+        """Polls predicate until it returns a true value, which it returns."""
+        deadline = time.monotonic() + timeout
+        last_error = None
+        while True:
+            try:
+                value = predicate()
+                if value:
+                    return value
+            except (ScenarioError, OSError, ValueError, KeyError, IndexError) as e:
+                last_error = e
+            if self.app is not None and self.app.poll() is not None and what != "torvi to end":
+                self.check_app_alive(what)
+            if time.monotonic() > deadline:
+                raise ScenarioError(f"timed out waiting for {what}" +
+                                    (f" (last error: {last_error})" if last_error else ""))
+            time.sleep(0.05)
+
+    def check_app_alive(self, what):
+        if self.app.poll() is not None and self.app.returncode != 0:
+            raise ScenarioError(f"torvi ended with {self.app.returncode} while waiting for {what}")
+
+    # --- windows ---------------------------------------------------------------------
+
+    def window_ids(self):
+        out = self.x("xprop", "-root", "_NET_CLIENT_LIST", check=False)
+        if "#" not in out:
+            return []
+        return [int(v.strip(), 16) for v in out.split("#", 1)[1].split(",") if v.strip()]
+
+    def window(self, wid):
+        title = self.x("xdotool", "getwindowname", str(wid))
+        if title.endswith("\n"):
+            title = title[:-1]
+        info = self.x("xwininfo", "-id", str(wid))
+        fields = {}
+        for line in info.splitlines():
+            if ":" in line:
+                k, v = line.split(":", 1)
+                fields[k.strip()] = v.strip()
+        client = (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                  int(fields["Width"]), int(fields["Height"]))
+        ext = self.x("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS", check=False)
+        extents = (0, 0, 0, 0)
+        if "=" in ext:
+            extents = tuple(int(v) for v in ext.split("=", 1)[1].split(","))
+        return Window(wid, title, client, extents)
+
+    def windows(self):
+        result = []
+        for wid in self.window_ids():
+            try:
+                result.append(self.window(wid))
+            except ScenarioError:
+                pass  # gone meanwhile
+        return result
+
+    def titles(self):
+        return [w.title for w in self.windows()]
+
+    def find_window(self, title):
+        for w in self.windows():
+            if w.title == title:
+                return w
+        return None
+
+    def wait_window(self, title, timeout=30, framed=True):
+        """Waits for a mapped window of exactly this title (framed by the window manager)."""
+        def found():
+            w = self.find_window(title)
+            if w and framed and w.extents == (0, 0, 0, 0) and w.title != "":
+                return None
+            return w
+        return self.wait_until(found, f"a window titled {title!r} (have {self.safe_titles()})",
+                               timeout)
+
+    def wait_no_window(self, title, timeout=30):
+        self.wait_until(lambda: self.find_window(title) is None, f"{title!r} to close", timeout)
+
+    def safe_titles(self):
+        try:
+            return self.titles()
+        except Exception:
+            return "?"
+
+    def active(self):
+        out = self.x("xdotool", "getactivewindow", check=False).strip()
+        return self.window(int(out)) if out else None
+
+    def wait_active(self, title, timeout=30):
+        def is_active():
+            w = self.active()
+            return w if w and w.title == title else None
+        return self.wait_until(is_active, f"{title!r} to be the active window", timeout)
+
+    def activate(self, window):
+        self.x("xdotool", "windowactivate", "--sync", str(window.id), check=False)
+        return self.wait_active(window.title)
+
+    def stable_window(self, title, timeout=30):
+        """The window once its place has stopped changing (after the window manager framed
+        and the program placed it)."""
+        last = [None, 0]
+
+        def settled():
+            w = self.find_window(title)
+            if w is None or w.extents == (0, 0, 0, 0):
+                return None
+            key = (w.client, w.extents)
+            if key != last[0]:
+                last[0], last[1] = key, time.monotonic()
+                return None
+            return w if time.monotonic() - last[1] > 0.5 else None
+        return self.wait_until(settled, f"{title!r} to settle", timeout)
+
+    # --- input -----------------------------------------------------------------------
+
+    def key(self, *keys):
+        """Real key presses to whatever has the focus, e.g. key("ctrl+c"), key("Tab", "Return")."""
+        self.x("xdotool", "key", "--delay", "40", *keys)
+
+    def type(self, text):
+        """Types text into the focused control: ASCII as key presses, anything else as an
+        input method's commit through the probe (xdotool's remapped keys race with the
+        program's keymap)."""
+        if text.isascii():
+            self.x("xdotool", "type", "--delay", "40", text)
+            return
+        request = Path(str(self.probe_file) + ".type")
+        request.write_text(text, encoding="utf-8")
+        self.wait_until(lambda: not request.exists(), "the probe to take the typed text", 10)
+
+    def click(self, x, y, button=1):
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
+
+    def click_control(self, name, window=None, button=1, where=(0.5, 0.5)):
+        """Clicks a named control of a window (as the probe reports its place)."""
+        x, y, w, h = self.control(name, window)["rect"]
+        self.click(x + int(w * where[0]), y + int(h * where[1]), button)
+
+    # --- what the program knows (probe) ----------------------------------------------
+
+    def probe(self):
+        return json.loads(self.probe_file.read_text(encoding="utf-8"))
+
+    def wait_probe(self, predicate, what, timeout=30):
+        def ok():
+            state = self.probe()
+            return state if predicate(state) else None
+        return self.wait_until(ok, what, timeout)
+
+    def wait_focus(self, name, timeout=30):
+        return self.wait_probe(lambda st: st["focus"] == name, f"the focus in {name}", timeout)
+
+    def probe_window(self, state, name_or_title):
+        for w in state["windows"]:
+            if name_or_title in (w["name"], w["title"]):
+                return w
+        raise ScenarioError(f"no window {name_or_title!r} in the probe")
+
+    def wait_message(self, title, timeout=30):
+        """Waits until a message box of this title is the active window and returns what the
+        probe knows of it (its "text", among others)."""
+        self.wait_active(title, timeout)
+        state = self.wait_probe(lambda st: any(w["title"] == title and "text" in w
+                                               for w in st["windows"]),
+                                f"the message {title!r} in the probe", timeout)
+        return self.probe_window(state, title)
+
+    def control(self, name, window=None):
+        state = self.probe()
+        for w in state["windows"]:
+            if window is not None and window not in (w["name"], w["title"]):
+                continue
+            if name in w["controls"]:
+                return w["controls"][name]
+        raise ScenarioError(f"no control {name!r} shown")
+
+    # --- files -----------------------------------------------------------------------
+
+    def write_ini(self, text):
+        self.ini.write_text(text, encoding="utf-8")
+
+    def ini_values(self):
+        """{section: {key: value}} of torvi.ini, or {} when there is none."""
+        if not self.ini.exists():
+            return {}
+        result, section = {}, None
+        for line in self.ini.read_text(encoding="utf-8").splitlines():
+            line = line.strip()
+            if line.startswith("[") and line.endswith("]"):
+                section = result.setdefault(line[1:-1].lower(), {})
+            elif "=" in line and section is not None:
+                k, v = line.split("=", 1)
+                section[k.strip().lower()] = v.strip()
+        return result
+
+    def make_files(self, files, folder=None):
+        """Makes files {name: size or bytes} in folder (default: the start folder)."""
+        folder = Path(folder or self.work)
+        folder.mkdir(parents=True, exist_ok=True)
+        for name, content in files.items():
+            data = content if isinstance(content, bytes) else b"x" * content
+            (folder / name).write_bytes(data)
+
+    # --- common steps ----------------------------------------------------------------
+
+    def start_main(self, ini="[check]\ncheck7=1\n"):
+        """Starts torvi without the splash (unless ini says otherwise) and waits until its
+        main window is shown, framed, active and its probe written."""
+        if ini is not None:
+            self.write_ini(ini)
+        self.start()
+        main = self.wait_window(MAIN_TITLE, timeout=60)
+        self.wait_active(MAIN_TITLE, timeout=30)
+        self.wait_probe(lambda st: "left" in st and st["focus"], "the main window's first state")
+        return main
+
+    def close_main(self):
+        """Closes the main window as a user does (the window manager's close, Alt+F4) and
+        waits until the program has ended."""
+        main = self.find_window(MAIN_TITLE)
+        if main is None:
+            raise ScenarioError("no main window to close")
+        self.activate(main)
+        self.key("alt+F4")
+        code = self.wait_exit()
+        if code != 0:
+            raise ScenarioError(f"torvi ended with {code}")
+
+    def answer(self, title, keys=("Return",), timeout=30):
+        """Waits for a message box of exactly this title and answers it with keys."""
+        box = self.wait_window(title, timeout)
+        self.wait_active(title)
+        self.key(*keys)
+        self.wait_until(lambda: self.find_window(title) is None or
+                        self.find_window(title).id != box.id, f"{title!r} to close")
+        return box
+
+    def shot(self, label, window=None):
+        """Saves a screenshot as <shots>/<scenario>-<n>-<label>.png: the whole screen, or
+        one window with its frame."""
+        self.shots.mkdir(parents=True, exist_ok=True)
+        self.shot_count += 1
+        path = self.shots / f"{self.name}-{self.shot_count:02d}-{label}.png"
+        if window is None:
+            self.x("import", "-window", "root", str(path), timeout=60)
+        else:
+            self.x("import", "-frame", "-window", str(window.id), str(path), timeout=60)
+        return path
