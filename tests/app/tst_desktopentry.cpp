@@ -26,7 +26,8 @@ void TestDesktopEntry::programAndEntryMatch()
     QVERIFY(lines.contains(QStringLiteral("Exec=") + QCoreApplication::applicationName()));
     QVERIFY(lines.contains(QStringLiteral("Icon=") + QCoreApplication::applicationName()));
     QVERIFY(lines.contains(QStringLiteral("Name[ja]=ファイル管理")));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("ファイル管理"));
+    // No display name of its own: Qt on X11 would append it to every window's title.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
 }
 
 QTEST_MAIN(TestDesktopEntry)
