@@ -97,6 +97,27 @@ QStringList snapshot(const QString &dir)
     return out;
 }
 
+// The length of the file a copy into dir is writing and has not named yet: an unnamed
+// file open in this process, or one under a hidden temporary name; -1 when there is none.
+qint64 pendingLength(const QString &dir)
+{
+    const QByteArray prefix = enc(dir) + "/#";
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd :
+         fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        char link[4096];
+        const QByteArray path = enc(fds.filePath(fd));
+        const ssize_t n = ::readlink(path.constData(), link, sizeof link);
+        if (n > 0 && QByteArray(link, n).startsWith(prefix))
+            return statOf(fds.filePath(fd)).st_size;
+    }
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+        if (name.startsWith(QLatin1String(".~torvi-")))
+            return statOf(dir + QLatin1Char('/') + name).st_size;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestFileCopy : public QObject
@@ -111,8 +132,12 @@ private Q_SLOTS:
     void chunksReportProgress();
     void methods_data();
     void methods();
+    void cancelRemovesPartialTarget_data();
     void cancelRemovesPartialTarget();
+    void writeFaultRemovesPartialTarget_data();
     void writeFaultRemovesPartialTarget();
+    void nameTakenMidwayIsKept_data();
+    void nameTakenMidwayIsKept();
     void openFaultIsASourceError();
     void fileSizeLimitRemovesPartialTarget();
     void smallFileCopiesWithoutWindow();
@@ -138,7 +163,19 @@ void TestFileCopy::cleanup()
 {
     platform::FileCopyTest::setFaultHook({});
     platform::FileCopyTest::setFirstMethod(Method::CopyFileRange);
+    platform::FileCopyTest::setUnnamedTemporary(true);
 }
+
+namespace {
+
+void temporaryWays()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("file without a name") << true;
+    QTest::newRow("hidden temporary name") << false;
+}
+
+} // namespace
 
 enum class Setup
 {
@@ -290,16 +327,20 @@ void TestFileCopy::methods_data()
 {
     QTest::addColumn<int>("method");
     QTest::addColumn<bool>("otherFileSystem");
-    QTest::newRow("copy_file_range") << int(Method::CopyFileRange) << false;
-    QTest::newRow("sendfile") << int(Method::SendFile) << false;
-    QTest::newRow("read and write") << int(Method::ReadWrite) << false;
-    QTest::newRow("onto another file system") << int(Method::CopyFileRange) << true;
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("copy_file_range") << int(Method::CopyFileRange) << false << true;
+    QTest::newRow("sendfile") << int(Method::SendFile) << false << true;
+    QTest::newRow("read and write") << int(Method::ReadWrite) << false << true;
+    QTest::newRow("onto another file system") << int(Method::CopyFileRange) << true << true;
+    QTest::newRow("hidden temporary name") << int(Method::CopyFileRange) << false << false;
 }
 
 void TestFileCopy::methods()
 {
     QFETCH(int, method);
     QFETCH(bool, otherFileSystem);
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
     QTemporaryDir shm(QStringLiteral("/dev/shm/tst_filecopy-XXXXXX"));
     QString dst = m_dst;
     if (otherFileSystem) {
@@ -318,41 +359,62 @@ void TestFileCopy::methods()
     QCOMPARE(readAll(dst + QStringLiteral("/chunked")), expected);
     QCOMPARE(readAll(dst + QStringLiteral("/whole")), expected);
     QCOMPARE(statOf(dst + QStringLiteral("/whole")).st_mode & 07777, mode_t(0751));
+    QCOMPARE(QDir(dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("chunked"), QStringLiteral("whole")}));
 }
 
+void TestFileCopy::cancelRemovesPartialTarget_data()
+{
+    temporaryWays();
+}
+
+// Midway the written part exists, but never under the target name.
 void TestFileCopy::cancelRemovesPartialTarget()
 {
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
     const QString source =
         writeFile(m_src + QStringLiteral("/big"), pattern(3 * platform::CopyChunkSize));
     const QString target = m_dst + QStringLiteral("/big");
     qint64 sizeWhenCancelled = -1;
+    bool nameSeen = true;
     platform::CopyControl control;
     control.progress = [&](qint64 done, qint64) {
         if (done < platform::CopyChunkSize)
             return true;
-        sizeWhenCancelled = statOf(target).st_size;
+        sizeWhenCancelled = pendingLength(m_dst);
+        nameSeen = exists(target);
         return false;
     };
     const CopyResult r = platform::copyFile(source, target, control);
     QCOMPARE(r.outcome, CopyOutcome::Cancelled);
     QCOMPARE(sizeWhenCancelled, platform::CopyChunkSize);
+    QVERIFY(!nameSeen);
     QVERIFY(!exists(target));
+    QVERIFY(snapshot(m_dst).isEmpty());
+    QCOMPARE(pendingLength(m_dst), qint64(-1));
     QCOMPARE(statOf(source).st_size, 3 * platform::CopyChunkSize);
+}
+
+void TestFileCopy::writeFaultRemovesPartialTarget_data()
+{
+    temporaryWays();
 }
 
 void TestFileCopy::writeFaultRemovesPartialTarget()
 {
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
     const QString source =
         writeFile(m_src + QStringLiteral("/big"), pattern(2 * platform::CopyChunkSize + 1));
     const QString target = m_dst + QStringLiteral("/big");
     qint64 sizeAtFault = -1;
-    platform::FileCopyTest::setFaultHook(
-        [&](const QByteArray &, const QByteArray &to, qint64 done) {
-            if (done < platform::CopyChunkSize)
-                return 0;
-            sizeAtFault = statOf(platform::decodeName(to)).st_size;
-            return ENOSPC;
-        });
+    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+        if (done < platform::CopyChunkSize)
+            return 0;
+        sizeAtFault = pendingLength(m_dst);
+        return ENOSPC;
+    });
     platform::CopyControl control;
     control.progress = [](qint64, qint64) { return true; };
     const CopyResult r = platform::copyFile(source, target, control);
@@ -360,6 +422,34 @@ void TestFileCopy::writeFaultRemovesPartialTarget()
     QCOMPARE(r.error, ENOSPC);
     QCOMPARE(sizeAtFault, platform::CopyChunkSize);
     QVERIFY(!exists(target));
+    QVERIFY(snapshot(m_dst).isEmpty());
+    QCOMPARE(pendingLength(m_dst), qint64(-1));
+}
+
+void TestFileCopy::nameTakenMidwayIsKept_data()
+{
+    temporaryWays();
+}
+
+// Another program takes the name while the copy runs: its file stays as it is.
+void TestFileCopy::nameTakenMidwayIsKept()
+{
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    const QString source =
+        writeFile(m_src + QStringLiteral("/big"), pattern(2 * platform::CopyChunkSize));
+    const QString target = m_dst + QStringLiteral("/big");
+    platform::CopyControl control;
+    control.progress = [&](qint64 done, qint64) {
+        if (done == platform::CopyChunkSize)
+            writeFile(target, "theirs", 0600);
+        return true;
+    };
+    const CopyResult r = platform::copyFile(source, target, control);
+    QCOMPARE(r.outcome, CopyOutcome::TargetExists);
+    QCOMPARE(readAll(target), QByteArray("theirs"));
+    QCOMPARE(QDir(m_dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("big")});
 }
 
 void TestFileCopy::openFaultIsASourceError()
