@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -144,6 +145,18 @@ private:
 CopyResult failure(CopyOutcome outcome, int error)
 {
     return CopyResult{outcome, error};
+}
+
+// Whether the file has a hole before its end. File systems without holes answer
+// with the end (or refuse), so they take the plain way.
+bool hasHoles(int fd, qint64 length)
+{
+    if (length <= 0)
+        return false;
+    const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+    const bool holes = hole >= 0 && hole < length;
+    (void)::lseek(fd, 0, SEEK_SET);
+    return holes;
 }
 
 // The outcome for a target name that is already taken, or nothing when it is free.
@@ -319,22 +332,50 @@ CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
     if (control.progress && !control.progress(0, length))
         return abandon(failure(CopyOutcome::Cancelled, 0));
     ContentMover mover(in, out.fd(), length);
-    qint64 done = 0;
+    // A sparse source is copied one data extent at a time, so its holes stay holes.
+    const bool sparse = hasHoles(in, length);
+    qint64 extentEnd = sparse ? 0 : std::numeric_limits<qint64>::max();
+    qint64 done = 0;  // how far into the source, holes included
+    qint64 moved = 0; // bytes of content written
     for (;;) {
+        if (done >= extentEnd) {
+            const off_t data = ::lseek(in, done, SEEK_DATA);
+            if (data < 0 && errno == ENXIO)
+                break; // only a hole is left
+            const off_t hole = data < 0 ? -1 : ::lseek(in, data, SEEK_HOLE);
+            // Finding the hole moved the read position there; back to the data.
+            if (hole < 0 || ::lseek(in, data, SEEK_SET) < 0)
+                return abandon(failure(CopyOutcome::SourceError, errno));
+            if (::lseek(out.fd(), data, SEEK_SET) < 0)
+                return abandon(failure(CopyOutcome::TargetError, errno));
+            done = data;
+            extentEnd = hole;
+        }
         if (hook) {
             if (const int e = hook(source, target, done))
                 return abandon(failure(CopyOutcome::TargetError, e));
         }
         int error = 0;
         bool sourceSide = false;
-        const qint64 n = mover.move(request, done, &error, &sourceSide);
+        const qint64 n =
+            mover.move(std::min(request, extentEnd - done), moved, &error, &sourceSide);
         if (n < 0)
             return abandon(
                 failure(sourceSide ? CopyOutcome::SourceError : CopyOutcome::TargetError, error));
         if (n == 0)
             break;
         done += n;
+        moved += n;
         if (control.progress && !control.progress(done, length))
+            return abandon(failure(CopyOutcome::Cancelled, 0));
+    }
+    if (sparse) {
+        // A hole at the end is only a length.
+        struct stat now;
+        const qint64 end = ::fstat(in, &now) == 0 ? now.st_size : length;
+        if (::ftruncate(out.fd(), std::max(end, done)) != 0)
+            return abandon(failure(CopyOutcome::TargetError, errno));
+        if (control.progress && done < end && !control.progress(end, length))
             return abandon(failure(CopyOutcome::Cancelled, 0));
     }
 

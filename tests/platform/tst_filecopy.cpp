@@ -1,6 +1,7 @@
 #include "platform/copyprogress.h"
 #include "platform/filecopy.h"
 #include "platform/namecodec.h"
+#include "support/checks.h"
 #include "support/fixture.h"
 
 #include <QApplication>
@@ -132,6 +133,8 @@ private Q_SLOTS:
     void chunksReportProgress();
     void methods_data();
     void methods();
+    void keepsHoles_data();
+    void keepsHoles();
     void cancelRemovesPartialTarget_data();
     void cancelRemovesPartialTarget();
     void writeFaultRemovesPartialTarget_data();
@@ -361,6 +364,46 @@ void TestFileCopy::methods()
     QCOMPARE(statOf(dst + QStringLiteral("/whole")).st_mode & 07777, mode_t(0751));
     QCOMPARE(QDir(dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{QStringLiteral("chunked"), QStringLiteral("whole")}));
+}
+
+void TestFileCopy::keepsHoles_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("progress");
+    QTest::addColumn<bool>("dataAtEnd");
+    QTest::newRow("copy_file_range") << int(Method::CopyFileRange) << false << true;
+    QTest::newRow("copy_file_range in chunks") << int(Method::CopyFileRange) << true << true;
+    QTest::newRow("sendfile") << int(Method::SendFile) << true << false;
+    QTest::newRow("read and write") << int(Method::ReadWrite) << true << true;
+    QTest::newRow("hole at the end") << int(Method::CopyFileRange) << true << false;
+}
+
+// 256 MiB of which 40 KiB are data: the copy has the same bytes and about the same blocks.
+void TestFileCopy::keepsHoles()
+{
+    QFETCH(int, method);
+    QFETCH(bool, progress);
+    QFETCH(bool, dataAtEnd);
+    const QString source = m_src + QStringLiteral("/sparse.img");
+    const QString target = m_dst + QStringLiteral("/sparse.img");
+    RUN_CHECKS(testsupport::makeSparseFile(source, qint64(256) << 20, dataAtEnd));
+    platform::FileCopyTest::setFirstMethod(Method(method));
+    QList<qint64> seen;
+    platform::CopyControl control;
+    if (progress)
+        control.progress = [&](qint64 done, qint64) {
+            seen << done;
+            return true;
+        };
+    QVERIFY(platform::copyFile(source, target, control).ok());
+    const struct stat from = statOf(source);
+    const struct stat to = statOf(target);
+    QCOMPARE(to.st_size, from.st_size);
+    QVERIFY2(to.st_blocks <= from.st_blocks + 64,
+             qPrintable(QStringLiteral("%1 blocks for %2").arg(to.st_blocks).arg(from.st_blocks)));
+    QCOMPARE(testsupport::firstDifference(target, source), qint64(-1));
+    if (progress)
+        QCOMPARE(seen.last(), qint64(256) << 20);
 }
 
 void TestFileCopy::cancelRemovesPartialTarget_data()

@@ -3,6 +3,7 @@
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
 #include "platform/treecopy.h"
+#include "support/checks.h"
 #include "support/fixture.h"
 
 #include <QApplication>
@@ -196,6 +197,7 @@ private Q_SLOTS:
     void move_data();
     void move();
     void cancelFromProgressWindow();
+    void keepsHoles();
 
 private:
     QByteArray path(const char *relative) const { return m_root + '/' + relative; }
@@ -583,6 +585,23 @@ void TestTreeCopy::cancelFromProgressWindow()
     QVERIFY(exists(m_dst + "/media/a.bin"));
     QVERIFY(!exists(m_dst + "/media/big.bin"));
     QVERIFY(!exists(m_dst + "/media/z.bin"));
+}
+
+// A sparse file inside the tree keeps its holes: 256 MiB with 40 KiB of data.
+void TestTreeCopy::keepsHoles()
+{
+    const QString source = dec(m_src + "/sparse.img");
+    RUN_CHECKS(testsupport::makeSparseFile(source, qint64(256) << 20, false));
+    run(m_src, m_dst);
+    QCOMPARE(platform::MessageBoxTest::shown(), QList<ShownMessage>());
+    const QString target = dec(m_dst + "/tree/sparse.img");
+    struct stat from, to;
+    QCOMPARE(::stat(enc(source).constData(), &from), 0);
+    QCOMPARE(::stat(enc(target).constData(), &to), 0);
+    QCOMPARE(to.st_size, from.st_size);
+    QVERIFY2(to.st_blocks <= from.st_blocks + 64,
+             qPrintable(QStringLiteral("%1 blocks for %2").arg(to.st_blocks).arg(from.st_blocks)));
+    QCOMPARE(testsupport::firstDifference(target, source), qint64(-1));
 }
 
 QTEST_MAIN(TestTreeCopy)
