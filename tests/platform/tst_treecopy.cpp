@@ -198,6 +198,7 @@ private Q_SLOTS:
     void move();
     void cancelFromProgressWindow();
     void keepsHoles();
+    void keepsHardLinks();
 
 private:
     QByteArray path(const char *relative) const { return m_root + '/' + relative; }
@@ -602,6 +603,34 @@ void TestTreeCopy::keepsHoles()
     QVERIFY2(to.st_blocks <= from.st_blocks + 64,
              qPrintable(QStringLiteral("%1 blocks for %2").arg(to.st_blocks).arg(from.st_blocks)));
     QCOMPARE(testsupport::firstDifference(target, source), qint64(-1));
+}
+
+// Names that share one file in the tree share one file in the copy; a file linked from
+// outside the tree is copied as a file of its own.
+void TestTreeCopy::keepsHardLinks()
+{
+    writeFile(m_src + "/shared.txt", "shared");
+    QCOMPARE(::link((m_src + "/shared.txt").constData(), (m_src + "/sub/again.txt").constData()),
+             0);
+    QCOMPARE(::link((m_src + "/shared.txt").constData(), (m_src + "/z.txt").constData()), 0);
+    writeFile(m_src + "/outside-linked.txt", "o");
+    QCOMPARE(::link((m_src + "/outside-linked.txt").constData(), path("src/elsewhere").constData()),
+             0);
+    run(m_src, m_dst);
+    QCOMPARE(platform::MessageBoxTest::shown(), QList<ShownMessage>());
+    const auto statOf = [](const QByteArray &p) {
+        struct stat st = {};
+        ::lstat(p.constData(), &st);
+        return st;
+    };
+    const struct stat first = statOf(m_dst + "/tree/shared.txt");
+    QCOMPARE(readAll(m_dst + "/tree/shared.txt"), QByteArray("shared"));
+    QCOMPARE(first.st_nlink, nlink_t(3));
+    QCOMPARE(statOf(m_dst + "/tree/sub/again.txt").st_ino, first.st_ino);
+    QCOMPARE(statOf(m_dst + "/tree/z.txt").st_ino, first.st_ino);
+    QVERIFY(first.st_ino != statOf(m_src + "/shared.txt").st_ino);
+    QCOMPARE(statOf(m_dst + "/tree/outside-linked.txt").st_nlink, nlink_t(1));
+    QCOMPARE(readAll(m_dst + "/tree/outside-linked.txt"), QByteArray("o"));
 }
 
 QTEST_MAIN(TestTreeCopy)
