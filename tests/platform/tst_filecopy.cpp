@@ -141,6 +141,8 @@ private Q_SLOTS:
     void writeFaultRemovesPartialTarget();
     void nameTakenMidwayIsKept_data();
     void nameTakenMidwayIsKept();
+    void sourceReplacedBeforeOpen_data();
+    void sourceReplacedBeforeOpen();
     void openFaultIsASourceError();
     void fileSizeLimitRemovesPartialTarget();
     void smallFileCopiesWithoutWindow();
@@ -493,6 +495,50 @@ void TestFileCopy::nameTakenMidwayIsKept()
     QCOMPARE(readAll(target), QByteArray("theirs"));
     QCOMPARE(QDir(m_dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("big")});
+}
+
+void TestFileCopy::sourceReplacedBeforeOpen_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("error");
+    QTest::newRow("removed") << QStringLiteral("none") << int(CopyOutcome::SourceError) << ENOENT;
+    QTest::newRow("a fifo without a writer")
+        << QStringLiteral("fifo") << int(CopyOutcome::NotRegular) << 0;
+    QTest::newRow("a directory") << QStringLiteral("dir") << int(CopyOutcome::NotRegular) << 0;
+    QTest::newRow("a symlink to a file")
+        << QStringLiteral("symlink") << int(CopyOutcome::NotRegular) << ELOOP;
+}
+
+// The file listed is replaced from outside just before the copy opens it: the copy
+// reports it and neither hangs nor writes anything.
+void TestFileCopy::sourceReplacedBeforeOpen()
+{
+    QFETCH(QString, replacement);
+    QFETCH(int, outcome);
+    QFETCH(int, error);
+    const QString source = writeFile(m_src + QStringLiteral("/a.txt"), "listed");
+    writeFile(m_src + QStringLiteral("/other"), "other");
+    platform::FileCopyTest::setFaultHook(
+        [&](const QByteArray &from, const QByteArray &, qint64 done) {
+            if (done >= 0)
+                return 0;
+            ::unlink(from.constData());
+            if (replacement == QLatin1String("fifo"))
+                ::mkfifo(from.constData(), 0644);
+            else if (replacement == QLatin1String("dir"))
+                ::mkdir(from.constData(), 0755);
+            else if (replacement == QLatin1String("symlink"))
+                ::symlink("other", from.constData());
+            return 0;
+        });
+    platform::CopyControl control;
+    control.noFollow = true; // as the tree copy asks
+    const CopyResult r = platform::copyFile(source, m_dst + QStringLiteral("/a.txt"), control);
+    QCOMPARE(int(r.outcome), outcome);
+    QCOMPARE(r.error, error);
+    QVERIFY(snapshot(m_dst).isEmpty());
+    QCOMPARE(pendingLength(m_dst), qint64(-1));
 }
 
 void TestFileCopy::openFaultIsASourceError()

@@ -199,6 +199,8 @@ private Q_SLOTS:
     void cancelFromProgressWindow();
     void keepsHoles();
     void keepsHardLinks();
+    void entryReplacedAfterListing_data();
+    void entryReplacedAfterListing();
 
 private:
     QByteArray path(const char *relative) const { return m_root + '/' + relative; }
@@ -631,6 +633,48 @@ void TestTreeCopy::keepsHardLinks()
     QVERIFY(first.st_ino != statOf(m_src + "/shared.txt").st_ino);
     QCOMPARE(statOf(m_dst + "/tree/outside-linked.txt").st_nlink, nlink_t(1));
     QCOMPARE(readAll(m_dst + "/tree/outside-linked.txt"), QByteArray("o"));
+}
+
+void TestTreeCopy::entryReplacedAfterListing_data()
+{
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::addColumn<QString>("message");
+    const QString special =
+        QStringLiteral("\nは特殊なファイル（FIFO、ソケット、デバイス）のため、スキップします。");
+    QTest::newRow("removed") << QByteArray("none")
+                             << QStringLiteral("\nを読み込めないため、スキップします。\n") +
+                                    platform::errorText(ENOENT);
+    QTest::newRow("a fifo without a writer") << QByteArray("fifo") << special;
+    QTest::newRow("a directory") << QByteArray("dir") << special;
+    QTest::newRow("a symlink") << QByteArray("symlink") << special;
+}
+
+// A file of the tree is replaced from outside after the tree was listed: it is reported
+// and passed over, the copy neither hangs nor follows it, and the rest is copied.
+void TestTreeCopy::entryReplacedAfterListing()
+{
+    QFETCH(QByteArray, replacement);
+    QFETCH(QString, message);
+    const QByteArray victim = m_src + "/a.txt";
+    platform::FileCopyTest::setFaultHook(
+        [&](const QByteArray &from, const QByteArray &, qint64 done) {
+            if (done >= 0 || from != victim)
+                return 0;
+            ::unlink(from.constData());
+            if (replacement == "fifo")
+                ::mkfifo(from.constData(), 0644);
+            else if (replacement == "dir")
+                ::mkdir(from.constData(), 0755);
+            else if (replacement == "symlink")
+                ::symlink("exec.sh", from.constData());
+            return 0;
+        });
+    run(m_src, m_dst);
+    QCOMPARE(platform::MessageBoxTest::shown(),
+             (QList<ShownMessage>{{dec(victim) + message, 48, Title}}));
+    QVERIFY(!exists(m_dst + "/tree/a.txt"));
+    QCOMPARE(readAll(m_dst + "/tree/exec.sh"), QByteArray("#!/bin/sh\n"));
+    QCOMPARE(readAll(m_dst + "/tree/sub/nested/deep.bin"), pattern(300000, 3));
 }
 
 QTEST_MAIN(TestTreeCopy)
