@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "platform/appinfo.h"
 #include "platform/look.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -27,6 +28,7 @@ void setUpApplication(QApplication &application)
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
     platform::installFontSubstitutes();
+    platform::installTerminationHandling();
 }
 
 int run(QApplication &application)

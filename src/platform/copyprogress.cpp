@@ -2,6 +2,7 @@
 
 #include "platform/fs.h"
 #include "platform/namecodec.h"
+#include "platform/termination.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -154,6 +155,8 @@ void CopyProgressWindow::closeEvent(QCloseEvent *event)
 void runWithProgress(QWidget *owner, const QString &title, CopyProgress &progress, int showDelayMs,
                      const std::function<void()> &work)
 {
+    // Ending the program cancels the work; the program goes once it has cleaned up.
+    const CancelOnTermination cancelOnTermination(progress.cancelRequested);
     CopyProgressWindow window(owner, title, progress);
     QEventLoop loop;
     std::atomic<bool> done{false};
@@ -175,6 +178,10 @@ void runWithProgress(QWidget *owner, const QString &title, CopyProgress &progres
         window.show();
         loop.exec();
     }
+    // Once the program is quitting every event loop returns at once; the worker may
+    // still need this thread for a question or a message before it can end.
+    while (!done.load())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     worker.join();
     window.finish();
 }

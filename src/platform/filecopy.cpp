@@ -1,15 +1,21 @@
 #include "platform/filecopy.h"
 
+#include "platform/fsops.h"
 #include "platform/namecodec.h"
 
+#include <QRandomGenerator>
+
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -141,6 +147,131 @@ CopyResult failure(CopyOutcome outcome, int error)
     return CopyResult{outcome, error};
 }
 
+// Whether the file has a hole before its end. File systems without holes answer
+// with the end (or refuse), so they take the plain way.
+bool hasHoles(int fd, qint64 length)
+{
+    if (length <= 0)
+        return false;
+    const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+    const bool holes = hole >= 0 && hole < length;
+    (void)::lseek(fd, 0, SEEK_SET);
+    return holes;
+}
+
+// The outcome for a target name that is already taken, or nothing when it is free.
+std::optional<CopyResult> takenName(const QByteArray &target, const struct stat &source)
+{
+    struct stat there;
+    if (::lstat(target.constData(), &there) != 0)
+        return std::nullopt;
+    const bool same = ::stat(target.constData(), &there) == 0 && there.st_dev == source.st_dev &&
+                      there.st_ino == source.st_ino;
+    return failure(same ? CopyOutcome::SameFile : CopyOutcome::TargetExists, 0);
+}
+
+bool &unnamedAllowed()
+{
+    static bool allowed = true;
+    return allowed;
+}
+
+// The file a copy writes, which gets its final name only once it is complete. It is
+// made without a name (O_TMPFILE) in the target's folder, so even a killed process
+// leaves nothing; where the file system cannot do that, under a hidden free name in
+// the same folder, removed again on any failure.
+class PendingTarget
+{
+public:
+    explicit PendingTarget(const QByteArray &target) : m_target(target)
+    {
+        const qsizetype slash = target.lastIndexOf('/');
+        m_dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    }
+    ~PendingTarget() { discard(); }
+    PendingTarget(const PendingTarget &) = delete;
+    PendingTarget &operator=(const PendingTarget &) = delete;
+
+    int fd() const { return m_fd; }
+
+    // Owner-only until the content is complete; the source's bits come at the end.
+    int open()
+    {
+        if (unnamedAllowed()) {
+            m_fd = ::open(m_dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            if (m_fd >= 0)
+                return 0;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return errno;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char suffix[24];
+            std::snprintf(suffix, sizeof suffix, "/.~torvi-%08x",
+                          QRandomGenerator::global()->generate());
+            m_temporary = m_dir + suffix;
+            m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (m_fd >= 0)
+                return 0;
+            if (errno != EEXIST)
+                break;
+        }
+        const int e = errno;
+        m_temporary.clear();
+        return e;
+    }
+
+    // Gives the complete file its final name, never replacing anything there (EEXIST).
+    // Returns 0 or the errno; on failure nothing is left.
+    int publish()
+    {
+        int e = 0;
+        if (m_temporary.isEmpty()) {
+            char self[40];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+            if (::linkat(AT_FDCWD, self, AT_FDCWD, m_target.constData(), AT_SYMLINK_FOLLOW) != 0) {
+                e = errno;
+                // Without /proc only a holder of CAP_DAC_READ_SEARCH may link a descriptor.
+                if (e == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
+                    e = ::linkat(m_fd, "", AT_FDCWD, m_target.constData(), AT_EMPTY_PATH) == 0
+                            ? 0
+                            : errno;
+            }
+        } else {
+            e = renameNoReplace(decodeName(m_temporary), decodeName(m_target));
+            if (e == 0)
+                m_temporary.clear();
+        }
+        if (e) {
+            discard();
+            return e;
+        }
+        // Some file systems (NFS) report a failed write only here.
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0) {
+            e = errno;
+            ::unlink(m_target.constData());
+        }
+        return e;
+    }
+
+    void discard()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (!m_temporary.isEmpty())
+            ::unlink(m_temporary.constData());
+        m_temporary.clear();
+    }
+
+private:
+    QByteArray m_target;
+    QByteArray m_dir;
+    QByteArray m_temporary; // empty for an unnamed file
+    int m_fd = -1;
+};
+
 } // namespace
 
 CopyResult copyFile(const QString &source, const QString &target, const CopyControl &control)
@@ -176,25 +307,20 @@ CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
         return failure(CopyOutcome::NotRegular, 0);
     }
 
-    // Owner-only until the content is complete; the source's bits come at the end.
-    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int e = errno;
-        CopyResult r = failure(CopyOutcome::TargetError, e);
-        if (e == EEXIST) {
-            struct stat there;
-            const bool same = ::stat(target.constData(), &there) == 0 &&
-                              there.st_dev == st.st_dev && there.st_ino == st.st_ino;
-            r = failure(same ? CopyOutcome::SameFile : CopyOutcome::TargetExists, 0);
-        }
+    // A name already taken is found before anything is written; one taken while the
+    // copy runs is found when the copy is given its name, which never replaces.
+    if (const std::optional<CopyResult> taken = takenName(target, st)) {
         ::close(in);
-        return r;
+        return *taken;
     }
-
-    // From here the target name is ours; whatever stops the copy removes it.
+    PendingTarget out(target);
+    if (const int e = out.open()) {
+        ::close(in);
+        return failure(CopyOutcome::TargetError, e);
+    }
+    // Whatever stops the copy from here leaves no file behind.
     const auto abandon = [&](CopyResult r) {
-        ::close(out);
-        ::unlink(target.constData());
+        out.discard();
         ::close(in);
         return r;
     };
@@ -205,38 +331,65 @@ CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
     const qint64 request = control.progress ? CopyChunkSize : WholeRequest;
     if (control.progress && !control.progress(0, length))
         return abandon(failure(CopyOutcome::Cancelled, 0));
-    ContentMover mover(in, out, length);
-    qint64 done = 0;
+    ContentMover mover(in, out.fd(), length);
+    // A sparse source is copied one data extent at a time, so its holes stay holes.
+    const bool sparse = hasHoles(in, length);
+    qint64 extentEnd = sparse ? 0 : std::numeric_limits<qint64>::max();
+    qint64 done = 0;  // how far into the source, holes included
+    qint64 moved = 0; // bytes of content written
     for (;;) {
+        if (done >= extentEnd) {
+            const off_t data = ::lseek(in, done, SEEK_DATA);
+            if (data < 0 && errno == ENXIO)
+                break; // only a hole is left
+            const off_t hole = data < 0 ? -1 : ::lseek(in, data, SEEK_HOLE);
+            // Finding the hole moved the read position there; back to the data.
+            if (hole < 0 || ::lseek(in, data, SEEK_SET) < 0)
+                return abandon(failure(CopyOutcome::SourceError, errno));
+            if (::lseek(out.fd(), data, SEEK_SET) < 0)
+                return abandon(failure(CopyOutcome::TargetError, errno));
+            done = data;
+            extentEnd = hole;
+        }
         if (hook) {
             if (const int e = hook(source, target, done))
                 return abandon(failure(CopyOutcome::TargetError, e));
         }
         int error = 0;
         bool sourceSide = false;
-        const qint64 n = mover.move(request, done, &error, &sourceSide);
+        const qint64 n =
+            mover.move(std::min(request, extentEnd - done), moved, &error, &sourceSide);
         if (n < 0)
             return abandon(
                 failure(sourceSide ? CopyOutcome::SourceError : CopyOutcome::TargetError, error));
         if (n == 0)
             break;
         done += n;
+        moved += n;
         if (control.progress && !control.progress(done, length))
+            return abandon(failure(CopyOutcome::Cancelled, 0));
+    }
+    if (sparse) {
+        // A hole at the end is only a length.
+        struct stat now;
+        const qint64 end = ::fstat(in, &now) == 0 ? now.st_size : length;
+        if (::ftruncate(out.fd(), std::max(end, done)) != 0)
+            return abandon(failure(CopyOutcome::TargetError, errno));
+        if (control.progress && done < end && !control.progress(end, length))
             return abandon(failure(CopyOutcome::Cancelled, 0));
     }
 
     // A file system that keeps no modes or times (FAT) refuses these; the content is
     // what counts, so the copy stands.
-    (void)::fchmod(out, st.st_mode & 07777);
+    (void)::fchmod(out.fd(), st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    (void)::futimens(out, times);
-    if (::close(out) != 0) {
-        const int e = errno;
-        ::unlink(target.constData());
-        ::close(in);
-        return failure(CopyOutcome::TargetError, e);
-    }
+    (void)::futimens(out.fd(), times);
+    const int e = out.publish();
     ::close(in);
+    if (e == EEXIST)
+        return takenName(target, st).value_or(failure(CopyOutcome::TargetExists, 0));
+    if (e)
+        return failure(CopyOutcome::TargetError, e);
     return {};
 }
 
@@ -250,6 +403,11 @@ void setFaultHook(FaultHook hook)
 void setFirstMethod(Method method)
 {
     firstMethod() = method;
+}
+
+void setUnnamedTemporary(bool allowed)
+{
+    unnamedAllowed() = allowed;
 }
 
 } // namespace FileCopyTest

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <functional>
 
-// Copying one file. The target is always a new name: it is created exclusively, so a
-// copy never replaces or writes through anything that already exists there (a hidden
-// file, a directory, a symlink, even a dangling one). The content moves through the
-// kernel (copy_file_range, else sendfile, else read/write); the permission bits and the
-// access and modification times of the source go with it. A copy that does not complete
-// removes what it wrote, so no truncated file is ever left under the target name.
+// Copying one file. The target is always a new name: a copy never replaces or writes
+// through anything that already exists there (a hidden file, a directory, a symlink,
+// even a dangling one). The content is written to a file without a name in the target's
+// folder (O_TMPFILE; where the file system has none, a hidden temporary name there) and
+// linked under the target name only once it is complete, with the source's permission
+// bits and access and modification times; the link fails rather than replace a name
+// taken meanwhile. So no cut file is ever seen under the target name, not even after
+// the process is killed. The content moves through the kernel (copy_file_range, else
+// sendfile, else read/write).
 namespace platform {
 
 enum class CopyOutcome : std::uint8_t
@@ -66,6 +69,8 @@ enum class Method : std::uint8_t
     ReadWrite
 };
 void setFirstMethod(Method method);
+// false: write under a hidden temporary name, as on a file system without O_TMPFILE.
+void setUnnamedTemporary(bool allowed);
 } // namespace FileCopyTest
 
 } // namespace platform

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -66,6 +67,9 @@ struct Item
     struct timespec atime = {};
     struct timespec mtime = {};
     int scanError = 0; // errno when the entry or the directory could not be read
+    dev_t device = 0;
+    ino_t inode = 0;
+    nlink_t links = 0;
 };
 
 class TreeOperation
@@ -124,6 +128,9 @@ private:
     bool m_stopped = false;
     bool m_replaceAll = false;
     bool m_crossDevice = false;
+    // Files with several names: the copy made for the first name met, so that the other
+    // names become names of that copy too.
+    std::map<std::pair<dev_t, ino_t>, QByteArray> m_linkedCopies;
     qint64 m_bytesBase = 0;
     QElapsedTimer m_nameClock;
 };
@@ -197,6 +204,9 @@ std::size_t TreeOperation::addItem(const QByteArray &relative, const struct stat
     item.atime = st.st_atim;
     item.mtime = st.st_mtim;
     item.scanError = scanError;
+    item.device = st.st_dev;
+    item.inode = st.st_ino;
+    item.links = st.st_nlink;
     m_names.append(relative);
     m_items.push_back(item);
     const std::size_t index = m_items.size() - 1;
@@ -478,6 +488,18 @@ void TreeOperation::copyFileItem(const Item &item)
         if (!tryRename(source, dest, &done) || done)
             return;
     }
+    const std::pair<dev_t, ino_t> key{item.device, item.inode};
+    if (item.links > 1) {
+        const auto first = m_linkedCopies.find(key);
+        // A name taken in the target, or a file system without links, takes the
+        // ordinary way below.
+        if (first != m_linkedCopies.end() &&
+            ::link(first->second.constData(), dest.constData()) == 0) {
+            if (m_move)
+                removeSource(source);
+            return;
+        }
+    }
     CopyControl control;
     control.noFollow = true;
     control.progress = [this](qint64 done, qint64) {
@@ -487,6 +509,8 @@ void TreeOperation::copyFileItem(const Item &item)
     const CopyResult r = copyFileEncoded(source, dest, control);
     switch (r.outcome) {
     case CopyOutcome::Copied:
+        if (item.links > 1)
+            m_linkedCopies.emplace(key, dest);
         if (m_move)
             removeSource(source);
         return;

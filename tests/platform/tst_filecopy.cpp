@@ -1,6 +1,7 @@
 #include "platform/copyprogress.h"
 #include "platform/filecopy.h"
 #include "platform/namecodec.h"
+#include "support/checks.h"
 #include "support/fixture.h"
 
 #include <QApplication>
@@ -97,6 +98,27 @@ QStringList snapshot(const QString &dir)
     return out;
 }
 
+// The length of the file a copy into dir is writing and has not named yet: an unnamed
+// file open in this process, or one under a hidden temporary name; -1 when there is none.
+qint64 pendingLength(const QString &dir)
+{
+    const QByteArray prefix = enc(dir) + "/#";
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd :
+         fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        char link[4096];
+        const QByteArray path = enc(fds.filePath(fd));
+        const ssize_t n = ::readlink(path.constData(), link, sizeof link);
+        if (n > 0 && QByteArray(link, n).startsWith(prefix))
+            return statOf(fds.filePath(fd)).st_size;
+    }
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+        if (name.startsWith(QLatin1String(".~torvi-")))
+            return statOf(dir + QLatin1Char('/') + name).st_size;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestFileCopy : public QObject
@@ -111,8 +133,16 @@ private Q_SLOTS:
     void chunksReportProgress();
     void methods_data();
     void methods();
+    void keepsHoles_data();
+    void keepsHoles();
+    void cancelRemovesPartialTarget_data();
     void cancelRemovesPartialTarget();
+    void writeFaultRemovesPartialTarget_data();
     void writeFaultRemovesPartialTarget();
+    void nameTakenMidwayIsKept_data();
+    void nameTakenMidwayIsKept();
+    void sourceReplacedBeforeOpen_data();
+    void sourceReplacedBeforeOpen();
     void openFaultIsASourceError();
     void fileSizeLimitRemovesPartialTarget();
     void smallFileCopiesWithoutWindow();
@@ -138,7 +168,19 @@ void TestFileCopy::cleanup()
 {
     platform::FileCopyTest::setFaultHook({});
     platform::FileCopyTest::setFirstMethod(Method::CopyFileRange);
+    platform::FileCopyTest::setUnnamedTemporary(true);
 }
+
+namespace {
+
+void temporaryWays()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("file without a name") << true;
+    QTest::newRow("hidden temporary name") << false;
+}
+
+} // namespace
 
 enum class Setup
 {
@@ -290,16 +332,20 @@ void TestFileCopy::methods_data()
 {
     QTest::addColumn<int>("method");
     QTest::addColumn<bool>("otherFileSystem");
-    QTest::newRow("copy_file_range") << int(Method::CopyFileRange) << false;
-    QTest::newRow("sendfile") << int(Method::SendFile) << false;
-    QTest::newRow("read and write") << int(Method::ReadWrite) << false;
-    QTest::newRow("onto another file system") << int(Method::CopyFileRange) << true;
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("copy_file_range") << int(Method::CopyFileRange) << false << true;
+    QTest::newRow("sendfile") << int(Method::SendFile) << false << true;
+    QTest::newRow("read and write") << int(Method::ReadWrite) << false << true;
+    QTest::newRow("onto another file system") << int(Method::CopyFileRange) << true << true;
+    QTest::newRow("hidden temporary name") << int(Method::CopyFileRange) << false << false;
 }
 
 void TestFileCopy::methods()
 {
     QFETCH(int, method);
     QFETCH(bool, otherFileSystem);
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
     QTemporaryDir shm(QStringLiteral("/dev/shm/tst_filecopy-XXXXXX"));
     QString dst = m_dst;
     if (otherFileSystem) {
@@ -318,41 +364,102 @@ void TestFileCopy::methods()
     QCOMPARE(readAll(dst + QStringLiteral("/chunked")), expected);
     QCOMPARE(readAll(dst + QStringLiteral("/whole")), expected);
     QCOMPARE(statOf(dst + QStringLiteral("/whole")).st_mode & 07777, mode_t(0751));
+    QCOMPARE(QDir(dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("chunked"), QStringLiteral("whole")}));
 }
 
+void TestFileCopy::keepsHoles_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("progress");
+    QTest::addColumn<bool>("dataAtEnd");
+    QTest::newRow("copy_file_range") << int(Method::CopyFileRange) << false << true;
+    QTest::newRow("copy_file_range in chunks") << int(Method::CopyFileRange) << true << true;
+    QTest::newRow("sendfile") << int(Method::SendFile) << true << false;
+    QTest::newRow("read and write") << int(Method::ReadWrite) << true << true;
+    QTest::newRow("hole at the end") << int(Method::CopyFileRange) << true << false;
+}
+
+// 256 MiB of which 40 KiB are data: the copy has the same bytes and about the same blocks.
+void TestFileCopy::keepsHoles()
+{
+    QFETCH(int, method);
+    QFETCH(bool, progress);
+    QFETCH(bool, dataAtEnd);
+    const QString source = m_src + QStringLiteral("/sparse.img");
+    const QString target = m_dst + QStringLiteral("/sparse.img");
+    RUN_CHECKS(testsupport::makeSparseFile(source, qint64(256) << 20, dataAtEnd));
+    platform::FileCopyTest::setFirstMethod(Method(method));
+    QList<qint64> seen;
+    platform::CopyControl control;
+    if (progress)
+        control.progress = [&](qint64 done, qint64) {
+            seen << done;
+            return true;
+        };
+    QVERIFY(platform::copyFile(source, target, control).ok());
+    const struct stat from = statOf(source);
+    const struct stat to = statOf(target);
+    QCOMPARE(to.st_size, from.st_size);
+    QVERIFY2(to.st_blocks <= from.st_blocks + 64,
+             qPrintable(QStringLiteral("%1 blocks for %2").arg(to.st_blocks).arg(from.st_blocks)));
+    QCOMPARE(testsupport::firstDifference(target, source), qint64(-1));
+    if (progress)
+        QCOMPARE(seen.last(), qint64(256) << 20);
+}
+
+void TestFileCopy::cancelRemovesPartialTarget_data()
+{
+    temporaryWays();
+}
+
+// Midway the written part exists, but never under the target name.
 void TestFileCopy::cancelRemovesPartialTarget()
 {
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
     const QString source =
         writeFile(m_src + QStringLiteral("/big"), pattern(3 * platform::CopyChunkSize));
     const QString target = m_dst + QStringLiteral("/big");
     qint64 sizeWhenCancelled = -1;
+    bool nameSeen = true;
     platform::CopyControl control;
     control.progress = [&](qint64 done, qint64) {
         if (done < platform::CopyChunkSize)
             return true;
-        sizeWhenCancelled = statOf(target).st_size;
+        sizeWhenCancelled = pendingLength(m_dst);
+        nameSeen = exists(target);
         return false;
     };
     const CopyResult r = platform::copyFile(source, target, control);
     QCOMPARE(r.outcome, CopyOutcome::Cancelled);
     QCOMPARE(sizeWhenCancelled, platform::CopyChunkSize);
+    QVERIFY(!nameSeen);
     QVERIFY(!exists(target));
+    QVERIFY(snapshot(m_dst).isEmpty());
+    QCOMPARE(pendingLength(m_dst), qint64(-1));
     QCOMPARE(statOf(source).st_size, 3 * platform::CopyChunkSize);
+}
+
+void TestFileCopy::writeFaultRemovesPartialTarget_data()
+{
+    temporaryWays();
 }
 
 void TestFileCopy::writeFaultRemovesPartialTarget()
 {
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
     const QString source =
         writeFile(m_src + QStringLiteral("/big"), pattern(2 * platform::CopyChunkSize + 1));
     const QString target = m_dst + QStringLiteral("/big");
     qint64 sizeAtFault = -1;
-    platform::FileCopyTest::setFaultHook(
-        [&](const QByteArray &, const QByteArray &to, qint64 done) {
-            if (done < platform::CopyChunkSize)
-                return 0;
-            sizeAtFault = statOf(platform::decodeName(to)).st_size;
-            return ENOSPC;
-        });
+    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+        if (done < platform::CopyChunkSize)
+            return 0;
+        sizeAtFault = pendingLength(m_dst);
+        return ENOSPC;
+    });
     platform::CopyControl control;
     control.progress = [](qint64, qint64) { return true; };
     const CopyResult r = platform::copyFile(source, target, control);
@@ -360,6 +467,78 @@ void TestFileCopy::writeFaultRemovesPartialTarget()
     QCOMPARE(r.error, ENOSPC);
     QCOMPARE(sizeAtFault, platform::CopyChunkSize);
     QVERIFY(!exists(target));
+    QVERIFY(snapshot(m_dst).isEmpty());
+    QCOMPARE(pendingLength(m_dst), qint64(-1));
+}
+
+void TestFileCopy::nameTakenMidwayIsKept_data()
+{
+    temporaryWays();
+}
+
+// Another program takes the name while the copy runs: its file stays as it is.
+void TestFileCopy::nameTakenMidwayIsKept()
+{
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    const QString source =
+        writeFile(m_src + QStringLiteral("/big"), pattern(2 * platform::CopyChunkSize));
+    const QString target = m_dst + QStringLiteral("/big");
+    platform::CopyControl control;
+    control.progress = [&](qint64 done, qint64) {
+        if (done == platform::CopyChunkSize)
+            writeFile(target, "theirs", 0600);
+        return true;
+    };
+    const CopyResult r = platform::copyFile(source, target, control);
+    QCOMPARE(r.outcome, CopyOutcome::TargetExists);
+    QCOMPARE(readAll(target), QByteArray("theirs"));
+    QCOMPARE(QDir(m_dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("big")});
+}
+
+void TestFileCopy::sourceReplacedBeforeOpen_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("error");
+    QTest::newRow("removed") << QStringLiteral("none") << int(CopyOutcome::SourceError) << ENOENT;
+    QTest::newRow("a fifo without a writer")
+        << QStringLiteral("fifo") << int(CopyOutcome::NotRegular) << 0;
+    QTest::newRow("a directory") << QStringLiteral("dir") << int(CopyOutcome::NotRegular) << 0;
+    QTest::newRow("a symlink to a file")
+        << QStringLiteral("symlink") << int(CopyOutcome::NotRegular) << ELOOP;
+}
+
+// The file listed is replaced from outside just before the copy opens it: the copy
+// reports it and neither hangs nor writes anything.
+void TestFileCopy::sourceReplacedBeforeOpen()
+{
+    QFETCH(QString, replacement);
+    QFETCH(int, outcome);
+    QFETCH(int, error);
+    const QString source = writeFile(m_src + QStringLiteral("/a.txt"), "listed");
+    writeFile(m_src + QStringLiteral("/other"), "other");
+    platform::FileCopyTest::setFaultHook(
+        [&](const QByteArray &from, const QByteArray &, qint64 done) {
+            if (done >= 0)
+                return 0;
+            ::unlink(from.constData());
+            if (replacement == QLatin1String("fifo"))
+                ::mkfifo(from.constData(), 0644);
+            else if (replacement == QLatin1String("dir"))
+                ::mkdir(from.constData(), 0755);
+            else if (replacement == QLatin1String("symlink"))
+                ::symlink("other", from.constData());
+            return 0;
+        });
+    platform::CopyControl control;
+    control.noFollow = true; // as the tree copy asks
+    const CopyResult r = platform::copyFile(source, m_dst + QStringLiteral("/a.txt"), control);
+    QCOMPARE(int(r.outcome), outcome);
+    QCOMPARE(r.error, error);
+    QVERIFY(snapshot(m_dst).isEmpty());
+    QCOMPARE(pendingLength(m_dst), qint64(-1));
 }
 
 void TestFileCopy::openFaultIsASourceError()

@@ -3,6 +3,7 @@
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
 #include "platform/treecopy.h"
+#include "support/checks.h"
 #include "support/fixture.h"
 
 #include <QApplication>
@@ -196,6 +197,10 @@ private Q_SLOTS:
     void move_data();
     void move();
     void cancelFromProgressWindow();
+    void keepsHoles();
+    void keepsHardLinks();
+    void entryReplacedAfterListing_data();
+    void entryReplacedAfterListing();
 
 private:
     QByteArray path(const char *relative) const { return m_root + '/' + relative; }
@@ -583,6 +588,93 @@ void TestTreeCopy::cancelFromProgressWindow()
     QVERIFY(exists(m_dst + "/media/a.bin"));
     QVERIFY(!exists(m_dst + "/media/big.bin"));
     QVERIFY(!exists(m_dst + "/media/z.bin"));
+}
+
+// A sparse file inside the tree keeps its holes: 256 MiB with 40 KiB of data.
+void TestTreeCopy::keepsHoles()
+{
+    const QString source = dec(m_src + "/sparse.img");
+    RUN_CHECKS(testsupport::makeSparseFile(source, qint64(256) << 20, false));
+    run(m_src, m_dst);
+    QCOMPARE(platform::MessageBoxTest::shown(), QList<ShownMessage>());
+    const QString target = dec(m_dst + "/tree/sparse.img");
+    struct stat from, to;
+    QCOMPARE(::stat(enc(source).constData(), &from), 0);
+    QCOMPARE(::stat(enc(target).constData(), &to), 0);
+    QCOMPARE(to.st_size, from.st_size);
+    QVERIFY2(to.st_blocks <= from.st_blocks + 64,
+             qPrintable(QStringLiteral("%1 blocks for %2").arg(to.st_blocks).arg(from.st_blocks)));
+    QCOMPARE(testsupport::firstDifference(target, source), qint64(-1));
+}
+
+// Names that share one file in the tree share one file in the copy; a file linked from
+// outside the tree is copied as a file of its own.
+void TestTreeCopy::keepsHardLinks()
+{
+    writeFile(m_src + "/shared.txt", "shared");
+    QCOMPARE(::link((m_src + "/shared.txt").constData(), (m_src + "/sub/again.txt").constData()),
+             0);
+    QCOMPARE(::link((m_src + "/shared.txt").constData(), (m_src + "/z.txt").constData()), 0);
+    writeFile(m_src + "/outside-linked.txt", "o");
+    QCOMPARE(::link((m_src + "/outside-linked.txt").constData(), path("src/elsewhere").constData()),
+             0);
+    run(m_src, m_dst);
+    QCOMPARE(platform::MessageBoxTest::shown(), QList<ShownMessage>());
+    const auto statOf = [](const QByteArray &p) {
+        struct stat st = {};
+        ::lstat(p.constData(), &st);
+        return st;
+    };
+    const struct stat first = statOf(m_dst + "/tree/shared.txt");
+    QCOMPARE(readAll(m_dst + "/tree/shared.txt"), QByteArray("shared"));
+    QCOMPARE(first.st_nlink, nlink_t(3));
+    QCOMPARE(statOf(m_dst + "/tree/sub/again.txt").st_ino, first.st_ino);
+    QCOMPARE(statOf(m_dst + "/tree/z.txt").st_ino, first.st_ino);
+    QVERIFY(first.st_ino != statOf(m_src + "/shared.txt").st_ino);
+    QCOMPARE(statOf(m_dst + "/tree/outside-linked.txt").st_nlink, nlink_t(1));
+    QCOMPARE(readAll(m_dst + "/tree/outside-linked.txt"), QByteArray("o"));
+}
+
+void TestTreeCopy::entryReplacedAfterListing_data()
+{
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::addColumn<QString>("message");
+    const QString special =
+        QStringLiteral("\nは特殊なファイル（FIFO、ソケット、デバイス）のため、スキップします。");
+    QTest::newRow("removed") << QByteArray("none")
+                             << QStringLiteral("\nを読み込めないため、スキップします。\n") +
+                                    platform::errorText(ENOENT);
+    QTest::newRow("a fifo without a writer") << QByteArray("fifo") << special;
+    QTest::newRow("a directory") << QByteArray("dir") << special;
+    QTest::newRow("a symlink") << QByteArray("symlink") << special;
+}
+
+// A file of the tree is replaced from outside after the tree was listed: it is reported
+// and passed over, the copy neither hangs nor follows it, and the rest is copied.
+void TestTreeCopy::entryReplacedAfterListing()
+{
+    QFETCH(QByteArray, replacement);
+    QFETCH(QString, message);
+    const QByteArray victim = m_src + "/a.txt";
+    platform::FileCopyTest::setFaultHook(
+        [&](const QByteArray &from, const QByteArray &, qint64 done) {
+            if (done >= 0 || from != victim)
+                return 0;
+            ::unlink(from.constData());
+            if (replacement == "fifo")
+                ::mkfifo(from.constData(), 0644);
+            else if (replacement == "dir")
+                ::mkdir(from.constData(), 0755);
+            else if (replacement == "symlink")
+                ::symlink("exec.sh", from.constData());
+            return 0;
+        });
+    run(m_src, m_dst);
+    QCOMPARE(platform::MessageBoxTest::shown(),
+             (QList<ShownMessage>{{dec(victim) + message, 48, Title}}));
+    QVERIFY(!exists(m_dst + "/tree/a.txt"));
+    QCOMPARE(readAll(m_dst + "/tree/exec.sh"), QByteArray("#!/bin/sh\n"));
+    QCOMPARE(readAll(m_dst + "/tree/sub/nested/deep.bin"), pattern(300000, 3));
 }
 
 QTEST_MAIN(TestTreeCopy)

@@ -72,6 +72,46 @@ QByteArray fileBytes(const QString &path)
     return file.readAll();
 }
 
+void makeSparseFile(const QString &path, qint64 length, bool dataAtEnd)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.resize(length));
+    const auto put = [&](qint64 at, qint64 size) {
+        QByteArray data(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            data[i] = static_cast<char>('a' + (at + i) % 23);
+        QVERIFY(file.seek(at));
+        QCOMPARE(file.write(data), size);
+    };
+    put(0, 8 << 10);
+    put(length / 2, 24 << 10);
+    if (dataAtEnd)
+        put(length - (8 << 10), 8 << 10);
+    else
+        put(length / 4, 8 << 10);
+}
+
+qint64 firstDifference(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return 0;
+    constexpr qint64 Piece = qint64(4) << 20;
+    for (qint64 at = 0;; at += Piece) {
+        const QByteArray pa = fa.read(Piece);
+        const QByteArray pb = fb.read(Piece);
+        if (pa != pb) {
+            qint64 i = 0;
+            while (i < pa.size() && i < pb.size() && pa[i] == pb[i])
+                ++i;
+            return at + i;
+        }
+        if (pa.isEmpty())
+            return -1;
+    }
+}
+
 void putFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -24,6 +24,14 @@ QByteArray fileBytes(const QString &path);
 // Writes bytes as the whole of a file.
 void putFile(const QString &path, const QByteArray &bytes);
 
+// A file of length bytes that is a hole but for 40 KiB of data: 8 KiB at the start,
+// 24 KiB in the middle and, with dataAtEnd, 8 KiB at the end (else 8 KiB more in the
+// middle), so the file ends in a hole.
+void makeSparseFile(const QString &path, qint64 length, bool dataAtEnd = true);
+// Where the contents of two files first differ (also in length), or -1 where they are
+// the same; read in pieces, for files too large to hold.
+qint64 firstDifference(const QString &a, const QString &b);
+
 // Removes path and everything below it through the name codec, so names that are not
 // valid UTF-8 go too (QDir cannot remove those). Symlinks are removed, not followed.
 void removeTree(const QString &path);
