@@ -4,6 +4,7 @@
 #include "panes/filelistbox.h"
 #include "panes/pane.h"
 #include "platform/copyprogress.h"
+#include "platform/drives.h"
 #include "platform/filecopy.h"
 #include "platform/fs.h"
 #include "platform/messagebox.h"
@@ -46,40 +47,81 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     // Quoted by the abort message, so it lives for the whole run.
     QString sourcePath;
 
-    const RunEnd end = [&] {
-        // The lists are not read again inside the loop: the rows keep naming what was
-        // listed when the run began. Every window is blocked while a copy's progress
-        // window or a message is up, so the selection cannot change under the loop.
-        for (const int i : source.file->selectedRows()) {
-            const QString name = source.file->List(i);
-            sourcePath = panes::PaneFilePath(source, name);
-            const QString targetPath = panes::PaneFilePath(target, name);
+    // The lists are not read again inside the loop: the names are what was listed and
+    // selected when the run began. The directories cannot change during the run either,
+    // since every window is blocked while it goes on.
+    QList<QString> names;
+    for (const int i : source.file->selectedRows())
+        names.append(source.file->List(i));
+    const QString sourceDir = panes::paneDirectory(source);
+    const QString sourcePrefix = panes::PaneFilePath(source, QString());
+    const QString targetPrefix = panes::PaneFilePath(target, QString());
+    // The disk panels are filled after every file; the mount table is read once.
+    const platform::DriveListHold driveList;
+
+    platform::CopyProgress progress;
+    progress.filesTotal.store(names.size());
+    RunEnd end = RunEnd::Normal;
+    // The loop runs off the window's thread so that the window keeps answering; what
+    // it shows or updates runs on the window's thread, in the loop's order.
+    const auto loop = [&] {
+        qint64 bytesBase = 0;
+        {
+            const auto lengths = platform::fileLengths(sourceDir, names);
+            qint64 total = 0;
+            for (const auto &length : lengths)
+                total += length.value_or(0);
+            progress.bytesTotal.store(total);
+        }
+        platform::CopyControl control;
+        control.progress = [&](qint64 done, qint64) {
+            progress.bytesDone.store(bytesBase + done);
+            return !progress.cancelRequested.load();
+        };
+        for (const QString &name : names) {
+            sourcePath = sourcePrefix + name;
+            if (progress.cancelRequested.load())
+                return RunEnd::Cancelled;
+            progress.setCurrentName(platform::displayName(name));
+            const QString targetPath = targetPrefix + name;
             // Any entry of that name counts: a hidden file, a directory or a symlink is
             // never copied over or into.
             if (platform::pathExists(targetPath)) {
-                reportExisting(ws, name);
+                platform::runOnWindowThread([&] { reportExisting(ws, name); });
+                progress.filesDone.fetch_add(1);
                 continue;
             }
-            const platform::CopyResult r =
-                platform::copyFileShowingProgress(ws.ownerWindow(), sourcePath, targetPath);
+            const platform::CopyResult r = platform::copyFile(sourcePath, targetPath, control);
             if (r.outcome == platform::CopyOutcome::TargetExists ||
                 r.outcome == platform::CopyOutcome::SameFile) {
                 // Taken since the test above (or the very file itself): nothing written.
-                reportExisting(ws, name);
+                platform::runOnWindowThread([&] { reportExisting(ws, name); });
+                progress.filesDone.fetch_add(1);
                 continue;
             }
             if (r.outcome == platform::CopyOutcome::Cancelled)
                 return RunEnd::Cancelled;
-            if (!r.ok() || !updateBothPanels(ws))
+            if (!r.ok())
+                return RunEnd::Failed;
+            bytesBase = progress.bytesDone.load();
+            progress.filesDone.fetch_add(1);
+            bool updated = false;
+            platform::runOnWindowThread([&] { updated = updateBothPanels(ws); });
+            if (!updated)
                 return RunEnd::Failed;
         }
+        return RunEnd::Normal;
+    };
+    if (!names.isEmpty())
+        platform::runWithProgress(ws.ownerWindow(), QStringLiteral("ファイルコピー"), progress,
+                                  platform::RunShowDelayMs, [&] { end = loop(); });
+
+    if (end == RunEnd::Normal) {
         // Only the left-to-right direction reads the panels once more at the end.
         target.file->Refresh();
         if (side == PaneSide::Left && !updateBothPanels(ws))
-            return RunEnd::Failed;
-        return RunEnd::Normal;
-    }();
-
+            end = RunEnd::Failed;
+    }
     if (end == RunEnd::Normal)
         return;
     if (end == RunEnd::Cancelled)

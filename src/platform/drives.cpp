@@ -89,6 +89,10 @@ public:
 
 const DriveSource *g_source = nullptr;
 
+// The list a DriveListHold keeps, and how many holds are alive.
+QList<Drive> g_held;
+int g_holds = 0;
+
 const DriveSource &source()
 {
     static const SystemDriveSource system;
@@ -111,6 +115,8 @@ QString Drive::text() const
 
 QList<Drive> drives()
 {
+    if (g_holds > 0)
+        return g_held;
     QList<Drive> list = source().drives();
     std::stable_sort(list.begin(), list.end(), [](const Drive &a, const Drive &b) {
         if ((a.mountPoint == QLatin1String("/")) != (b.mountPoint == QLatin1String("/")))
@@ -147,6 +153,19 @@ std::optional<DiskSpace> diskSpace(const Drive &drive)
 void setDriveSource(const DriveSource *source)
 {
     g_source = source;
+}
+
+DriveListHold::DriveListHold()
+{
+    if (g_holds == 0)
+        g_held = drives();
+    ++g_holds;
+}
+
+DriveListHold::~DriveListHold()
+{
+    if (--g_holds == 0)
+        g_held.clear();
 }
 
 } // namespace platform

@@ -45,4 +45,18 @@ std::optional<DiskSpace> diskSpace(const Drive &drive);
 // Test seam: replaces the system's source until called again with nullptr.
 void setDriveSource(const DriveSource *source);
 
+// While one lives, drives() and the look-ups above answer from the drive list read when
+// the first one was made, instead of reading the mount table on every call: a run over
+// many files updates the disk panels after each file, and the mount table does not change
+// under it in any way that matters. The figures of diskSpace() are always read afresh.
+// For the window's thread only.
+class DriveListHold
+{
+public:
+    DriveListHold();
+    ~DriveListHold();
+    DriveListHold(const DriveListHold &) = delete;
+    DriveListHold &operator=(const DriveListHold &) = delete;
+};
+
 } // namespace platform

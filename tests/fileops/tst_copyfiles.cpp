@@ -7,6 +7,7 @@
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
 #include "support/checks.h"
+#include "support/fakedrives.h"
 #include "support/fixture.h"
 #include "support/form.h"
 
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void failureEndsTheRun_data();
     void failureEndsTheRun();
     void cancelInProgressWindow();
+    void longRunShowsProgressAndCancels();
+    void readsMountTableOncePerRun();
 
 private:
     void select(PaneSide side, const QStringList &names)
@@ -348,6 +351,85 @@ void TestCopyFiles::cancelInProgressWindow()
     QCOMPARE(owner, static_cast<QWidget *>(m_form.data()));
     QCOMPARE(name, QStringLiteral("big.iso"));
     QCOMPARE(entries(m_right), QStringList{QStringLiteral("a.txt")});
+}
+
+// A run of many small files goes on behind the progress window, which counts the files;
+// its Cancel ends the run before the next file with the cancel message.
+void TestCopyFiles::longRunShowsProgressAndCancels()
+{
+    QStringList names;
+    for (int i = 1; i <= 300; ++i) {
+        names << QStringLiteral("%1.dat").arg(i, 3, 10, QLatin1Char('0'));
+        testsupport::makeFile(m_left, names.last(), i);
+    }
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Left, m_left));
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Right, m_right));
+    select(PaneSide::Left, names);
+    // The 50th file holds the run until the test has looked at the window.
+    std::atomic<bool> release{false};
+    platform::FileCopyTest::setFaultHook([&](const QByteArray &from, const QByteArray &, qint64) {
+        for (int i = 0; from.endsWith("/050.dat") && !release.load() && i < 4000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    });
+    QString current;
+    QString files;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmCopyProgress") || !w->isVisible())
+                continue;
+            poll.stop();
+            current = w->findChild<QLabel *>(QStringLiteral("lblCurrent"))->text();
+            files = w->findChild<QLabel *>(QStringLiteral("lblFiles"))->text();
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
+                              Qt::LeftButton);
+            release.store(true);
+        }
+    });
+    poll.start(10);
+
+    m_form->startLog();
+    fileops::copySelectedFiles(*m_form, PaneSide::Left);
+    release.store(true);
+    QCOMPARE(current, QStringLiteral("050.dat"));
+    QCOMPARE(files, QStringLiteral("ファイル数: 49 / 300"));
+    const QString text = QStringLiteral("コピーを中止しました。") + m_left +
+                         QStringLiteral("/050.dat以降のファイルはコピーされていません");
+    QStringList log;
+    for (int i = 0; i < 49; ++i)
+        log << QStringLiteral("UpdateDiskStatus L") << QStringLiteral("UpdateDiskStatus R");
+    log << QStringLiteral("message: ") + text << QStringLiteral("File1") << QStringLiteral("File2")
+        << QStringLiteral("UpdateDiskStatus L") << QStringLiteral("UpdateDiskStatus R");
+    QCOMPARE(m_form->finishLog(), log);
+    QCOMPARE(platform::MessageBoxTest::shown(),
+             (QList<ShownMessage>{{text, 64, QStringLiteral("ファイルコピー")}}));
+    QCOMPARE(entries(m_right), names.mid(0, 49));
+    for (const QString &name : names.mid(0, 49))
+        QCOMPARE(readAll(m_right + QLatin1Char('/') + name),
+                 readAll(m_left + QLatin1Char('/') + name));
+}
+
+// The panels are filled after every file from the drive list read once for the run.
+void TestCopyFiles::readsMountTableOncePerRun()
+{
+    m_form.reset();
+    testsupport::FakeDrives drives;
+    drives.add(QStringLiteral("/"), QStringLiteral("disk"), 5000, 1234);
+    mainwindow::Form1 form;
+    for (int i = 1; i <= 5; ++i)
+        testsupport::makeFile(m_left, QStringLiteral("%1.dat").arg(i), 10);
+    RUN_CHECKS(showDirectory(form, PaneSide::Left, m_left));
+    RUN_CHECKS(showDirectory(form, PaneSide::Right, m_right));
+    for (int row = 0; row < 5; ++row)
+        form.pane(PaneSide::Left).file->setSelected(row, true);
+
+    drives.resetListings();
+    fileops::copySelectedFiles(form, PaneSide::Left);
+    QCOMPARE(drives.listings(), 1);
+    QCOMPARE(entries(m_right).size(), 5);
+    QCOMPARE(form.statusPanel(1)->text(), QStringLiteral("Ｌ使用量:3,766bytes"));
+    QCOMPARE(form.statusPanel(4)->text(), QStringLiteral("Ｒ残容量:1,234bytes"));
 }
 
 QTEST_MAIN(TestCopyFiles)
