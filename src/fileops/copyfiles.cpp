@@ -1,5 +1,6 @@
 #include "fileops/operations.h"
 
+#include "fileops/changefailure.h"
 #include "fileops/workspace.h"
 #include "panes/filelistbox.h"
 #include "panes/pane.h"
@@ -9,6 +10,8 @@
 #include "platform/fs.h"
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
+
+#include <cerrno>
 
 namespace fileops {
 
@@ -33,6 +36,27 @@ void reportExisting(Workspace &ws, const QString &name)
                          platform::MbIconExclamation, ErrorTitle);
 }
 
+// A copy that failed for want of space is told with the designed message; any other
+// failure is told as it was, with the path that failed and the system's reason.
+bool isFullDisk(const platform::CopyResult &r)
+{
+    return (r.outcome == platform::CopyOutcome::SourceError ||
+            r.outcome == platform::CopyOutcome::TargetError) &&
+           (r.error == ENOSPC || r.error == EDQUOT || r.error == EFBIG);
+}
+
+void reportCopyFailure(Workspace &ws, const platform::CopyResult &r, const QString &sourcePath,
+                       const QString &targetPath)
+{
+    if (r.outcome == platform::CopyOutcome::NotRegular)
+        reportChangeFailure(ws.ownerWindow(), Change::CopyFile, sourcePath,
+                            QStringLiteral("通常のファイルではありません"));
+    else
+        reportChangeFailure(
+            ws.ownerWindow(), Change::CopyFile,
+            r.outcome == platform::CopyOutcome::TargetError ? targetPath : sourcePath, r.error);
+}
+
 bool updateBothPanels(Workspace &ws)
 {
     return ws.UpdateDiskStatus(PaneSide::Left) && ws.UpdateDiskStatus(PaneSide::Right);
@@ -46,6 +70,9 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     panes::Pane &target = ws.pane(panes::opposite(side));
     // Quoted by the abort message, so it lives for the whole run.
     QString sourcePath;
+    // The copy that ended the run, if one did, and its target.
+    platform::CopyResult failure;
+    QString failedTarget;
 
     // The lists are not read again inside the loop: the names are what was listed and
     // selected when the run began. The directories cannot change during the run either,
@@ -101,8 +128,11 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
             }
             if (r.outcome == platform::CopyOutcome::Cancelled)
                 return RunEnd::Cancelled;
-            if (!r.ok())
+            if (!r.ok()) {
+                failure = r;
+                failedTarget = targetPath;
                 return RunEnd::Failed;
+            }
             bytesBase = progress.bytesDone.load();
             progress.filesDone.fetch_add(1);
             bool updated = false;
@@ -130,6 +160,8 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
                                  platform::displayName(sourcePath) +
                                  QStringLiteral("以降のファイルはコピーされていません"),
                              platform::MbIconInformation, QStringLiteral("ファイルコピー"));
+    else if (!failure.ok() && !isFullDisk(failure))
+        reportCopyFailure(ws, failure, sourcePath, failedTarget);
     else
         platform::MessageBox(ws.ownerWindow(),
                              QStringLiteral("ディスクがいっぱいです。") +

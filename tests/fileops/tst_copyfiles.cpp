@@ -4,6 +4,7 @@
 #include "panes/filelistbox.h"
 #include "platform/copyprogress.h"
 #include "platform/filecopy.h"
+#include "platform/fs.h"
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
 #include "support/checks.h"
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void failureEndsTheRun();
     void cancelInProgressWindow();
     void longRunShowsProgressAndCancels();
+    void failureIsToldAsItWas_data();
+    void failureIsToldAsItWas();
     void readsMountTableOncePerRun();
 
 private:
@@ -351,6 +354,82 @@ void TestCopyFiles::cancelInProgressWindow()
     QCOMPARE(owner, static_cast<QWidget *>(m_form.data()));
     QCOMPARE(name, QStringLiteral("big.iso"));
     QCOMPARE(entries(m_right), QStringList{QStringLiteral("a.txt")});
+}
+
+// A failed copy says what failed and why; only a full disk is told as one. Either way
+// the run ends there.
+void TestCopyFiles::failureIsToldAsItWas_data()
+{
+    QTest::addColumn<QString>("fault"); // "removed", "fifo", or "errno" through the hook
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("atOpen");     // the hook fails the opening of the source
+    QTest::addColumn<QString>("subject"); // whose path is told: "source", "target", "full"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("source removed after listing")
+        << QStringLiteral("removed") << 0 << false << QStringLiteral("source")
+        << platform::errorText(ENOENT);
+    QTest::newRow("source replaced by a FIFO")
+        << QStringLiteral("fifo") << 0 << false << QStringLiteral("source")
+        << QStringLiteral("通常のファイルではありません");
+    QTest::newRow("unreadable source") << QStringLiteral("errno") << int(EACCES) << true
+                                       << QStringLiteral("source") << platform::errorText(EACCES);
+    QTest::newRow("read-only target") << QStringLiteral("errno") << int(EROFS) << false
+                                      << QStringLiteral("target") << platform::errorText(EROFS);
+    QTest::newRow("unwritable target") << QStringLiteral("errno") << int(EACCES) << false
+                                       << QStringLiteral("target") << platform::errorText(EACCES);
+    QTest::newRow("full disk") << QStringLiteral("errno") << int(ENOSPC) << false
+                               << QStringLiteral("full") << QString();
+    QTest::newRow("quota") << QStringLiteral("errno") << int(EDQUOT) << false
+                           << QStringLiteral("full") << QString();
+    QTest::newRow("file too large")
+        << QStringLiteral("errno") << int(EFBIG) << false << QStringLiteral("full") << QString();
+}
+
+void TestCopyFiles::failureIsToldAsItWas()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, error);
+    QFETCH(bool, atOpen);
+    QFETCH(QString, subject);
+    QFETCH(QString, reason);
+
+    const QStringList three{QStringLiteral("1.dat"), QStringLiteral("2.dat"),
+                            QStringLiteral("3.dat")};
+    for (const QString &name : three)
+        testsupport::makeFile(m_left, name, 100);
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Left, m_left));
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Right, m_right));
+    select(PaneSide::Left, three);
+    const QString source = m_left + QStringLiteral("/2.dat");
+    const QString target = m_right + QStringLiteral("/2.dat");
+    if (fault != QLatin1String("errno"))
+        QVERIFY(QFile::remove(source));
+    if (fault == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0644), 0);
+    if (fault == QLatin1String("errno"))
+        platform::FileCopyTest::setFaultHook(
+            [=](const QByteArray &from, const QByteArray &, qint64 done) {
+                return from.endsWith("/2.dat") && (done < 0) == atOpen ? error : 0;
+            });
+
+    m_form->startLog();
+    fileops::copySelectedFiles(*m_form, PaneSide::Left);
+    const ShownMessage told =
+        subject == QLatin1String("full")
+            ? ShownMessage{abortText(source), 48, QStringLiteral("エラー")}
+            : ShownMessage{(subject == QLatin1String("source") ? source : target) +
+                               QStringLiteral("\nファイルをコピーできませんでした：") + reason,
+                           48, QStringLiteral("ファイルコピーエラー")};
+    const QString L = QStringLiteral("UpdateDiskStatus L");
+    const QString R = QStringLiteral("UpdateDiskStatus R");
+    QCOMPARE(m_form->finishLog(),
+             (QStringList{L, R, QStringLiteral("message: ") + told.text, QStringLiteral("File1"),
+                          QStringLiteral("File2"), L, R}));
+    QCOMPARE(platform::MessageBoxTest::shown(), QList<ShownMessage>{told});
+    // The first file is copied, nothing of the second is left, the third is not tried.
+    QCOMPARE(entries(m_right), QStringList{QStringLiteral("1.dat")});
+    QCOMPARE(readAll(m_right + QStringLiteral("/1.dat")),
+             readAll(m_left + QStringLiteral("/1.dat")));
 }
 
 // A run of many small files goes on behind the progress window, which counts the files;
