@@ -3,10 +3,15 @@
 #include "platform/fs.h"
 #include "platform/namecodec.h"
 
+#include <QHash>
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -99,6 +104,87 @@ const DriveSource &source()
     return g_source ? *g_source : system;
 }
 
+// The helper thread that queries one mount point. It lives as long as the program: a
+// query stuck on a dead share keeps it, and nothing may wait for it to end.
+class SpaceAsker
+{
+public:
+    explicit SpaceAsker(QString mountPoint) : m_mountPoint(std::move(mountPoint))
+    {
+        std::thread([this] { serve(); }).detach();
+    }
+
+    SpaceAnswer ask(const DriveSource &from)
+    {
+        using Clock = std::chrono::steady_clock;
+        std::unique_lock lock(m_mutex);
+        if (m_requested)
+            return {SpaceAnswer::Pending, {}};
+        m_from = &from;
+        m_requested = true;
+        m_answered = false;
+        m_cv.notify_all();
+        const Clock::time_point asked = Clock::now();
+        for (;;) {
+            m_cv.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_answered; });
+            if (m_answered)
+                break;
+            const Clock::time_point now = Clock::now();
+            // The wait counts from the start of the query: a helper that the scheduler
+            // has not run yet is not a hung share. A helper that never runs is one.
+            const bool hung = m_started ? now - m_startedAt > std::chrono::milliseconds(SpaceWaitMs)
+                                        : now - asked > std::chrono::seconds(5);
+            if (hung)
+                return {SpaceAnswer::Pending, {}};
+        }
+        if (!m_result)
+            return {SpaceAnswer::Failed, {}};
+        return {SpaceAnswer::Known, *m_result};
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_cv.wait(lock, [this] { return m_requested && !m_started; });
+            m_started = true;
+            m_startedAt = std::chrono::steady_clock::now();
+            const DriveSource *from = m_from;
+            lock.unlock();
+            std::optional<DiskSpace> result = from->space(m_mountPoint);
+            lock.lock();
+            m_result = result;
+            m_started = false;
+            m_requested = false;
+            m_answered = true;
+            m_cv.notify_all();
+        }
+    }
+
+    const QString m_mountPoint;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    const DriveSource *m_from = nullptr;
+    bool m_requested = false; // a query was asked for and has not ended
+    bool m_started = false;   // the helper is inside it
+    bool m_answered = false;
+    std::chrono::steady_clock::time_point m_startedAt;
+    std::optional<DiskSpace> m_result;
+};
+
+SpaceAsker &askerFor(const QString &mountPoint)
+{
+    static std::mutex mutex;
+    // Never freed: a helper may still be inside a query when the program ends.
+    static auto *askers = new QHash<QString, SpaceAsker *>;
+    const std::lock_guard lock(mutex);
+    SpaceAsker *&asker = (*askers)[mountPoint];
+    if (!asker)
+        asker = new SpaceAsker(mountPoint);
+    return *asker;
+}
+
 bool isUnder(const QString &path, const QString &mountPoint)
 {
     if (mountPoint == QLatin1String("/"))
@@ -148,6 +234,11 @@ std::optional<Drive> driveOfPath(const QString &path)
 std::optional<DiskSpace> diskSpace(const Drive &drive)
 {
     return source().space(drive.mountPoint);
+}
+
+SpaceAnswer askDiskSpace(const Drive &drive)
+{
+    return askerFor(drive.mountPoint).ask(source());
 }
 
 void setDriveSource(const DriveSource *source)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 // Drives on this platform: the mounted volumes a user can browse.
@@ -40,7 +41,26 @@ std::optional<Drive> driveByText(const QString &text);
 // The drive of an absolute path: the mount point of the longest matching prefix.
 std::optional<Drive> driveOfPath(const QString &path);
 // Total and available bytes of a drive, or nothing when the drive cannot be queried.
+// Waits for the answer however long it takes.
 std::optional<DiskSpace> diskSpace(const Drive &drive);
+
+// The figures of a drive for the window's thread. The query (statvfs, which on a dead
+// network share may not return for minutes) runs on a helper thread of the drive's own;
+// the caller waits at most SpaceWaitMs once the helper has started it. A drive whose
+// earlier query is still running answers Pending at once.
+struct SpaceAnswer
+{
+    enum State : std::uint8_t
+    {
+        Known,   // space holds the figures
+        Failed,  // the drive cannot be queried
+        Pending, // no answer in time
+    };
+    State state = Failed;
+    DiskSpace space;
+};
+SpaceAnswer askDiskSpace(const Drive &drive);
+inline constexpr int SpaceWaitMs = 100;
 
 // Test seam: replaces the system's source until called again with nullptr.
 void setDriveSource(const DriveSource *source);
