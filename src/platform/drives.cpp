@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <mntent.h>
 #include <mutex>
 #include <sys/statvfs.h>
 #include <thread>
@@ -18,91 +20,7 @@ namespace platform {
 
 namespace {
 
-bool isBrowsableVolume(const QStorageInfo &volume)
-{
-    static const QList<QByteArray> pseudo{
-        "proc",     "sysfs",    "cgroup",    "cgroup2",    "devpts",      "devtmpfs",
-        "mqueue",   "debugfs",  "tracefs",   "securityfs", "pstore",      "bpf",
-        "configfs", "fusectl",  "hugetlbfs", "autofs",     "binfmt_misc", "rpc_pipefs",
-        "nsfs",     "efivarfs", "squashfs",  "overlay",    "fuse.portal", "fuse.gvfsd-fuse",
-        "ramfs"};
-    if (!volume.isValid() || !volume.isReady())
-        return false;
-    const QString root = volume.rootPath();
-    if (root == QLatin1String("/"))
-        return true;
-    if (pseudo.contains(volume.fileSystemType()))
-        return false;
-    for (const char *prefix :
-         {"/proc", "/sys", "/dev", "/run", "/snap", "/var/lib/docker", "/boot/efi"}) {
-        const QString p = QLatin1String(prefix);
-        if (root == p || root.startsWith(p + QLatin1Char('/')))
-            return false;
-    }
-    if (volume.fileSystemType() == "tmpfs" && root != QLatin1String("/tmp"))
-        return false;
-    return access(encodeName(root).constData(), R_OK | X_OK) == 0;
-}
-
-QString labelOf(const QStorageInfo &volume)
-{
-    if (!volume.name().isEmpty())
-        return volume.name();
-    const QString device = QString::fromLocal8Bit(volume.device());
-    if (device.startsWith(QLatin1Char('/')))
-        return device.mid(device.lastIndexOf(QLatin1Char('/')) + 1);
-    if (!device.isEmpty() && device != QLatin1String("none"))
-        return device;
-    return QString::fromLatin1(volume.fileSystemType());
-}
-
-class SystemDriveSource final : public DriveSource
-{
-public:
-    QList<Drive> drives() const override
-    {
-        QList<Drive> result;
-        for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-            if (!isBrowsableVolume(volume))
-                continue;
-            const Drive drive{volume.rootPath(), labelOf(volume)};
-            // A mount point can be mounted over; the last mount is the one in use.
-            auto same = std::find_if(result.begin(), result.end(), [&](const Drive &d) {
-                return d.mountPoint == drive.mountPoint;
-            });
-            if (same != result.end())
-                *same = drive;
-            else
-                result.append(drive);
-        }
-        if (std::none_of(result.begin(), result.end(),
-                         [](const Drive &d) { return d.mountPoint == QLatin1String("/"); }))
-            result.append(Drive{QStringLiteral("/"), QStringLiteral("/")});
-        return result;
-    }
-
-    std::optional<DiskSpace> space(const QString &mountPoint) const override
-    {
-        struct statvfs st;
-        if (statvfs(encodeName(mountPoint).constData(), &st) != 0)
-            return std::nullopt;
-        const auto unit = static_cast<qint64>(st.f_frsize ? st.f_frsize : st.f_bsize);
-        return DiskSpace{static_cast<qint64>(st.f_blocks) * unit,
-                         static_cast<qint64>(st.f_bavail) * unit};
-    }
-};
-
-const DriveSource *g_source = nullptr;
-
-// The list a DriveListHold keeps, and how many holds are alive.
-QList<Drive> g_held;
-int g_holds = 0;
-
-const DriveSource &source()
-{
-    static const SystemDriveSource system;
-    return g_source ? *g_source : system;
-}
+using Query = std::function<std::optional<DiskSpace>()>;
 
 // The helper thread that queries one mount point. It lives as long as the program: a
 // query stuck on a dead share keeps it, and nothing may wait for it to end.
@@ -114,13 +32,13 @@ public:
         std::thread([this] { serve(); }).detach();
     }
 
-    SpaceAnswer ask(const DriveSource &from)
+    SpaceAnswer ask(Query query)
     {
         using Clock = std::chrono::steady_clock;
         std::unique_lock lock(m_mutex);
         if (m_requested)
             return {SpaceAnswer::Pending, {}};
-        m_from = &from;
+        m_query = std::move(query);
         m_requested = true;
         m_answered = false;
         m_cv.notify_all();
@@ -150,9 +68,9 @@ private:
             m_cv.wait(lock, [this] { return m_requested && !m_started; });
             m_started = true;
             m_startedAt = std::chrono::steady_clock::now();
-            const DriveSource *from = m_from;
+            const Query query = std::move(m_query);
             lock.unlock();
-            std::optional<DiskSpace> result = from->space(m_mountPoint);
+            std::optional<DiskSpace> result = query();
             lock.lock();
             m_result = result;
             m_started = false;
@@ -165,7 +83,7 @@ private:
     const QString m_mountPoint;
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    const DriveSource *m_from = nullptr;
+    Query m_query;
     bool m_requested = false; // a query was asked for and has not ended
     bool m_started = false;   // the helper is inside it
     bool m_answered = false;
@@ -183,6 +101,140 @@ SpaceAsker &askerFor(const QString &mountPoint)
     if (!asker)
         asker = new SpaceAsker(mountPoint);
     return *asker;
+}
+
+std::mutex g_hookMutex;
+DriveTest::StatvfsHook g_statvfsHook;
+
+// statvfs of a mount point, through the test hook; nothing when it fails.
+std::optional<struct statvfs> statMount(const QString &mountPoint)
+{
+    DriveTest::StatvfsHook hook;
+    {
+        const std::lock_guard lock(g_hookMutex);
+        hook = g_statvfsHook;
+    }
+    if (hook)
+        hook(mountPoint);
+    struct statvfs st;
+    if (statvfs(encodeName(mountPoint).constData(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+DiskSpace spaceOf(const struct statvfs &st)
+{
+    const auto unit = static_cast<qint64>(st.f_frsize ? st.f_frsize : st.f_bsize);
+    return DiskSpace{static_cast<qint64>(st.f_blocks) * unit,
+                     static_cast<qint64>(st.f_bavail) * unit};
+}
+
+// What the mount table alone tells: the file system's type and where it is mounted.
+bool isBrowsableMount(const QString &root, const QByteArray &type)
+{
+    static const QList<QByteArray> pseudo{
+        "proc",     "sysfs",    "cgroup",    "cgroup2",    "devpts",      "devtmpfs",
+        "mqueue",   "debugfs",  "tracefs",   "securityfs", "pstore",      "bpf",
+        "configfs", "fusectl",  "hugetlbfs", "autofs",     "binfmt_misc", "rpc_pipefs",
+        "nsfs",     "efivarfs", "squashfs",  "overlay",    "fuse.portal", "fuse.gvfsd-fuse",
+        "ramfs",    "rootfs"};
+    if (root == QLatin1String("/"))
+        return true;
+    if (pseudo.contains(type))
+        return false;
+    for (const char *prefix : {"/proc", "/sys", "/dev", "/run", "/var/run", "/var/lock", "/snap",
+                               "/var/lib/docker", "/boot/efi"}) {
+        const QString p = QLatin1String(prefix);
+        if (root == p || root.startsWith(p + QLatin1Char('/')))
+            return false;
+    }
+    return type != "tmpfs" || root == QLatin1String("/tmp");
+}
+
+// What only the mounted volume can tell, asked off the calling thread: it answers, it
+// has a size, and we may enter it. A volume that does not answer in time is left out.
+bool isReadyVolume(const QString &root)
+{
+    const SpaceAnswer answer = askerFor(root).ask([root]() -> std::optional<DiskSpace> {
+        const std::optional<struct statvfs> st = statMount(root);
+        if (!st || (st->f_blocks == 0 && root != QLatin1String("/")))
+            return std::nullopt;
+        if (root != QLatin1String("/") && access(encodeName(root).constData(), R_OK | X_OK) != 0)
+            return std::nullopt;
+        return spaceOf(*st);
+    });
+    return answer.state == SpaceAnswer::Known;
+}
+
+QString labelOf(const QStorageInfo &volume)
+{
+    if (!volume.name().isEmpty())
+        return volume.name();
+    const QString device = QString::fromLocal8Bit(volume.device());
+    if (device.startsWith(QLatin1Char('/')))
+        return device.mid(device.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!device.isEmpty() && device != QLatin1String("none"))
+        return device;
+    return QString::fromLatin1(volume.fileSystemType());
+}
+
+class SystemDriveSource final : public DriveSource
+{
+public:
+    // The mount table is read here, not through QStorageInfo::mountedVolumes(), which
+    // asks every mounted volume for its size on the calling thread: one dead share
+    // would hold the window for good.
+    QList<Drive> drives() const override
+    {
+        QList<Drive> result;
+        FILE *table = setmntent("/proc/self/mounts", "re");
+        if (table) {
+            struct mntent entry;
+            char buffer[4096];
+            while (getmntent_r(table, &entry, buffer, sizeof buffer)) {
+                const QString root = decodeName(QByteArray(entry.mnt_dir));
+                if (!isBrowsableMount(root, QByteArray(entry.mnt_type)) || !isReadyVolume(root))
+                    continue;
+                const QStorageInfo volume(root);
+                if (!volume.isValid() || !volume.isReady() || volume.rootPath() != root)
+                    continue;
+                const Drive drive{root, labelOf(volume)};
+                // A mount point can be mounted over; the last mount is the one in use.
+                auto same = std::find_if(result.begin(), result.end(), [&](const Drive &d) {
+                    return d.mountPoint == drive.mountPoint;
+                });
+                if (same != result.end())
+                    *same = drive;
+                else
+                    result.append(drive);
+            }
+            endmntent(table);
+        }
+        if (std::none_of(result.begin(), result.end(),
+                         [](const Drive &d) { return d.mountPoint == QLatin1String("/"); }))
+            result.append(Drive{QStringLiteral("/"), QStringLiteral("/")});
+        return result;
+    }
+
+    std::optional<DiskSpace> space(const QString &mountPoint) const override
+    {
+        const std::optional<struct statvfs> st = statMount(mountPoint);
+        if (!st)
+            return std::nullopt;
+        return spaceOf(*st);
+    }
+};
+
+const DriveSource *g_source = nullptr;
+
+// The list a DriveListHold keeps, and how many holds are alive.
+QList<Drive> g_held;
+int g_holds = 0;
+
+const DriveSource &source()
+{
+    static const SystemDriveSource system;
+    return g_source ? *g_source : system;
 }
 
 bool isUnder(const QString &path, const QString &mountPoint)
@@ -238,13 +290,25 @@ std::optional<DiskSpace> diskSpace(const Drive &drive)
 
 SpaceAnswer askDiskSpace(const Drive &drive)
 {
-    return askerFor(drive.mountPoint).ask(source());
+    const DriveSource *from = &source();
+    const QString mountPoint = drive.mountPoint;
+    return askerFor(mountPoint).ask([from, mountPoint] { return from->space(mountPoint); });
 }
 
 void setDriveSource(const DriveSource *source)
 {
     g_source = source;
 }
+
+namespace DriveTest {
+
+void setStatvfsHook(StatvfsHook hook)
+{
+    const std::lock_guard lock(g_hookMutex);
+    g_statvfsHook = std::move(hook);
+}
+
+} // namespace DriveTest
 
 DriveListHold::DriveListHold()
 {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // Drives on this platform: the mounted volumes a user can browse.
@@ -64,6 +65,13 @@ inline constexpr int SpaceWaitMs = 100;
 
 // Test seam: replaces the system's source until called again with nullptr.
 void setDriveSource(const DriveSource *source);
+
+namespace DriveTest {
+// Called by the system's source, on the thread that queries, with the mount point just
+// before each statvfs; a hook that blocks stands for a dead share. Empty turns it off.
+using StatvfsHook = std::function<void(const QString &mountPoint)>;
+void setStatvfsHook(StatvfsHook hook);
+} // namespace DriveTest
 
 // While one lives, drives() and the look-ups above answer from the drive list read when
 // the first one was made, instead of reading the mount table on every call: a run over

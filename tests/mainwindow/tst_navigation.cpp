@@ -2,6 +2,7 @@
 #include "panes/dirlistbox.h"
 #include "panes/drivelistbox.h"
 #include "panes/filelistbox.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void failedDriveChangeIsUndoneSilently();
     void statusPanels();
     void hungDriveDoesNotHoldTheWindow();
+    void hungMountDoesNotHoldStartUp();
     void focusColours();
     void rightPressOpensPopupAndKeepsSelection();
 
@@ -396,6 +398,37 @@ void TestNavigation::hungDriveDoesNotHoldTheWindow()
                 form.statusPanel(1)->text() == QStringLiteral("Ｌ使用量:5,000bytes"));
     QVERIFY(form.UpdateDiskStatus(PaneSide::Right));
     QCOMPARE(form.statusPanel(4)->text(), QStringLiteral("Ｒ残容量:4,000bytes"));
+}
+
+// The same with the system's own drives: one mounted volume that does not answer (here
+// every one, "/" too) neither holds start-up nor empties the drive list.
+void TestNavigation::hungMountDoesNotHoldStartUp()
+{
+    m_form.reset();
+    m_drives.reset();
+    g_hungReleased.store(false);
+    platform::DriveTest::setStatvfsHook([](const QString &) {
+        for (int i = 0; i < 2000 && !g_hungReleased.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const auto unhook = qScopeGuard([] {
+        g_hungReleased.store(true);
+        platform::DriveTest::setStatvfsHook({});
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    {
+        Form1 form;
+        QVERIFY(form.UpdateDiskStatus(PaneSide::Right));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(form.pane(PaneSide::Left).drive->Drive(), QStringLiteral("/ [/]"));
+        QCOMPARE(form.statusPanel(3)->text(), QString());
+    }
+
+    g_hungReleased.store(true);
+    const platform::Drive root{QStringLiteral("/"), QString()};
+    QTRY_COMPARE(platform::askDiskSpace(root).state, platform::SpaceAnswer::Known);
 }
 
 void TestNavigation::focusColours()
