@@ -2,6 +2,7 @@
 
 #include "fileops/changefailure.h"
 #include "fileops/workspace.h"
+#include "panes/drivelistbox.h"
 #include "panes/filelistbox.h"
 #include "panes/pane.h"
 #include "platform/copyprogress.h"
@@ -11,11 +12,28 @@
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace fileops {
 
 namespace {
+
+// The drives the two panes show, each once: the worker reads their figures so that the
+// panels need no query of their own.
+QList<platform::Drive> drivesOfPanes(Workspace &ws)
+{
+    QList<platform::Drive> result;
+    for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
+        const std::optional<platform::Drive> drive =
+            platform::driveByText(ws.pane(side).drive->Drive());
+        if (drive && std::none_of(result.begin(), result.end(), [&](const platform::Drive &d) {
+                return d.mountPoint == drive->mountPoint;
+            }))
+            result.append(*drive);
+    }
+    return result;
+}
 
 using panes::PaneSide;
 
@@ -85,6 +103,7 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     const QString targetPrefix = panes::PaneFilePath(target, QString());
     // The disk panels are filled after every file; the mount table is read once.
     const platform::DriveListHold driveList;
+    const QList<platform::Drive> paneDrives = drivesOfPanes(ws);
 
     platform::CopyProgress progress;
     progress.filesTotal.store(names.size());
@@ -135,6 +154,8 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
             }
             bytesBase = progress.bytesDone.load();
             progress.filesDone.fetch_add(1);
+            for (const platform::Drive &drive : paneDrives)
+                platform::prefetchDiskSpace(drive);
             bool updated = false;
             platform::runOnWindowThread([&] { updated = updateBothPanels(ws); });
             if (!updated)

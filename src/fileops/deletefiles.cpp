@@ -1,6 +1,7 @@
 #include "fileops/changefailure.h"
 #include "fileops/operations.h"
 #include "fileops/workspace.h"
+#include "panes/drivelistbox.h"
 #include "panes/filelistbox.h"
 #include "platform/copyprogress.h"
 #include "platform/drives.h"
@@ -8,7 +9,29 @@
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
 
+#include <algorithm>
+
 namespace fileops {
+
+namespace {
+
+// The drives the two panes show, each once: the worker reads their figures so that the
+// panels need no query of their own.
+QList<platform::Drive> drivesOfPanes(Workspace &ws)
+{
+    QList<platform::Drive> result;
+    for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
+        const std::optional<platform::Drive> drive =
+            platform::driveByText(ws.pane(side).drive->Drive());
+        if (drive && std::none_of(result.begin(), result.end(), [&](const platform::Drive &d) {
+                return d.mountPoint == drive->mountPoint;
+            }))
+            result.append(*drive);
+    }
+    return result;
+}
+
+} // namespace
 
 void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
 {
@@ -24,6 +47,7 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
     const bool ask = !ws.record().Check1;
     // The disk panels are filled after every file; the mount table is read once.
     const platform::DriveListHold driveList;
+    const QList<platform::Drive> paneDrives = drivesOfPanes(ws);
 
     platform::CopyProgress progress;
     progress.filesTotal.store(names.size());
@@ -49,6 +73,10 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
             if (!confirmed)
                 continue;
             const int error = platform::removeFile(path);
+            if (!error) {
+                for (const platform::Drive &drive : paneDrives)
+                    platform::prefetchDiskSpace(drive);
+            }
             platform::runOnWindowThread([&] {
                 if (error) {
                     // Told, and the next selected file is still offered.

@@ -61,6 +61,11 @@ struct SpaceAnswer
     DiskSpace space;
 };
 SpaceAnswer askDiskSpace(const Drive &drive);
+// For a worker about to have the window's thread fill the disk panels: reads the
+// figures of drive here, on the worker's thread, and askDiskSpace answers from them for
+// the next few milliseconds without handing the query to the drive's helper. A run over
+// many files saves two thread switches a file so.
+void prefetchDiskSpace(const Drive &drive);
 inline constexpr int SpaceWaitMs = 100;
 
 // Test seam: replaces the system's source until called again with nullptr.
