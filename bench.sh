@@ -69,6 +69,10 @@ step "copying, alternating with cp and cp -r (9 and 7 runs, cache synced before 
 collect copy-file "$fx/big.bin" "$tmp/copy.bin" 9
 collect copy-tree "$fx/tree" "$tmp/copytree" 7
 
+step "stalls of the window during long operations (once each) ..."
+mkdir "$tmp/stalls"
+collect stalls "$fx" "$tmp/stalls"
+
 # --- the table -------------------------------------------------------------------------
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
@@ -114,3 +118,9 @@ line peak_rss_100k "$(mib "${R[rss]}")" \
     "QFileSystemModel panes $(mib "${R[qfsm_rss]}") $(ratio "${R[qfsm_rss]}" "${R[rss]}") more" \
     "target <= 80 MiB" \
     "$(verdict "${R[rss]} <= 80 * 1024")"
+for op in copytree_20k copy_1gib copyfiles_20k delete_20k open; do
+    line "stall_$op" "$(ms "${R[stall_$op]}")" \
+        "longest gap of the event loop; the operation took $(ms "${R[took_$op]}")" \
+        "target <= 100 ms" \
+        "$(verdict "${R[stall_$op]} <= 0.1")"
+done

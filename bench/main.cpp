@@ -16,6 +16,7 @@ void runStartup(const QString &dir);
 void runFileSystemModelPanes(const QString &dir);
 void runFileCopy(const QString &source, const QString &target, int runs);
 void runTreeCopy(const QString &source, const QString &target, int runs);
+void runStalls(const QString &root, const QString &work);
 } // namespace bench
 
 namespace {
@@ -38,7 +39,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
                      "usage: torvi_bench fixtures ROOT | lists ROOT [FIGURE] | qfsm ROOT |\n"
                      "       startup DIR | qfsm-panes DIR |\n"
-                     "       copy-file SOURCE TARGET RUNS | copy-tree SOURCE TARGET RUNS\n");
+                     "       copy-file SOURCE TARGET RUNS | copy-tree SOURCE TARGET RUNS |\n"
+                     "       stalls ROOT WORK\n");
         return 1;
     }
     const char *mode = argv[1];
@@ -63,6 +65,8 @@ int main(int argc, char **argv)
         bench::runFileCopy(first, second, runs);
     else if (std::strcmp(mode, "copy-tree") == 0)
         bench::runTreeCopy(first, second, runs);
+    else if (std::strcmp(mode, "stalls") == 0)
+        bench::runStalls(first, second);
     else
         return 1;
     return 0;

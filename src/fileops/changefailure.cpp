@@ -27,18 +27,20 @@ ChangeTexts textsOf(Change change)
         return {QStringLiteral("ファイル名を変更"), QStringLiteral("ファイル名変更エラー")};
     case Change::OpenDirectory:
         return {QStringLiteral("ディレクトリを表示"), QStringLiteral("ディレクトリエラー")};
+    case Change::CopyFile:
+        return {QStringLiteral("ファイルをコピー"), QStringLiteral("ファイルコピーエラー")};
     case Change::RenameDirectory:
         break;
     }
     return {QStringLiteral("ディレクトリ名を変更"), QStringLiteral("ディレクトリ名変更エラー")};
 }
 
-void report(QWidget *owner, Change change, const QString &subject, int error)
+void report(QWidget *owner, Change change, const QString &subject, const QString &reason)
 {
     const ChangeTexts texts = textsOf(change);
     platform::MessageBox(owner,
                          subject + QLatin1Char('\n') + texts.action +
-                             QStringLiteral("できませんでした：") + platform::errorText(error),
+                             QStringLiteral("できませんでした：") + reason,
                          platform::MbIconExclamation, texts.title);
 }
 
@@ -46,14 +48,20 @@ void report(QWidget *owner, Change change, const QString &subject, int error)
 
 void reportChangeFailure(QWidget *owner, Change change, const QString &path, int error)
 {
-    report(owner, change, platform::displayName(path), error);
+    report(owner, change, platform::displayName(path), platform::errorText(error));
+}
+
+void reportChangeFailure(QWidget *owner, Change change, const QString &path, const QString &reason)
+{
+    report(owner, change, platform::displayName(path), reason);
 }
 
 void reportRenameFailure(QWidget *owner, Change change, const QString &from, const QString &to,
                          int error)
 {
     report(owner, change,
-           platform::displayName(from) + QStringLiteral(" → ") + platform::displayName(to), error);
+           platform::displayName(from) + QStringLiteral(" → ") + platform::displayName(to),
+           platform::errorText(error));
 }
 
 void reportInvalidName(QWidget *owner, const QString &typed)

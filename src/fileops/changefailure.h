@@ -14,7 +14,8 @@ enum class Change
     MakeDirectory,
     RenameFile,
     RenameDirectory,
-    OpenDirectory
+    OpenDirectory,
+    CopyFile
 };
 
 // The one form of every failed change: the path on the first line (for a rename the
@@ -22,6 +23,8 @@ enum class Change
 // and the system's reason for error (an errno value). Style 48, titled after the
 // change, for example "ファイル削除エラー".
 void reportChangeFailure(QWidget *owner, Change change, const QString &path, int error);
+// The same with the reason given as text, for a failure that has no errno.
+void reportChangeFailure(QWidget *owner, Change change, const QString &path, const QString &reason);
 void reportRenameFailure(QWidget *owner, Change change, const QString &from, const QString &to,
                          int error);
 

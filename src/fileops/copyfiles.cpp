@@ -1,17 +1,39 @@
 #include "fileops/operations.h"
 
+#include "fileops/changefailure.h"
 #include "fileops/workspace.h"
+#include "panes/drivelistbox.h"
 #include "panes/filelistbox.h"
 #include "panes/pane.h"
 #include "platform/copyprogress.h"
+#include "platform/drives.h"
 #include "platform/filecopy.h"
 #include "platform/fs.h"
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
 
+#include <algorithm>
+#include <cerrno>
+
 namespace fileops {
 
 namespace {
+
+// The drives the two panes show, each once: the worker reads their figures so that the
+// panels need no query of their own.
+QList<platform::Drive> drivesOfPanes(Workspace &ws)
+{
+    QList<platform::Drive> result;
+    for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
+        const std::optional<platform::Drive> drive =
+            platform::driveByText(ws.pane(side).drive->Drive());
+        if (drive && std::none_of(result.begin(), result.end(), [&](const platform::Drive &d) {
+                return d.mountPoint == drive->mountPoint;
+            }))
+            result.append(*drive);
+    }
+    return result;
+}
 
 using panes::PaneSide;
 
@@ -32,6 +54,27 @@ void reportExisting(Workspace &ws, const QString &name)
                          platform::MbIconExclamation, ErrorTitle);
 }
 
+// A copy that failed for want of space is told with the designed message; any other
+// failure is told as it was, with the path that failed and the system's reason.
+bool isFullDisk(const platform::CopyResult &r)
+{
+    return (r.outcome == platform::CopyOutcome::SourceError ||
+            r.outcome == platform::CopyOutcome::TargetError) &&
+           (r.error == ENOSPC || r.error == EDQUOT || r.error == EFBIG);
+}
+
+void reportCopyFailure(Workspace &ws, const platform::CopyResult &r, const QString &sourcePath,
+                       const QString &targetPath)
+{
+    if (r.outcome == platform::CopyOutcome::NotRegular)
+        reportChangeFailure(ws.ownerWindow(), Change::CopyFile, sourcePath,
+                            QStringLiteral("通常のファイルではありません"));
+    else
+        reportChangeFailure(
+            ws.ownerWindow(), Change::CopyFile,
+            r.outcome == platform::CopyOutcome::TargetError ? targetPath : sourcePath, r.error);
+}
+
 bool updateBothPanels(Workspace &ws)
 {
     return ws.UpdateDiskStatus(PaneSide::Left) && ws.UpdateDiskStatus(PaneSide::Right);
@@ -45,41 +88,91 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     panes::Pane &target = ws.pane(panes::opposite(side));
     // Quoted by the abort message, so it lives for the whole run.
     QString sourcePath;
+    // The copy that ended the run, if one did, and its target.
+    platform::CopyResult failure;
+    QString failedTarget;
 
-    const RunEnd end = [&] {
-        // The lists are not read again inside the loop: the rows keep naming what was
-        // listed when the run began. Every window is blocked while a copy's progress
-        // window or a message is up, so the selection cannot change under the loop.
-        for (const int i : source.file->selectedRows()) {
-            const QString name = source.file->List(i);
-            sourcePath = panes::PaneFilePath(source, name);
-            const QString targetPath = panes::PaneFilePath(target, name);
+    // The lists are not read again inside the loop: the names are what was listed and
+    // selected when the run began. The directories cannot change during the run either,
+    // since every window is blocked while it goes on.
+    QList<QString> names;
+    for (const int i : source.file->selectedRows())
+        names.append(source.file->List(i));
+    const QString sourceDir = panes::paneDirectory(source);
+    const QString sourcePrefix = panes::PaneFilePath(source, QString());
+    const QString targetPrefix = panes::PaneFilePath(target, QString());
+    // The disk panels are filled after every file; the mount table is read once.
+    const platform::DriveListHold driveList;
+    const QList<platform::Drive> paneDrives = drivesOfPanes(ws);
+
+    platform::CopyProgress progress;
+    progress.filesTotal.store(names.size());
+    RunEnd end = RunEnd::Normal;
+    // The loop runs off the window's thread so that the window keeps answering; what
+    // it shows or updates runs on the window's thread, in the loop's order.
+    const auto loop = [&] {
+        qint64 bytesBase = 0;
+        {
+            const auto lengths = platform::fileLengths(sourceDir, names);
+            qint64 total = 0;
+            for (const auto &length : lengths)
+                total += length.value_or(0);
+            progress.bytesTotal.store(total);
+        }
+        platform::CopyControl control;
+        control.progress = [&](qint64 done, qint64) {
+            progress.bytesDone.store(bytesBase + done);
+            return !progress.cancelRequested.load();
+        };
+        for (const QString &name : names) {
+            sourcePath = sourcePrefix + name;
+            if (progress.cancelRequested.load())
+                return RunEnd::Cancelled;
+            progress.setCurrentName(platform::displayName(name));
+            const QString targetPath = targetPrefix + name;
             // Any entry of that name counts: a hidden file, a directory or a symlink is
             // never copied over or into.
             if (platform::pathExists(targetPath)) {
-                reportExisting(ws, name);
+                platform::runOnWindowThread([&] { reportExisting(ws, name); });
+                progress.filesDone.fetch_add(1);
                 continue;
             }
-            const platform::CopyResult r =
-                platform::copyFileShowingProgress(ws.ownerWindow(), sourcePath, targetPath);
+            const platform::CopyResult r = platform::copyFile(sourcePath, targetPath, control);
             if (r.outcome == platform::CopyOutcome::TargetExists ||
                 r.outcome == platform::CopyOutcome::SameFile) {
                 // Taken since the test above (or the very file itself): nothing written.
-                reportExisting(ws, name);
+                platform::runOnWindowThread([&] { reportExisting(ws, name); });
+                progress.filesDone.fetch_add(1);
                 continue;
             }
             if (r.outcome == platform::CopyOutcome::Cancelled)
                 return RunEnd::Cancelled;
-            if (!r.ok() || !updateBothPanels(ws))
+            if (!r.ok()) {
+                failure = r;
+                failedTarget = targetPath;
+                return RunEnd::Failed;
+            }
+            bytesBase = progress.bytesDone.load();
+            progress.filesDone.fetch_add(1);
+            for (const platform::Drive &drive : paneDrives)
+                platform::prefetchDiskSpace(drive);
+            bool updated = false;
+            platform::runOnWindowThread([&] { updated = updateBothPanels(ws); });
+            if (!updated)
                 return RunEnd::Failed;
         }
+        return RunEnd::Normal;
+    };
+    if (!names.isEmpty())
+        platform::runWithProgress(ws.ownerWindow(), QStringLiteral("ファイルコピー"), progress,
+                                  platform::RunShowDelayMs, [&] { end = loop(); });
+
+    if (end == RunEnd::Normal) {
         // Only the left-to-right direction reads the panels once more at the end.
         target.file->Refresh();
         if (side == PaneSide::Left && !updateBothPanels(ws))
-            return RunEnd::Failed;
-        return RunEnd::Normal;
-    }();
-
+            end = RunEnd::Failed;
+    }
     if (end == RunEnd::Normal)
         return;
     if (end == RunEnd::Cancelled)
@@ -88,6 +181,8 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
                                  platform::displayName(sourcePath) +
                                  QStringLiteral("以降のファイルはコピーされていません"),
                              platform::MbIconInformation, QStringLiteral("ファイルコピー"));
+    else if (!failure.ok() && !isFullDisk(failure))
+        reportCopyFailure(ws, failure, sourcePath, failedTarget);
     else
         platform::MessageBox(ws.ownerWindow(),
                              QStringLiteral("ディスクがいっぱいです。") +

@@ -5,6 +5,8 @@
 #include "platform/messagebox.h"
 #include "platform/shellopen.h"
 
+#include <QWidget>
+
 namespace fileops {
 
 namespace {
@@ -36,12 +38,15 @@ void reportShellResult(QWidget *owner, int result)
 } // namespace
 
 // The selected-file field, not the list's selection, names the file; with the field
-// empty the pane's folder (with its separator) is opened.
+// empty the pane's folder (with its separator) is opened. The lookup of the program
+// runs off the window's thread; a failure is told when its answer comes.
 void openSelectedFile(Workspace &ws, panes::PaneSide side)
 {
     const panes::Pane &pane = ws.pane(side);
     const QString path = panes::PaneFilePath(pane, *pane.selectedFile);
-    reportShellResult(ws.ownerWindow(), platform::OpenWithShell(path));
+    QWidget *owner = ws.ownerWindow();
+    platform::openWithShellAsync(owner, path,
+                                 [owner](int result) { reportShellResult(owner, result); });
 }
 
 } // namespace fileops

@@ -199,9 +199,14 @@ bool Form1::UpdateDiskStatus(PaneSide side)
     const auto drive = platform::driveByText(pane(side).drive->Drive());
     if (!drive)
         return false;
-    const auto space = platform::diskSpace(*drive);
-    if (!space)
+    const platform::SpaceAnswer answer = platform::askDiskSpace(*drive);
+    if (answer.state == platform::SpaceAnswer::Failed)
         return false;
+    // A drive that does not answer in time (a dead share) keeps its panels as they are;
+    // the window does not wait for it.
+    if (answer.state == platform::SpaceAnswer::Pending)
+        return true;
+    const platform::DiskSpace *space = &answer.space;
     const QLocale locale;
     const QString mark = panes::sideMark(side);
     const qint64 used = space->total - space->available;

@@ -84,6 +84,10 @@ void runWithProgress(QWidget *owner, const QString &title, CopyProgress &progres
 // message) and waits for it. On the window thread itself fn simply runs.
 void runOnWindowThread(const std::function<void()> &fn);
 
+// How long a run over many files waits before its progress window shows: a short run
+// ends unseen.
+inline constexpr int RunShowDelayMs = 400;
+
 // Files above this length are copied with the progress window.
 inline constexpr qint64 ProgressThreshold = qint64(8) << 20;
 

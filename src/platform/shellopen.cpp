@@ -5,12 +5,20 @@
 #include "platform/fs.h"
 #include "platform/namecodec.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QProcess>
 #include <QQueue>
+#include <QRunnable>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
 
 #include <cerrno>
 #include <cstring>
@@ -208,7 +216,77 @@ int openWithDefaultProgram(const QString &path, const QStringList &types)
     return ShellNoAssociation;
 }
 
+// One open handed to a worker; every member but result is touched on the window
+// thread only.
+struct PendingOpen
+{
+    bool finished = false;
+    int result = ShellOpened;
+    QEventLoop *waiting = nullptr; // the caller's loop while it still waits
+    bool hasContext = false;
+    QPointer<QObject> context;
+    std::function<void(int)> done;
+};
+
+int g_opensInProgress = 0;
+
+// Workers of their own: a lookup stuck on a dead share must not hold up other work.
+QThreadPool &openPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(8);
+        return p;
+    }();
+    return *pool;
+}
+
+void deliver(const std::shared_ptr<PendingOpen> &open, int result)
+{
+    --g_opensInProgress;
+    open->finished = true;
+    open->result = result;
+    if (open->waiting) {
+        open->waiting->quit();
+        return;
+    }
+    if (!open->hasContext || open->context)
+        open->done(result);
+}
+
 } // namespace
+
+void openWithShellAsync(QObject *context, const QString &file, std::function<void(int)> done)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (recorder().recording || !app) {
+        done(OpenWithShell(file));
+        return;
+    }
+    auto open = std::make_shared<PendingOpen>();
+    open->hasContext = context != nullptr;
+    open->context = context;
+    open->done = std::move(done);
+    ++g_opensInProgress;
+    openPool().start([open, file, app] {
+        const int result = OpenWithShell(file);
+        QMetaObject::invokeMethod(
+            app, [open, result] { deliver(open, result); }, Qt::QueuedConnection);
+    });
+
+    QEventLoop loop;
+    open->waiting = &loop;
+    QTimer::singleShot(OpenWaitMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    open->waiting = nullptr;
+    if (open->finished && (!open->hasContext || open->context))
+        open->done(open->result);
+}
+
+int opensInProgress()
+{
+    return g_opensInProgress;
+}
 
 int OpenWithShell(const QString &file, const QStringList &parameters, const QString &directory)
 {

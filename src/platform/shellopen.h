@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 // The desktop's "Open" action: a document opens in the default program of its type, a
 // folder in the desktop's file browser, a program file starts.
 namespace platform {
@@ -36,6 +40,17 @@ enum ShellOpenResult : int
 // name can run a command.
 int OpenWithShell(const QString &file, const QStringList &parameters = QStringList(),
                   const QString &directory = QString());
+
+// OpenWithShell for the window: the work (the MIME lookup runs xdg-mime once per type,
+// each may take long; the stat of a file on a dead share may not return) runs on a
+// worker thread. The calling (window) thread runs its event loop meanwhile, with user
+// input held back, for at most OpenWaitMs; a result within that time reaches done before
+// this returns. A later one reaches done from the event loop, unless context (when
+// given) has gone by then. done always runs on the window thread.
+void openWithShellAsync(QObject *context, const QString &file, std::function<void(int)> done);
+inline constexpr int OpenWaitMs = 100;
+// Opens handed to a worker whose result has not been delivered yet.
+int opensInProgress();
 
 // Test seam: while recording, OpenWithShell starts nothing; it logs the file and
 // answers from the queue, or ShellOpened when the queue is empty.

@@ -4,9 +4,11 @@
 #include "panes/filelistbox.h"
 #include "platform/copyprogress.h"
 #include "platform/filecopy.h"
+#include "platform/fs.h"
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
 #include "support/checks.h"
+#include "support/fakedrives.h"
 #include "support/fixture.h"
 #include "support/form.h"
 
@@ -77,6 +79,10 @@ private Q_SLOTS:
     void failureEndsTheRun_data();
     void failureEndsTheRun();
     void cancelInProgressWindow();
+    void longRunShowsProgressAndCancels();
+    void failureIsToldAsItWas_data();
+    void failureIsToldAsItWas();
+    void readsMountTableOncePerRun();
 
 private:
     void select(PaneSide side, const QStringList &names)
@@ -348,6 +354,161 @@ void TestCopyFiles::cancelInProgressWindow()
     QCOMPARE(owner, static_cast<QWidget *>(m_form.data()));
     QCOMPARE(name, QStringLiteral("big.iso"));
     QCOMPARE(entries(m_right), QStringList{QStringLiteral("a.txt")});
+}
+
+// A failed copy says what failed and why; only a full disk is told as one. Either way
+// the run ends there.
+void TestCopyFiles::failureIsToldAsItWas_data()
+{
+    QTest::addColumn<QString>("fault"); // "removed", "fifo", or "errno" through the hook
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("atOpen");     // the hook fails the opening of the source
+    QTest::addColumn<QString>("subject"); // whose path is told: "source", "target", "full"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("source removed after listing")
+        << QStringLiteral("removed") << 0 << false << QStringLiteral("source")
+        << platform::errorText(ENOENT);
+    QTest::newRow("source replaced by a FIFO")
+        << QStringLiteral("fifo") << 0 << false << QStringLiteral("source")
+        << QStringLiteral("通常のファイルではありません");
+    QTest::newRow("unreadable source") << QStringLiteral("errno") << int(EACCES) << true
+                                       << QStringLiteral("source") << platform::errorText(EACCES);
+    QTest::newRow("read-only target") << QStringLiteral("errno") << int(EROFS) << false
+                                      << QStringLiteral("target") << platform::errorText(EROFS);
+    QTest::newRow("unwritable target") << QStringLiteral("errno") << int(EACCES) << false
+                                       << QStringLiteral("target") << platform::errorText(EACCES);
+    QTest::newRow("full disk") << QStringLiteral("errno") << int(ENOSPC) << false
+                               << QStringLiteral("full") << QString();
+    QTest::newRow("quota") << QStringLiteral("errno") << int(EDQUOT) << false
+                           << QStringLiteral("full") << QString();
+    QTest::newRow("file too large")
+        << QStringLiteral("errno") << int(EFBIG) << false << QStringLiteral("full") << QString();
+}
+
+void TestCopyFiles::failureIsToldAsItWas()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, error);
+    QFETCH(bool, atOpen);
+    QFETCH(QString, subject);
+    QFETCH(QString, reason);
+
+    const QStringList three{QStringLiteral("1.dat"), QStringLiteral("2.dat"),
+                            QStringLiteral("3.dat")};
+    for (const QString &name : three)
+        testsupport::makeFile(m_left, name, 100);
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Left, m_left));
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Right, m_right));
+    select(PaneSide::Left, three);
+    const QString source = m_left + QStringLiteral("/2.dat");
+    const QString target = m_right + QStringLiteral("/2.dat");
+    if (fault != QLatin1String("errno"))
+        QVERIFY(QFile::remove(source));
+    if (fault == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0644), 0);
+    if (fault == QLatin1String("errno"))
+        platform::FileCopyTest::setFaultHook(
+            [=](const QByteArray &from, const QByteArray &, qint64 done) {
+                return from.endsWith("/2.dat") && (done < 0) == atOpen ? error : 0;
+            });
+
+    m_form->startLog();
+    fileops::copySelectedFiles(*m_form, PaneSide::Left);
+    const ShownMessage told =
+        subject == QLatin1String("full")
+            ? ShownMessage{abortText(source), 48, QStringLiteral("エラー")}
+            : ShownMessage{(subject == QLatin1String("source") ? source : target) +
+                               QStringLiteral("\nファイルをコピーできませんでした：") + reason,
+                           48, QStringLiteral("ファイルコピーエラー")};
+    const QString L = QStringLiteral("UpdateDiskStatus L");
+    const QString R = QStringLiteral("UpdateDiskStatus R");
+    QCOMPARE(m_form->finishLog(),
+             (QStringList{L, R, QStringLiteral("message: ") + told.text, QStringLiteral("File1"),
+                          QStringLiteral("File2"), L, R}));
+    QCOMPARE(platform::MessageBoxTest::shown(), QList<ShownMessage>{told});
+    // The first file is copied, nothing of the second is left, the third is not tried.
+    QCOMPARE(entries(m_right), QStringList{QStringLiteral("1.dat")});
+    QCOMPARE(readAll(m_right + QStringLiteral("/1.dat")),
+             readAll(m_left + QStringLiteral("/1.dat")));
+}
+
+// A run of many small files goes on behind the progress window, which counts the files;
+// its Cancel ends the run before the next file with the cancel message.
+void TestCopyFiles::longRunShowsProgressAndCancels()
+{
+    QStringList names;
+    for (int i = 1; i <= 300; ++i) {
+        names << QStringLiteral("%1.dat").arg(i, 3, 10, QLatin1Char('0'));
+        testsupport::makeFile(m_left, names.last(), i);
+    }
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Left, m_left));
+    RUN_CHECKS(showDirectory(*m_form, PaneSide::Right, m_right));
+    select(PaneSide::Left, names);
+    // The 50th file holds the run until the test has looked at the window.
+    std::atomic<bool> release{false};
+    platform::FileCopyTest::setFaultHook([&](const QByteArray &from, const QByteArray &, qint64) {
+        for (int i = 0; from.endsWith("/050.dat") && !release.load() && i < 4000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    });
+    QString current;
+    QString files;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmCopyProgress") || !w->isVisible())
+                continue;
+            poll.stop();
+            current = w->findChild<QLabel *>(QStringLiteral("lblCurrent"))->text();
+            files = w->findChild<QLabel *>(QStringLiteral("lblFiles"))->text();
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
+                              Qt::LeftButton);
+            release.store(true);
+        }
+    });
+    poll.start(10);
+
+    m_form->startLog();
+    fileops::copySelectedFiles(*m_form, PaneSide::Left);
+    release.store(true);
+    QCOMPARE(current, QStringLiteral("050.dat"));
+    QCOMPARE(files, QStringLiteral("ファイル数: 49 / 300"));
+    const QString text = QStringLiteral("コピーを中止しました。") + m_left +
+                         QStringLiteral("/050.dat以降のファイルはコピーされていません");
+    QStringList log;
+    for (int i = 0; i < 49; ++i)
+        log << QStringLiteral("UpdateDiskStatus L") << QStringLiteral("UpdateDiskStatus R");
+    log << QStringLiteral("message: ") + text << QStringLiteral("File1") << QStringLiteral("File2")
+        << QStringLiteral("UpdateDiskStatus L") << QStringLiteral("UpdateDiskStatus R");
+    QCOMPARE(m_form->finishLog(), log);
+    QCOMPARE(platform::MessageBoxTest::shown(),
+             (QList<ShownMessage>{{text, 64, QStringLiteral("ファイルコピー")}}));
+    QCOMPARE(entries(m_right), names.mid(0, 49));
+    for (const QString &name : names.mid(0, 49))
+        QCOMPARE(readAll(m_right + QLatin1Char('/') + name),
+                 readAll(m_left + QLatin1Char('/') + name));
+}
+
+// The panels are filled after every file from the drive list read once for the run.
+void TestCopyFiles::readsMountTableOncePerRun()
+{
+    m_form.reset();
+    testsupport::FakeDrives drives;
+    drives.add(QStringLiteral("/"), QStringLiteral("disk"), 5000, 1234);
+    mainwindow::Form1 form;
+    for (int i = 1; i <= 5; ++i)
+        testsupport::makeFile(m_left, QStringLiteral("%1.dat").arg(i), 10);
+    RUN_CHECKS(showDirectory(form, PaneSide::Left, m_left));
+    RUN_CHECKS(showDirectory(form, PaneSide::Right, m_right));
+    for (int row = 0; row < 5; ++row)
+        form.pane(PaneSide::Left).file->setSelected(row, true);
+
+    drives.resetListings();
+    fileops::copySelectedFiles(form, PaneSide::Left);
+    QCOMPARE(drives.listings(), 1);
+    QCOMPARE(entries(m_right).size(), 5);
+    QCOMPARE(form.statusPanel(1)->text(), QStringLiteral("Ｌ使用量:3,766bytes"));
+    QCOMPARE(form.statusPanel(4)->text(), QStringLiteral("Ｒ残容量:1,234bytes"));
 }
 
 QTEST_MAIN(TestCopyFiles)

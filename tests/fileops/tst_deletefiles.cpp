@@ -8,9 +8,13 @@
 #include "platform/messagebox.h"
 #include "support/fixture.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 #include <cerrno>
+#include <thread>
 
 using panes::PaneSide;
 using platform::ShownMessage;
@@ -30,11 +34,14 @@ public:
     bool UpdateDiskStatus(PaneSide side) override
     {
         updates.append(panes::sideMark(side) + QString::number(shown().size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(updateDelayMs));
         return m_form.UpdateDiskStatus(side);
     }
     QWidget *ownerWindow() override { return &m_form; }
 
     QList<QString> updates;
+    // How long each panel update takes, as on a slow disk.
+    int updateDelayMs = 0;
 
 private:
     mainwindow::Form1 &m_form;
@@ -77,6 +84,7 @@ private Q_SLOTS:
     void cleanup();
     void deletes_data();
     void deletes();
+    void longRunShowsProgressAndCancels();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -195,6 +203,53 @@ void TestDeleteFiles::deletes()
     // The selected-file field keeps naming a file even when it was deleted.
     QCOMPARE(*own.selectedFile, QStringLiteral("a.txt"));
     QCOMPARE(own.dir->Path(), work);
+}
+
+// A long run goes on behind the progress window, which counts the files; its Cancel
+// ends the run before the next file, and the lists still show what is left.
+void TestDeleteFiles::longRunShowsProgressAndCancels()
+{
+    const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
+    QList<QString> names;
+    for (int i = 1; i <= 300; ++i) {
+        names.append(QStringLiteral("%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+        testsupport::makeFile(work, names.last(), 1);
+    }
+    mainwindow::Form1 form;
+    form.record().Check1 = true;
+    panes::Pane &own = form.pane(PaneSide::Left);
+    QVERIFY(own.dir->setPath(work));
+    QVERIFY(own.file->setPath(work));
+    for (int row = 0; row < 300; ++row)
+        own.file->setSelected(row, true);
+    QString files;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmCopyProgress") || !w->isVisible())
+                continue;
+            poll.stop();
+            files = w->findChild<QLabel *>(QStringLiteral("lblFiles"))->text();
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
+                              Qt::LeftButton);
+        }
+    });
+    poll.start(10);
+
+    LoggingWorkspace ws(form);
+    ws.updateDelayMs = 3;
+    fileops::deleteSelectedFiles(ws, PaneSide::Left);
+
+    QVERIFY2(files.startsWith(QStringLiteral("ファイル数: ")) &&
+                 files.endsWith(QStringLiteral(" / 300")),
+             qPrintable(files));
+    QCOMPARE(shown(), QList<ShownMessage>{});
+    // What went is the first files of the list, each with its two panel updates.
+    const QList<QString> left = listed(own.file);
+    const qsizetype gone = 300 - left.size();
+    QVERIFY2(gone > 0 && gone < 300, qPrintable(QString::number(gone)));
+    QCOMPARE(left, names.mid(gone));
+    QCOMPARE(ws.updates.size(), 2 * gone);
 }
 
 QTEST_MAIN(TestDeleteFiles)

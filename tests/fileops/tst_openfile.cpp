@@ -108,6 +108,7 @@ private Q_SLOTS:
             QVERIFY(QDir(m_dir).removeRecursively());
 
         fileops::openSelectedFile(*m_form, side);
+        QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
 
         if (message.isEmpty()) {
             QVERIFY(platform::MessageBoxTest::shown().isEmpty());
@@ -121,6 +122,58 @@ private Q_SLOTS:
             QVERIFY(!m_desktop.hasReceived());
         }
         QCOMPARE(*p.selectedFile, name);
+    }
+
+    // A lookup of the program that takes long (here xdg-mime waits for the test) leaves
+    // the window at once; its answer, a program started or a message, comes later.
+    void slowLookupDoesNotHoldTheWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("document") << QStringLiteral("a.txt") << QString();
+        QTest::newRow("no program for its type")
+            << QStringLiteral("data.zzq") << QStringLiteral("31その他のエラー");
+    }
+
+    void slowLookupDoesNotHoldTheWindow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const QString real = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+        QVERIFY(!real.isEmpty());
+        const QString bin = testsupport::makeDir(m_dir, QStringLiteral(".bin"));
+        const QString release = m_dir + QStringLiteral("/release");
+        testsupport::putFile(bin + QStringLiteral("/xdg-mime"),
+                             "#!/bin/sh\ni=0\nwhile [ ! -e '" + release.toUtf8() +
+                                 "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                 "exec '" +
+                                 real.toUtf8() + "' \"$@\"\n");
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/xdg-mime"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        testsupport::makeFile(m_dir, QStringLiteral("a.txt"), 1);
+        testsupport::putFile(m_dir + QStringLiteral("/data.zzq"), QByteArray("\x00\x01\x02", 3));
+        panes::Pane &p = showFolder(PaneSide::Left, m_dir);
+        *p.selectedFile = name;
+
+        fileops::openSelectedFile(*m_form, PaneSide::Left);
+        QCOMPARE(platform::opensInProgress(), 1);
+        QVERIFY(platform::MessageBoxTest::shown().isEmpty());
+        testsupport::putFile(release, QByteArray());
+        QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
+
+        if (message.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
+            QCOMPARE(m_desktop.received(),
+                     (QList<QByteArray>{DesktopHandlerFixture::marker(),
+                                        platform::encodeName(m_dir + QLatin1Char('/') + name)}));
+            QVERIFY(platform::MessageBoxTest::shown().isEmpty());
+        } else {
+            QCOMPARE(platform::MessageBoxTest::shown(), QList<ShownMessage>{error(message)});
+            QVERIFY(!m_desktop.hasReceived());
+        }
     }
 
     // Every result below 33 is a failure; 31 and 32 included.

@@ -2,6 +2,7 @@
 #include "panes/dirlistbox.h"
 #include "panes/drivelistbox.h"
 #include "panes/filelistbox.h"
+#include "platform/drives.h"
 #include "platform/fs.h"
 #include "platform/look.h"
 #include "platform/messagebox.h"
@@ -15,7 +16,11 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <QElapsedTimer>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using mainwindow::Form1;
 using panes::PaneSide;
@@ -47,6 +52,8 @@ private Q_SLOTS:
     void vanishedFileCountsNothing();
     void failedDriveChangeIsUndoneSilently();
     void statusPanels();
+    void hungDriveDoesNotHoldTheWindow();
+    void hungMountDoesNotHoldStartUp();
     void focusColours();
     void rightPressOpensPopupAndKeepsSelection();
 
@@ -417,6 +424,85 @@ void TestNavigation::statusPanels()
     QVERIFY(m_form->UpdateDiskStatus(PaneSide::Right));
     QCOMPARE(m_form->statusPanel(3)->text(), QStringLiteral("Ｒ使用量:8.012.345.344bytes"));
     QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:8,012,345,344bytes"));
+}
+
+namespace {
+
+// Drives whose "/" answers its figures only once released, as a dead network share
+// does not. It gives up by itself after a while, so that a window that waits for it
+// fails the test instead of hanging it.
+std::atomic<bool> g_hungReleased{false};
+
+class HungDrives : public testsupport::FakeDrives
+{
+public:
+    std::optional<platform::DiskSpace> space(const QString &mountPoint) const override
+    {
+        if (mountPoint != QLatin1String("/"))
+            return FakeDrives::space(mountPoint);
+        for (int i = 0; i < 2000 && !g_hungReleased.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return platform::DiskSpace{9000, 4000};
+    }
+};
+
+} // namespace
+
+// Start-up and the disk panels never wait for a drive that does not answer: its panels
+// stay as they are until it does.
+void TestNavigation::hungDriveDoesNotHoldTheWindow()
+{
+    m_form.reset();
+    m_drives.reset();
+    g_hungReleased.store(false);
+    HungDrives drives;
+    drives.add(QStringLiteral("/"), QStringLiteral("nfs"));
+
+    QElapsedTimer clock;
+    clock.start();
+    Form1 form;
+    QVERIFY(form.UpdateDiskStatus(PaneSide::Left));
+    // Far below the 10 s the drive holds out for.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(form.statusPanel(1)->text(), QString());
+    QCOMPARE(form.statusPanel(4)->text(), QString());
+
+    g_hungReleased.store(true);
+    QTRY_VERIFY(form.UpdateDiskStatus(PaneSide::Left) &&
+                form.statusPanel(1)->text() == QStringLiteral("Ｌ使用量:5,000bytes"));
+    QVERIFY(form.UpdateDiskStatus(PaneSide::Right));
+    QCOMPARE(form.statusPanel(4)->text(), QStringLiteral("Ｒ残容量:4,000bytes"));
+}
+
+// The same with the system's own drives: one mounted volume that does not answer (here
+// every one, "/" too) neither holds start-up nor empties the drive list.
+void TestNavigation::hungMountDoesNotHoldStartUp()
+{
+    m_form.reset();
+    m_drives.reset();
+    g_hungReleased.store(false);
+    platform::DriveTest::setStatvfsHook([](const QString &) {
+        for (int i = 0; i < 2000 && !g_hungReleased.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const auto unhook = qScopeGuard([] {
+        g_hungReleased.store(true);
+        platform::DriveTest::setStatvfsHook({});
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    {
+        Form1 form;
+        QVERIFY(form.UpdateDiskStatus(PaneSide::Right));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(form.pane(PaneSide::Left).drive->Drive(), QStringLiteral("/ [/]"));
+        QCOMPARE(form.statusPanel(3)->text(), QString());
+    }
+
+    g_hungReleased.store(true);
+    const platform::Drive root{QStringLiteral("/"), QString()};
+    QTRY_COMPARE(platform::askDiskSpace(root).state, platform::SpaceAnswer::Known);
 }
 
 void TestNavigation::focusColours()

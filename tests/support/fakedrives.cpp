@@ -27,6 +27,7 @@ void FakeDrives::setDrives(const QList<platform::Drive> &drives)
 
 QList<platform::Drive> FakeDrives::drives() const
 {
+    ++m_listings;
     return m_drives;
 }
 

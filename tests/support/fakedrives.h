@@ -20,11 +20,15 @@ public:
     void setDrives(const QList<platform::Drive> &drives);
 
     QList<platform::Drive> drives() const override;
+    // How many times the drive list was read (drives() called) since the last reset.
+    int listings() const { return m_listings; }
+    void resetListings() { m_listings = 0; }
     std::optional<platform::DiskSpace> space(const QString &mountPoint) const override;
 
 private:
     QList<platform::Drive> m_drives;
     QHash<QString, platform::DiskSpace> m_space;
+    mutable int m_listings = 0;
 };
 
 } // namespace testsupport

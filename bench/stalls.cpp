@@ -1,0 +1,183 @@
+// Stalls of the window: the longest time the window's event loop went without running
+// while a long operation of the main window was under way, found by a timer that ticks
+// every 2 ms on the window's thread. Each operation runs as the command would run it,
+// through the real main window, with the message boxes answered by the test seam.
+#include "fixtures.h"
+#include "measure.h"
+
+#include "fileops/operations.h"
+#include "mainwindow/form1.h"
+#include "panes/dirlistbox.h"
+#include "panes/filelistbox.h"
+#include "platform/messagebox.h"
+#include "platform/namecodec.h"
+#include "platform/shellopen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QItemSelectionModel>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace bench {
+
+namespace {
+
+using panes::PaneSide;
+
+constexpr int FlatFileCount = 20000;
+
+// Runs op from the event loop with the ticking timer going; reports the longest gap
+// between two ticks (counting the start and the end of op) and how long op took.
+void measureStall(const char *key, const std::function<void()> &op)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    const auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    QEventLoop loop;
+    qint64 took = 0;
+    QTimer::singleShot(0, &loop, [&] {
+        clock.start();
+        ticker.start();
+        op();
+        tick();
+        took = clock.nsecsElapsed();
+        ticker.stop();
+        loop.quit();
+    });
+    loop.exec();
+    report((QByteArray("stall_") + key).constData(), double(longest) / 1e9);
+    report((QByteArray("took_") + key).constData(), double(took) / 1e9);
+}
+
+void show(mainwindow::Form1 &form, PaneSide side, const QString &dir)
+{
+    panes::Pane &p = form.pane(side);
+    if (!p.dir->setPath(dir) || !p.file->setPath(dir))
+        fail(QStringLiteral("cannot show %1").arg(dir));
+}
+
+void selectAll(mainwindow::Form1 &form, PaneSide side)
+{
+    // One range, as Shift+End gives it: row by row would total the sizes once a row.
+    panes::FileListBox *list = form.pane(side).file;
+    QAbstractItemModel *model = list->model();
+    list->selectionModel()->select(
+        QItemSelection(model->index(0, 0), model->index(model->rowCount() - 1, 0)),
+        QItemSelectionModel::Select);
+}
+
+int entryCount(const QString &dir)
+{
+    return int(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size());
+}
+
+} // namespace
+
+// root: the fixtures; work: an empty folder for what the operations write.
+void runStalls(const QString &root, const QString &work)
+{
+    platform::MessageBoxTest::startRecording();
+    mainwindow::Form1 form;
+    form.show();
+    QCoreApplication::processEvents();
+
+    // A tree of 20,000 files (the directory copy, answered Yes).
+    const QString treeTarget = work + QStringLiteral("/tree-copy");
+    QDir().mkpath(treeTarget);
+    show(form, PaneSide::Left, treeDir(root));
+    show(form, PaneSide::Right, treeTarget);
+    platform::MessageBoxTest::queueAnswer(platform::IdYes);
+    measureStall("copytree_20k", [&] { fileops::copyDirectoryTree(form, PaneSide::Left); });
+    QDir(treeTarget).removeRecursively();
+
+    // One file of 1 GiB (the file copy).
+    const QString big = bigFile(root);
+    const QString bigFolder = work + QStringLiteral("/big");
+    const QString bigTarget = work + QStringLiteral("/big-copy");
+    QDir().mkpath(bigFolder);
+    QDir().mkpath(bigTarget);
+    const QString bigName = big.mid(big.lastIndexOf(QLatin1Char('/')) + 1);
+    if (::link(platform::encodeName(big).constData(),
+               platform::encodeName(bigFolder + QLatin1Char('/') + bigName).constData()) != 0)
+        fail(QStringLiteral("cannot link %1").arg(big));
+    show(form, PaneSide::Left, bigFolder);
+    show(form, PaneSide::Right, bigTarget);
+    selectAll(form, PaneSide::Left);
+    measureStall("copy_1gib", [&] { fileops::copySelectedFiles(form, PaneSide::Left); });
+    if (entryCount(bigTarget) != 1)
+        fail(QStringLiteral("the 1 GiB copy did not end with one file"));
+    QDir(bigTarget).removeRecursively();
+    QDir(bigFolder).removeRecursively();
+
+    // 20,000 small files in one folder: copied, then the copies deleted (Check1 on).
+    const QString flat = work + QStringLiteral("/flat");
+    const QString flatTarget = work + QStringLiteral("/flat-copy");
+    QDir().mkpath(flat);
+    QDir().mkpath(flatTarget);
+    for (int i = 0; i < FlatFileCount; ++i) {
+        const QByteArray path = platform::encodeName(flat + QStringLiteral("/f%1.txt").arg(i));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, "0123456789abcdef", 16) != 16)
+            fail(QStringLiteral("cannot make %1").arg(QString::fromUtf8(path)));
+        ::close(fd);
+    }
+    show(form, PaneSide::Left, flat);
+    show(form, PaneSide::Right, flatTarget);
+    selectAll(form, PaneSide::Left);
+    measureStall("copyfiles_20k", [&] { fileops::copySelectedFiles(form, PaneSide::Left); });
+    if (entryCount(flatTarget) != FlatFileCount)
+        fail(QStringLiteral("the copy of 20,000 files left %1").arg(entryCount(flatTarget)));
+    show(form, PaneSide::Right, flatTarget);
+    selectAll(form, PaneSide::Right);
+    form.record().Check1 = true;
+    measureStall("delete_20k", [&] { fileops::deleteSelectedFiles(form, PaneSide::Right); });
+    if (entryCount(flatTarget) != 0)
+        fail(QStringLiteral("the delete of 20,000 files left %1").arg(entryCount(flatTarget)));
+
+    // Opening a document: the default program is looked up, none is found (the desktop
+    // folders point into work), so nothing starts and the message goes to the seam.
+    const QString xdg = work + QStringLiteral("/xdg");
+    QDir().mkpath(xdg + QStringLiteral("/data"));
+    QDir().mkpath(xdg + QStringLiteral("/config"));
+    QDir().mkpath(xdg + QStringLiteral("/system"));
+    // The system's MIME database and nothing else of the system's: no program to start.
+    if (::symlink("/usr/share/mime",
+                  platform::encodeName(xdg + QStringLiteral("/system/mime")).constData()) != 0)
+        fail(QStringLiteral("cannot link the MIME database"));
+    qputenv("XDG_DATA_HOME", platform::encodeName(xdg + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", platform::encodeName(xdg + QStringLiteral("/config")));
+    qputenv("XDG_DATA_DIRS", platform::encodeName(xdg + QStringLiteral("/system")));
+    qputenv("XDG_CONFIG_DIRS", platform::encodeName(xdg + QStringLiteral("/config")));
+    qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+    show(form, PaneSide::Left, flat);
+    form.txtfilename = QStringLiteral("f1.txt");
+    measureStall("open", [&] {
+        fileops::openSelectedFile(form, PaneSide::Left);
+        // The lookup goes on after the command has returned; the figure covers it.
+        while (platform::opensInProgress() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    });
+    if (platform::MessageBoxTest::shown().isEmpty())
+        fail(QStringLiteral("the open of a file with no program gave no message"));
+    QDir(flat).removeRecursively();
+    platform::MessageBoxTest::stopRecording();
+}
+
+} // namespace bench
