@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -243,6 +244,16 @@ void SettingsDialog::onOk()
 {
     SaveSettings(m_record, values());
     close();
+}
+
+void SettingsDialog::showEvent(QShowEvent *event)
+{
+    // A window of its own beside the owner, not one stacked on it: the folder browser,
+    // modal to this dialog, then leaves the owner usable, as a modal window blocks the
+    // windows it stands on too.
+    if (QWindow *window = windowHandle())
+        window->setTransientParent(nullptr);
+    QWidget::showEvent(event);
 }
 
 void SettingsDialog::closeEvent(QCloseEvent *event)
