@@ -5,11 +5,29 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
 
 namespace {
+
+// The classic scroll-bar grey, the inactive list colour of light schemes.
+const QColor ClassicGrey(0xC8, 0xC8, 0xC8);
+
+double linearChannel(int value)
+{
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// The sRGB value (0..255) of a grey of the given relative luminance.
+int greyOfLuminance(double luminance)
+{
+    const double l = std::clamp(luminance, 0.0, 1.0);
+    const double c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+    return static_cast<int>(std::lround(c * 255.0));
+}
 
 double logicalDpi()
 {
@@ -70,13 +88,50 @@ QFont pGothicFont(double pointSize, bool bold)
     return designFont(QStringLiteral("ＭＳ Ｐゴシック"), pointSize, bold);
 }
 
+double relativeLuminance(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linearChannel(rgb.red()) + 0.7152 * linearChannel(rgb.green()) +
+           0.0722 * linearChannel(rgb.blue());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor inactiveListColor(const QPalette &palette)
+{
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    const double lBase = relativeLuminance(base);
+    const double lText = relativeLuminance(text);
+    if (lBase >= relativeLuminance(ClassicGrey) && lText < lBase &&
+        contrastRatio(text, ClassicGrey) >= MinimumTextContrast)
+        return ClassicGrey;
+    // As far from the base towards the text as the classic grey lies from white, but never
+    // so near the text that it becomes hard to read.
+    const double step = contrastRatio(Qt::white, ClassicGrey);
+    const bool textLighter = lText > lBase;
+    double l = textLighter ? (lBase + 0.05) * step - 0.05 : (lBase + 0.05) / step - 0.05;
+    l = textLighter ? std::min(l, (lText + 0.05) / MinimumTextContrast - 0.05)
+                    : std::max(l, (lText + 0.05) * MinimumTextContrast - 0.05);
+    int grey = greyOfLuminance(l);
+    // Rounding may land just inside the limit: step away from the text until it holds.
+    while (grey > 0 && grey < 255 &&
+           contrastRatio(text, QColor(grey, grey, grey)) < MinimumTextContrast)
+        grey += textLighter ? -1 : 1;
+    return QColor(grey, grey, grey);
+}
+
 QColor systemColor(int index)
 {
     switch (index) {
     case 0:
-        // The desktop's palette has no scroll bar colour of its own; the classic grey keeps
-        // the inactive lists clearly apart from the active one.
-        return QColor(0xC8, 0xC8, 0xC8);
+        // The desktop's palette has no scroll bar colour of its own.
+        return inactiveListColor(QApplication::palette());
     case 5:
         return QApplication::palette().color(QPalette::Active, QPalette::Base);
     default:

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QRect>
 
 class QWidget;
@@ -25,8 +26,21 @@ QFont designFont(const QString &family, double pointSize, bool bold = false);
 QFont gothicFont(double pointSize, bool bold = false);  // "ＭＳ ゴシック"
 QFont pGothicFont(double pointSize, bool bold = false); // "ＭＳ Ｐゴシック"
 
+// Text is readable on a background when their contrast ratio is at least this.
+constexpr double MinimumTextContrast = 4.5;
+// Relative luminance (0 black .. 1 white) of an sRGB colour, and the contrast ratio of two
+// colours (1 .. 21), as accessibility guidelines measure them.
+double relativeLuminance(const QColor &color);
+double contrastRatio(const QColor &a, const QColor &b);
+
+// The background of a list that does not have the focus: the classic light grey #C8C8C8
+// in a light scheme; in a dark or high-contrast one a grey that lies as far from the
+// palette's Base, towards its Text, as the classic grey lies from white, but never nearer
+// the Text than MinimumTextContrast allows.
+QColor inactiveListColor(const QPalette &palette);
+
 // System colours by the design's index: 5 is the window background (the palette's
-// Base); 0 is the scroll bar colour, the classic light grey #C8C8C8.
+// Base); 0 is the scroll bar colour, inactiveListColor of the application's palette.
 QColor systemColor(int index);
 
 } // namespace platform
