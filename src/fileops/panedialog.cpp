@@ -58,6 +58,8 @@ PaneDialog::PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayo
     place(m_text1, layout.text1);
     place(m_command1, layout.command1);
     place(m_command2, layout.command2);
+    for (QWidget *captioned : std::initializer_list<QWidget *>{m_label2, m_command1, m_command2})
+        platform::fitCaption(captioned);
     setFixedSize(platform::twipsToPixels(layout.window.width),
                  platform::twipsToPixels(layout.window.height));
     move(platform::twipsToPixels(layout.window.left), platform::twipsToPixels(layout.window.top));

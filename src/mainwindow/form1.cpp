@@ -99,6 +99,9 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent)
     m_client->resize(design);
     adjustSize();
     layoutControls();
+    for (QWidget *caption :
+         {m_left.filterCaption, m_left.sizeCaption, m_right.sizeCaption, m_right.filterCaption})
+        platform::fitCaption(caption);
     load();
     m_left.drive->setFocus();
 }

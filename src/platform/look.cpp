@@ -1,8 +1,17 @@
 #include "platform/look.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -86,6 +95,99 @@ QFont gothicFont(double pointSize, bool bold)
 QFont pGothicFont(double pointSize, bool bold)
 {
     return designFont(QStringLiteral("ＭＳ Ｐゴシック"), pointSize, bold);
+}
+
+namespace {
+
+// The width text takes in font at the scale of 1 and at that of 2, where glyphs are
+// drawn at twice the size and their advances rounded to half pixels.
+int captionWidth(const QFont &font, const QString &text)
+{
+    QFont twice(font);
+    if (font.pixelSize() > 0)
+        twice.setPixelSize(font.pixelSize() * 2);
+    else
+        twice.setPointSizeF(font.pointSizeF() * 2);
+    twice.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing() * 2);
+    const int once = QFontMetrics(font).horizontalAdvance(text);
+    const int halfOfTwice = (QFontMetrics(twice).horizontalAdvance(text) + 1) / 2;
+    return std::max(once, halfOfTwice);
+}
+
+} // namespace
+
+QFont fittedFont(const QFont &font, const QString &text, int width)
+{
+    QFont fitted(font);
+    fitted.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    fitted.setStretch(100);
+    if (captionWidth(fitted, text) <= width)
+        return font;
+    // The design's size stays; a tighter spacing first, as a proportional Gothic sets its
+    // kana, then narrower glyphs.
+    const int em = QFontInfo(fitted).pixelSize();
+    for (int stretch = 100; stretch >= MinimumCaptionStretch; stretch -= 5) {
+        fitted.setStretch(stretch);
+        for (int quarters = 0; quarters <= em / 2; ++quarters) {
+            fitted.setLetterSpacing(QFont::AbsoluteSpacing, -quarters / 4.0);
+            if (captionWidth(fitted, text) <= width)
+                return fitted;
+        }
+    }
+    return fitted;
+}
+
+int captionRoom(const QWidget *control)
+{
+    const QStyle *style = control->style();
+    if (const auto *label = qobject_cast<const QLabel *>(control))
+        return label->contentsRect().width() - 2 * std::max(label->margin(), 0) -
+               std::max(label->indent(), 0);
+    if (const auto *button = qobject_cast<const QPushButton *>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        // A little air between the text and the frame.
+        return style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() -
+               2 * CaptionPadding;
+    }
+    if (const auto *check = qobject_cast<const QCheckBox *>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.text = check->text();
+        return style->subElementRect(QStyle::SE_CheckBoxContents, &option, check).width() -
+               CaptionPadding;
+    }
+    if (const auto *radio = qobject_cast<const QRadioButton *>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        return style->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).width() -
+               CaptionPadding;
+    }
+    return control->width();
+}
+
+QString captionOf(const QWidget *control)
+{
+    QString text;
+    if (const auto *label = qobject_cast<const QLabel *>(control))
+        text = label->text();
+    else if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        text = button->text();
+    else if (const auto *group = qobject_cast<const QGroupBox *>(control))
+        text = group->title();
+    // An access-key marker takes no room; a doubled one stands for itself.
+    text.replace(QLatin1String("&&"), QString(QChar(0x1)));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0x1), QLatin1Char('&'));
+    return text;
+}
+
+void fitCaption(QWidget *control)
+{
+    control->ensurePolished();
+    control->setFont(fittedFont(control->font(), captionOf(control), captionRoom(control)));
 }
 
 double relativeLuminance(const QColor &color)

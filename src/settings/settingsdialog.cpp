@@ -161,6 +161,10 @@ SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
     m_command2 = button(this, "Command2", QStringLiteral("キャンセル"));
     platform::placeInTwips(m_command2, 4680, 840, 855, 495);
 
+    for (QWidget *captioned : std::initializer_list<QWidget *>{
+             m_check5, m_check6, m_check7, m_check1, m_option2, m_command3, m_command1, m_command2})
+        platform::fitCaption(captioned);
+
     connect(m_option1, &QRadioButton::toggled, this, &SettingsDialog::onOption1Toggled);
     connect(m_option2, &QRadioButton::toggled, this, &SettingsDialog::onOption2Toggled);
     connect(m_command3, &QPushButton::clicked, this, &SettingsDialog::onBrowse);
