@@ -46,6 +46,12 @@ PaneDialog::PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayo
     m_text1 = new QLineEdit(this);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setFont(platform::pGothicFont(9.75));
+    // The box is named by its prompt, without the prompt's closing colon.
+    m_label2->setBuddy(m_text1);
+    QString boxName = layout.label2Text;
+    if (boxName.endsWith(QStringLiteral("：")))
+        boxName.chop(1);
+    m_text1->setAccessibleName(boxName);
     m_command1 = new QPushButton(QStringLiteral("OK"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setDefault(true);

@@ -1,5 +1,6 @@
 #include "platform/help.h"
 
+#include "platform/accessibility.h"
 #include "platform/appinfo.h"
 #include "platform/messagebox.h"
 
@@ -59,6 +60,7 @@ HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(applicationTitle() + QStringLiteral(" ヘルプ"));
+    setAccessibleWindowRole(this, QAccessible::Window);
     setWindowIcon(QIcon(QStringLiteral(":/icons/torvi.xpm")));
 
     auto *back = toolButton(this, "HelpBack", QStringLiteral("< 戻る"));

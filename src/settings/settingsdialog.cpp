@@ -1,5 +1,6 @@
 #include "settings/settingsdialog.h"
 
+#include "platform/accessibility.h"
 #include "platform/folderbrowser.h"
 #include "platform/look.h"
 #include "settings/desktopfolder.h"
@@ -105,6 +106,7 @@ SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("設定"));
+    platform::setAccessibleWindowRole(this, QAccessible::Dialog);
     setFixedSize(platform::twipsToPixels(5640), platform::twipsToPixels(2955));
 
     m_tabs = new QTabWidget(this);
@@ -152,6 +154,7 @@ SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
     m_text1 = new QLineEdit;
     m_text1->setObjectName(QStringLiteral("Text1"));
     desktop->place(m_text1, 360, 1560, 3975, 270);
+    m_text1->setAccessibleName(QStringLiteral("使用するフォルダ"));
     m_text1->hide();
     m_command3 = button(nullptr, "Command3", QStringLiteral("参照"));
     desktop->place(m_command3, 360, 1920, 855, 375);
