@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program's pictures as 32 x 32 XPM files of the 16 classic colours with a
-transparent background, into resources/icons/. Run from anywhere; the files are committed,
-so the build does not need Python."""
+transparent background, into resources/icons/, and each once more at twice the size
+(name@2x.xpm) for screens at a scale of 2: the same drawing on a 32-unit grid, with its
+slopes, arrow heads and outlines worked out at the finer pixels rather than doubled. Run
+from anywhere; the files are committed, so the build does not need Python."""
 
 import math
 import os
@@ -30,15 +32,26 @@ PALETTE = {
 
 
 class Picture:
-    def __init__(self):
-        self.px = [["." for _ in range(SIZE)] for _ in range(SIZE)]
+    """A picture on a grid of SIZE x SIZE units, drawn at scale pixels a unit."""
 
-    def set(self, x, y, c):
-        if 0 <= x < SIZE and 0 <= y < SIZE:
+    def __init__(self, scale=1):
+        self.scale = scale
+        self.n = SIZE * scale
+        self.px = [["." for _ in range(self.n)] for _ in range(self.n)]
+
+    def dot(self, x, y, c):
+        """One pixel at pixel coordinates."""
+        if 0 <= x < self.n and 0 <= y < self.n:
             self.px[y][x] = c
 
+    def set(self, x, y, c):
+        """One grid unit: scale x scale pixels."""
+        for py in range(y * self.scale, (y + 1) * self.scale):
+            for px in range(x * self.scale, (x + 1) * self.scale):
+                self.dot(px, py, c)
+
     def rect(self, x0, y0, x1, y1, fill, outline=None):
-        """Fills the inclusive rectangle; an outline colour draws its border."""
+        """Fills the inclusive rectangle of units; an outline colour draws its border."""
         for y in range(y0, y1 + 1):
             for x in range(x0, x1 + 1):
                 edge = x in (x0, x1) or y in (y0, y1)
@@ -52,54 +65,59 @@ class Picture:
         for y in range(y0, y1 + 1):
             self.set(x, y, c)
 
+    def centres(self):
+        """Every pixel with its centre in grid units."""
+        for y in range(self.n):
+            for x in range(self.n):
+                yield x, y, (x + 0.5) / self.scale, (y + 0.5) / self.scale
+
     def polygon(self, points, c):
-        """Fills every pixel whose centre lies inside the polygon."""
+        """Fills every pixel whose centre lies inside the polygon (in grid units)."""
         n = len(points)
-        for y in range(SIZE):
-            for x in range(SIZE):
-                cx, cy = x + 0.5, y + 0.5
-                inside = False
-                for i in range(n):
-                    (x1, y1), (x2, y2) = points[i], points[(i + 1) % n]
-                    if (y1 > cy) != (y2 > cy):
-                        xi = x1 + (cy - y1) * (x2 - x1) / (y2 - y1)
-                        if cx < xi:
-                            inside = not inside
-                if inside:
-                    self.set(x, y, c)
+        for x, y, cx, cy in self.centres():
+            inside = False
+            for i in range(n):
+                (x1, y1), (x2, y2) = points[i], points[(i + 1) % n]
+                if (y1 > cy) != (y2 > cy):
+                    xi = x1 + (cy - y1) * (x2 - x1) / (y2 - y1)
+                    if cx < xi:
+                        inside = not inside
+            if inside:
+                self.dot(x, y, c)
 
     def outline(self, fill_colours, c):
-        """Draws c on every transparent pixel that touches one of fill_colours."""
+        """Draws c, one unit wide, on every transparent pixel next to one of fill_colours."""
+        reach = [(dx, dy) for dx in range(-self.scale, self.scale + 1)
+                 for dy in range(-self.scale, self.scale + 1)
+                 if 0 < abs(dx) + abs(dy) <= self.scale]
         marks = []
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(self.n):
+            for x in range(self.n):
                 if self.px[y][x] != ".":
                     continue
-                for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                for dx, dy in reach:
                     nx, ny = x + dx, y + dy
-                    if 0 <= nx < SIZE and 0 <= ny < SIZE and self.px[ny][nx] in fill_colours:
+                    if 0 <= nx < self.n and 0 <= ny < self.n and self.px[ny][nx] in fill_colours:
                         marks.append((x, y))
                         break
         for x, y in marks:
-            self.set(x, y, c)
+            self.dot(x, y, c)
 
     def thick_line(self, x0, y0, x1, y1, width, c):
         """A line of the given width between two points, by distance to the segment."""
         dx, dy = x1 - x0, y1 - y0
         length2 = dx * dx + dy * dy
-        for y in range(SIZE):
-            for x in range(SIZE):
-                px, py = x + 0.5, y + 0.5
-                t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / length2))
-                qx, qy = x0 + t * dx, y0 + t * dy
-                if math.hypot(px - qx, py - qy) <= width / 2:
-                    self.set(x, y, c)
+        for x, y, px, py in self.centres():
+            t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / length2))
+            qx, qy = x0 + t * dx, y0 + t * dy
+            if math.hypot(px - qx, py - qy) <= width / 2:
+                self.dot(x, y, c)
 
     def xpm(self, name):
         used = sorted({c for row in self.px for c in row})
         assert len([c for c in used if c != "."]) <= 16
-        lines = ["/* XPM */", "static char *%s[] = {" % name.replace("-", "_")]
-        lines.append('"%d %d %d 1",' % (SIZE, SIZE, len(used)))
+        lines = ["/* XPM */", "static char *%s[] = {" % name.replace("-", "_").replace("@", "_")]
+        lines.append('"%d %d %d 1",' % (self.n, self.n, len(used)))
         for c in used:
             lines.append('"%s c %s",' % (c, "None" if c == "." else PALETTE[c]))
         rows = ['"%s"' % "".join(row) for row in self.px]
@@ -171,14 +189,14 @@ def arrow(p, x0, y0, x1, y1, right, fill="b", edge="n"):
     p.outline({fill}, edge)
 
 
-def program_icon():
-    p = Picture()
+def program_icon(scale):
+    p = Picture(scale)
     folder(p, 1, 5, 30, 27)
     return p
 
 
-def file_copy(right):
-    p = Picture()
+def file_copy(right, scale):
+    p = Picture(scale)
     page(p, 5 if right else 12, 1, 19 if right else 26, 25)
     if right:
         arrow(p, 10, 18, 29, 29, True)
@@ -187,8 +205,8 @@ def file_copy(right):
     return p
 
 
-def dir_copy(right):
-    p = Picture()
+def dir_copy(right, scale):
+    p = Picture(scale)
     if right:
         folder(p, 1, 2, 25, 20)
         arrow(p, 10, 18, 29, 29, True)
@@ -198,8 +216,8 @@ def dir_copy(right):
     return p
 
 
-def desktop():
-    p = Picture()
+def desktop(scale):
+    p = Picture(scale)
     # Monitor: grey case, teal desktop with two little icons and a task bar.
     p.rect(1, 2, 26, 20, "s", "k")
     p.hline(2, 25, 3, "w")
@@ -229,16 +247,17 @@ def desktop():
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "icons")
     pictures = {
-        "torvi": program_icon(),
-        "filecopy-right": file_copy(True),
-        "filecopy-left": file_copy(False),
-        "dircopy-right": dir_copy(True),
-        "dircopy-left": dir_copy(False),
-        "desktop": desktop(),
+        "torvi": program_icon,
+        "filecopy-right": lambda scale: file_copy(True, scale),
+        "filecopy-left": lambda scale: file_copy(False, scale),
+        "dircopy-right": lambda scale: dir_copy(True, scale),
+        "dircopy-left": lambda scale: dir_copy(False, scale),
+        "desktop": desktop,
     }
-    for name, picture in pictures.items():
-        with open(os.path.join(out, name + ".xpm"), "w", encoding="ascii") as f:
-            f.write(picture.xpm(name))
+    for name, draw in pictures.items():
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            with open(os.path.join(out, name + suffix + ".xpm"), "w", encoding="ascii") as f:
+                f.write(draw(scale).xpm(name + suffix))
 
 
 if __name__ == "__main__":

@@ -32,7 +32,7 @@ PaneDialog::PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayo
     setModal(false);
     setSizeGripEnabled(false);
     setWindowTitle(layout.caption);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/torvi.xpm")));
+    setWindowIcon(platform::pictureIcon(QStringLiteral(":/icons/torvi.xpm")));
 
     m_frame1 = new QGroupBox(layout.frameText, this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));

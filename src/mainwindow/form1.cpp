@@ -36,7 +36,7 @@ QToolButton *pictureButton(QWidget *parent, const char *name, const QString &ico
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setIcon(QIcon(icon));
+    button->setIcon(platform::pictureIcon(icon));
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -88,7 +88,7 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(platform::applicationTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/torvi.xpm")));
+    setWindowIcon(platform::pictureIcon(QStringLiteral(":/icons/torvi.xpm")));
     createControls();
     setTabOrder();
     createCommands();

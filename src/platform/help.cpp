@@ -2,6 +2,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/appinfo.h"
+#include "platform/look.h"
 #include "platform/messagebox.h"
 
 #include <QFileInfo>
@@ -61,7 +62,7 @@ HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(applicationTitle() + QStringLiteral(" ヘルプ"));
     setAccessibleWindowRole(this, QAccessible::Window);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/torvi.xpm")));
+    setWindowIcon(pictureIcon(QStringLiteral(":/icons/torvi.xpm")));
 
     auto *back = toolButton(this, "HelpBack", QStringLiteral("< 戻る"));
     auto *forward = toolButton(this, "HelpForward", QStringLiteral("進む >"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -188,6 +189,18 @@ void fitCaption(QWidget *control)
 {
     control->ensurePolished();
     control->setFont(fittedFont(control->font(), captionOf(control), captionRoom(control)));
+}
+
+QIcon pictureIcon(const QString &path)
+{
+    QIcon icon(path);
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString twice = path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+    // QIcon looks for the larger drawing only when the screen is already at 2x; the
+    // window may be moved to such a screen later.
+    if (dot > 0 && QFile::exists(twice))
+        icon.addFile(twice);
+    return icon;
 }
 
 double relativeLuminance(const QColor &color)

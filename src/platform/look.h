@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPalette>
 #include <QRect>
 
@@ -42,6 +43,11 @@ int captionRoom(const QWidget *control);
 QString captionOf(const QWidget *control);
 // Gives control (placed at its design size) the fitted font for its caption.
 void fitCaption(QWidget *control);
+
+// The picture at path (a resource) as an icon, together with its drawing at twice the
+// size (the same name with "@2x" before the extension) when there is one, so that a screen
+// at a scale of 2 shows it sharp instead of enlarged.
+QIcon pictureIcon(const QString &path);
 
 // Text is readable on a background when their contrast ratio is at least this.
 constexpr double MinimumTextContrast = 4.5;
