@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws the program's pictures as 32 x 32 XPM files of the 16 classic colours with a
-transparent background, into resources/icons/, and the program icon once more at each size
-of the desktop's icon theme, as PNG files into resources/icons/hicolor/ (drawn at that size,
-lines as thick as the size allows, so each is sharp). Run from anywhere; the files are
-committed, so the build does not need Python."""
+transparent background, into resources/icons/, and each once more at twice the size
+(name@2x.xpm) for screens at a scale of 2: the same drawing on a 32-unit grid, with its
+slopes, arrow heads and outlines worked out at the finer pixels rather than doubled. The
+program icon is drawn once more at each size of the desktop's icon theme, as PNG files into
+resources/icons/hicolor/ (drawn at that size, lines as thick as the size allows, so each is
+sharp). Run from anywhere; the files are committed, so the build does not need Python."""
 
 import math
 import os
@@ -34,16 +36,27 @@ PALETTE = {
 
 
 class Picture:
-    def __init__(self, size=SIZE):
-        self.size = size
-        self.px = [["." for _ in range(size)] for _ in range(size)]
+    """A picture on a grid of SIZE x SIZE units, drawn at scale pixels a unit; with size,
+    a picture of size x size pixels drawn in pixels."""
 
-    def set(self, x, y, c):
-        if 0 <= x < self.size and 0 <= y < self.size:
+    def __init__(self, scale=1, size=None):
+        self.scale = scale
+        self.n = size if size is not None else SIZE * scale
+        self.px = [["." for _ in range(self.n)] for _ in range(self.n)]
+
+    def dot(self, x, y, c):
+        """One pixel at pixel coordinates."""
+        if 0 <= x < self.n and 0 <= y < self.n:
             self.px[y][x] = c
 
+    def set(self, x, y, c):
+        """One grid unit: scale x scale pixels."""
+        for py in range(y * self.scale, (y + 1) * self.scale):
+            for px in range(x * self.scale, (x + 1) * self.scale):
+                self.dot(px, py, c)
+
     def rect(self, x0, y0, x1, y1, fill, outline=None):
-        """Fills the inclusive rectangle; an outline colour draws its border."""
+        """Fills the inclusive rectangle of units; an outline colour draws its border."""
         for y in range(y0, y1 + 1):
             for x in range(x0, x1 + 1):
                 edge = x in (x0, x1) or y in (y0, y1)
@@ -57,54 +70,59 @@ class Picture:
         for y in range(y0, y1 + 1):
             self.set(x, y, c)
 
+    def centres(self):
+        """Every pixel with its centre in grid units."""
+        for y in range(self.n):
+            for x in range(self.n):
+                yield x, y, (x + 0.5) / self.scale, (y + 0.5) / self.scale
+
     def polygon(self, points, c):
-        """Fills every pixel whose centre lies inside the polygon."""
+        """Fills every pixel whose centre lies inside the polygon (in grid units)."""
         n = len(points)
-        for y in range(self.size):
-            for x in range(self.size):
-                cx, cy = x + 0.5, y + 0.5
-                inside = False
-                for i in range(n):
-                    (x1, y1), (x2, y2) = points[i], points[(i + 1) % n]
-                    if (y1 > cy) != (y2 > cy):
-                        xi = x1 + (cy - y1) * (x2 - x1) / (y2 - y1)
-                        if cx < xi:
-                            inside = not inside
-                if inside:
-                    self.set(x, y, c)
+        for x, y, cx, cy in self.centres():
+            inside = False
+            for i in range(n):
+                (x1, y1), (x2, y2) = points[i], points[(i + 1) % n]
+                if (y1 > cy) != (y2 > cy):
+                    xi = x1 + (cy - y1) * (x2 - x1) / (y2 - y1)
+                    if cx < xi:
+                        inside = not inside
+            if inside:
+                self.dot(x, y, c)
 
     def outline(self, fill_colours, c):
-        """Draws c on every transparent pixel that touches one of fill_colours."""
+        """Draws c, one unit wide, on every transparent pixel next to one of fill_colours."""
+        reach = [(dx, dy) for dx in range(-self.scale, self.scale + 1)
+                 for dy in range(-self.scale, self.scale + 1)
+                 if 0 < abs(dx) + abs(dy) <= self.scale]
         marks = []
-        for y in range(self.size):
-            for x in range(self.size):
+        for y in range(self.n):
+            for x in range(self.n):
                 if self.px[y][x] != ".":
                     continue
-                for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                for dx, dy in reach:
                     nx, ny = x + dx, y + dy
-                    if 0 <= nx < self.size and 0 <= ny < self.size and self.px[ny][nx] in fill_colours:
+                    if 0 <= nx < self.n and 0 <= ny < self.n and self.px[ny][nx] in fill_colours:
                         marks.append((x, y))
                         break
         for x, y in marks:
-            self.set(x, y, c)
+            self.dot(x, y, c)
 
     def thick_line(self, x0, y0, x1, y1, width, c):
         """A line of the given width between two points, by distance to the segment."""
         dx, dy = x1 - x0, y1 - y0
         length2 = dx * dx + dy * dy
-        for y in range(self.size):
-            for x in range(self.size):
-                px, py = x + 0.5, y + 0.5
-                t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / length2))
-                qx, qy = x0 + t * dx, y0 + t * dy
-                if math.hypot(px - qx, py - qy) <= width / 2:
-                    self.set(x, y, c)
+        for x, y, px, py in self.centres():
+            t = max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / length2))
+            qx, qy = x0 + t * dx, y0 + t * dy
+            if math.hypot(px - qx, py - qy) <= width / 2:
+                self.dot(x, y, c)
 
     def xpm(self, name):
         used = sorted({c for row in self.px for c in row})
         assert len([c for c in used if c != "."]) <= 16
-        lines = ["/* XPM */", "static char *%s[] = {" % name.replace("-", "_")]
-        lines.append('"%d %d %d 1",' % (self.size, self.size, len(used)))
+        lines = ["/* XPM */", "static char *%s[] = {" % name.replace("-", "_").replace("@", "_")]
+        lines.append('"%d %d %d 1",' % (self.n, self.n, len(used)))
         for c in used:
             lines.append('"%s c %s",' % (c, "None" if c == "." else PALETTE[c]))
         rows = ['"%s"' % "".join(row) for row in self.px]
@@ -123,7 +141,7 @@ class Picture:
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
-        header = struct.pack(">IIBBBBB", self.size, self.size, 8, 6, 0, 0, 0)
+        header = struct.pack(">IIBBBBB", self.n, self.n, 8, 6, 0, 0, 0)
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
                 + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
@@ -198,14 +216,20 @@ def arrow(p, x0, y0, x1, y1, right, fill="b", edge="n"):
     p.outline({fill}, edge)
 
 
+def program_icon(scale):
+    p = Picture(scale)
+    folder(p, 1, 5, 30, 27)
+    return p
+
+
 # The sizes of the program icon in the desktop's icon theme.
 THEME_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
-def program_icon(size=SIZE):
+def theme_icon(size):
     """The program icon drawn at size pixels: the 32-pixel folder's box scaled, its lines
     one pixel wide per 32 pixels of size."""
-    p = Picture(size)
+    p = Picture(size=size)
     scale = size / SIZE
 
     def at(v):
@@ -215,8 +239,8 @@ def program_icon(size=SIZE):
     return p
 
 
-def file_copy(right):
-    p = Picture()
+def file_copy(right, scale):
+    p = Picture(scale)
     page(p, 5 if right else 12, 1, 19 if right else 26, 25)
     if right:
         arrow(p, 10, 18, 29, 29, True)
@@ -225,8 +249,8 @@ def file_copy(right):
     return p
 
 
-def dir_copy(right):
-    p = Picture()
+def dir_copy(right, scale):
+    p = Picture(scale)
     if right:
         folder(p, 1, 2, 25, 20)
         arrow(p, 10, 18, 29, 29, True)
@@ -236,8 +260,8 @@ def dir_copy(right):
     return p
 
 
-def desktop():
-    p = Picture()
+def desktop(scale):
+    p = Picture(scale)
     # Monitor: grey case, teal desktop with two little icons and a task bar.
     p.rect(1, 2, 26, 20, "s", "k")
     p.hline(2, 25, 3, "w")
@@ -267,21 +291,23 @@ def desktop():
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "icons")
     pictures = {
-        "torvi": program_icon(),
-        "filecopy-right": file_copy(True),
-        "filecopy-left": file_copy(False),
-        "dircopy-right": dir_copy(True),
-        "dircopy-left": dir_copy(False),
-        "desktop": desktop(),
+        "torvi": program_icon,
+        "filecopy-right": lambda scale: file_copy(True, scale),
+        "filecopy-left": lambda scale: file_copy(False, scale),
+        "dircopy-right": lambda scale: dir_copy(True, scale),
+        "dircopy-left": lambda scale: dir_copy(False, scale),
+        "desktop": desktop,
     }
-    for name, picture in pictures.items():
-        with open(os.path.join(out, name + ".xpm"), "w", encoding="ascii") as f:
-            f.write(picture.xpm(name))
+    for name, draw in pictures.items():
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            with open(os.path.join(out, name + suffix + ".xpm"), "w", encoding="ascii") as f:
+                f.write(draw(scale).xpm(name + suffix))
     for size in THEME_SIZES:
         directory = os.path.join(out, "hicolor", "%dx%d" % (size, size), "apps")
         os.makedirs(directory, exist_ok=True)
         with open(os.path.join(directory, "torvi.png"), "wb") as f:
-            f.write(program_icon(size).png())
+            f.write(theme_icon(size).png())
+
 
 
 if __name__ == "__main__":

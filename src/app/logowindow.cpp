@@ -61,7 +61,7 @@ LogoWindow::LogoWindow(QWidget *parent, Qt::WindowType type)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(platform::applicationTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/torvi.xpm")));
+    setWindowIcon(platform::pictureIcon(QStringLiteral(":/icons/torvi.xpm")));
     setFrameStyle(QFrame::WinPanel | QFrame::Raised);
     setFocusPolicy(Qt::StrongFocus);
 

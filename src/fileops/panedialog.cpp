@@ -33,7 +33,7 @@ PaneDialog::PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayo
     setModal(false);
     setSizeGripEnabled(false);
     setWindowTitle(layout.caption);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/torvi.xpm")));
+    setWindowIcon(platform::pictureIcon(QStringLiteral(":/icons/torvi.xpm")));
 
     m_frame1 = new QGroupBox(layout.frameText, this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
@@ -47,6 +47,12 @@ PaneDialog::PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayo
     m_text1 = new QLineEdit(this);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setFont(platform::pGothicFont(9.75));
+    // The box is named by its prompt, without the prompt's closing colon.
+    m_label2->setBuddy(m_text1);
+    QString boxName = layout.label2Text;
+    if (boxName.endsWith(QStringLiteral("：")))
+        boxName.chop(1);
+    m_text1->setAccessibleName(boxName);
     m_command1 = new QPushButton(QStringLiteral("OK"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setDefault(true);
@@ -59,6 +65,8 @@ PaneDialog::PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayo
     place(m_text1, layout.text1);
     place(m_command1, layout.command1);
     place(m_command2, layout.command2);
+    for (QWidget *captioned : std::initializer_list<QWidget *>{m_label2, m_command1, m_command2})
+        platform::fitCaption(captioned);
     setFixedSize(platform::twipsToPixels(layout.window.width),
                  platform::twipsToPixels(layout.window.height));
     // The table gives the client area's place; the frame goes around it.

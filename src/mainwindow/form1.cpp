@@ -36,7 +36,7 @@ QToolButton *pictureButton(QWidget *parent, const char *name, const QString &ico
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setIcon(QIcon(icon));
+    button->setIcon(platform::pictureIcon(icon));
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -88,7 +88,7 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(platform::applicationTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/torvi.xpm")));
+    setWindowIcon(platform::pictureIcon(QStringLiteral(":/icons/torvi.xpm")));
     createControls();
     setTabOrder();
     createCommands();
@@ -99,6 +99,9 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent)
     m_client->resize(design);
     adjustSize();
     layoutControls();
+    for (QWidget *caption :
+         {m_left.filterCaption, m_left.sizeCaption, m_right.sizeCaption, m_right.filterCaption})
+        platform::fitCaption(caption);
     load();
     m_left.drive->setFocus();
 }
@@ -160,6 +163,8 @@ void Form1::createControls()
     m_right.copyFiles = m_command5;
     m_right.copyDir = m_dcopy2;
 
+    nameForAssistiveTools();
+
     m_statusBar = new QStatusBar(c);
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
     m_statusBar->setSizeGripEnabled(false);
@@ -176,6 +181,42 @@ void Form1::createControls()
         m_panels[i]->setContentsMargins(2, 0, 0, 0);
         m_panels[i]->setFixedWidth(twipsToPixels(PanelWidth));
         m_statusBar->addWidget(m_panels[i]);
+    }
+}
+
+// What a screen reader says for each control: the picture buttons by the command they
+// run, the lists by pane and kind, the boxes and size fields by their captions.
+void Form1::nameForAssistiveTools()
+{
+    const std::pair<QWidget *, QString> names[] = {
+        {m_left.desktop, QStringLiteral("Ｌデスクトップへ移動")},
+        {m_right.desktop, QStringLiteral("Ｒデスクトップへ移動")},
+        {m_dcopy, QStringLiteral("Ｌディレクトリコピー(D→)")},
+        {m_command4, QStringLiteral("Ｌコピー（→）")},
+        {m_command5, QStringLiteral("Ｒコピー（←）")},
+        {m_dcopy2, QStringLiteral("Ｒディレクトリコピー(←D)")},
+        {m_left.drive, QStringLiteral("Ｌドライブ一覧")},
+        {m_left.dir, QStringLiteral("Ｌフォルダ一覧")},
+        {m_left.file, QStringLiteral("Ｌファイル一覧")},
+        {m_right.drive, QStringLiteral("Ｒドライブ一覧")},
+        {m_right.dir, QStringLiteral("Ｒフォルダ一覧")},
+        {m_right.file, QStringLiteral("Ｒファイル一覧")},
+        {m_left.filter, QStringLiteral("Ｌ絞込み")},
+        {m_right.filter, QStringLiteral("Ｒ絞込み")},
+    };
+    for (const auto &[control, name] : names)
+        control->setAccessibleName(name);
+    // On Linux the bridge names a combo box by its text and takes the name from a label
+    // relation; the drive boxes have no label, so their description says it too.
+    for (QWidget *box : std::initializer_list<QWidget *>{m_left.drive, m_right.drive, m_left.filter,
+                                                         m_right.filter})
+        box->setAccessibleDescription(box->accessibleName());
+    // The size fields keep their figures as their names; the caption says what they are.
+    m_left.sizeLabel->setAccessibleDescription(QStringLiteral("Ｌファイルサイズ"));
+    m_right.sizeLabel->setAccessibleDescription(QStringLiteral("Ｒファイルサイズ"));
+    for (const panes::Pane *p : {&m_left, &m_right}) {
+        p->filterCaption->setBuddy(p->filter);
+        p->sizeCaption->setBuddy(p->sizeLabel);
     }
 }
 

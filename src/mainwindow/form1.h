@@ -91,6 +91,7 @@ protected:
 private:
     void createControls();
     void setTabOrder();
+    void nameForAssistiveTools();
     void createCommands();
     void connectPaneEvents(panes::PaneSide side);
     void load();

@@ -212,7 +212,15 @@ DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new DirList
     setFocusPolicy(Qt::StrongFocus);
     if (!m_model->load(cleanAbsolute(currentWorkingDirectory())))
         m_model->load(QStringLiteral("/"));
+    // The start folder is its drive's current directory, as any folder shown later.
+    rememberAsShown(Path());
     highlightPath();
+}
+
+void DirListBox::rememberAsShown(const QString &dir)
+{
+    if (const auto drive = platform::driveOfPath(dir))
+        m_lastDirOfDrive.insert(drive->mountPoint, dir);
 }
 
 QString DirListBox::Path() const
@@ -248,8 +256,7 @@ bool DirListBox::setPath(const QString &path, int *error)
             *error = err;
         return false;
     }
-    if (const auto drive = platform::driveOfPath(target))
-        m_lastDirOfDrive.insert(drive->mountPoint, target);
+    rememberAsShown(target);
     highlightPath();
     if (target != before) {
         // Its handling typically gives a file list this path, a pattern and a refresh:

@@ -74,6 +74,7 @@ protected:
 
 private:
     QString resolve(const QString &text) const;
+    void rememberAsShown(const QString &dir);
     void highlightPath();
 
     DirListModel *m_model = nullptr;

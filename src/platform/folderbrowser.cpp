@@ -33,8 +33,17 @@ QString BrowseForFolder(QWidget *owner, const QString &title, const QString &ini
     }
     const QString start =
         !initial.isEmpty() && fileOrDirectoryExists(initial) ? initial : QString();
-    return TrimAtNull(
-        QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly));
+    QFileDialog dialog(owner, title, start);
+    dialog.setObjectName(QStringLiteral("FolderBrowser"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Modal to its owner only: the other windows of the program stay usable. exec() would
+    // otherwise block the whole application.
+    dialog.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : TrimAtNull(chosen.first());
 }
 
 QString TrimAtNull(const QString &text)

@@ -7,10 +7,12 @@ class QWidget;
 
 namespace platform {
 
-// Lets the user choose a folder in a modal folder dialog owned by owner, with title
-// shown above it; only folders can be chosen. The dialog starts in initial when that
-// names an existing file or folder, else where the platform starts it. Returns the
-// chosen folder's full path, or the empty text when the user cancelled.
+// Lets the user choose a folder in a folder dialog owned by owner, with title shown
+// above it; only folders can be chosen. The dialog (object name "FolderBrowser") is modal
+// to owner's window and the windows that one is stacked on, to the whole program when
+// owner is null; every other window stays usable. It starts in initial when that names
+// an existing file or folder, else where the platform starts it. Returns the chosen
+// folder's full path, or the empty text when the user cancelled.
 QString BrowseForFolder(QWidget *owner, const QString &title, const QString &initial);
 
 // The part of text before its first NUL character; all of text when it has none.

@@ -1,6 +1,8 @@
 #include "platform/help.h"
 
+#include "platform/accessibility.h"
 #include "platform/appinfo.h"
+#include "platform/look.h"
 #include "platform/messagebox.h"
 #include "platform/windowplace.h"
 
@@ -60,7 +62,8 @@ HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(applicationTitle() + QStringLiteral(" ヘルプ"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/torvi.xpm")));
+    setAccessibleWindowRole(this, QAccessible::Window);
+    setWindowIcon(pictureIcon(QStringLiteral(":/icons/torvi.xpm")));
 
     auto *back = toolButton(this, "HelpBack", QStringLiteral("< 戻る"));
     auto *forward = toolButton(this, "HelpForward", QStringLiteral("進む >"));

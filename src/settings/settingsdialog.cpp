@@ -1,5 +1,6 @@
 #include "settings/settingsdialog.h"
 
+#include "platform/accessibility.h"
 #include "platform/folderbrowser.h"
 #include "platform/look.h"
 #include "platform/windowplace.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -103,6 +105,7 @@ SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("設定"));
+    platform::setAccessibleWindowRole(this, QAccessible::Dialog);
     setFixedSize(platform::twipsToPixels(5640), platform::twipsToPixels(2955));
 
     m_tabs = new QTabWidget(this);
@@ -150,6 +153,7 @@ SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
     m_text1 = new QLineEdit;
     m_text1->setObjectName(QStringLiteral("Text1"));
     desktop->place(m_text1, 360, 1560, 3975, 270);
+    m_text1->setAccessibleName(QStringLiteral("使用するフォルダ"));
     m_text1->hide();
     m_command3 = button(nullptr, "Command3", QStringLiteral("参照"));
     desktop->place(m_command3, 360, 1920, 855, 375);
@@ -158,6 +162,10 @@ SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
     platform::placeInTwips(m_command1, 4680, 240, 855, 495);
     m_command2 = button(this, "Command2", QStringLiteral("キャンセル"));
     platform::placeInTwips(m_command2, 4680, 840, 855, 495);
+
+    for (QWidget *captioned : std::initializer_list<QWidget *>{
+             m_check5, m_check6, m_check7, m_check1, m_option2, m_command3, m_command1, m_command2})
+        platform::fitCaption(captioned);
 
     connect(m_option1, &QRadioButton::toggled, this, &SettingsDialog::onOption1Toggled);
     connect(m_option2, &QRadioButton::toggled, this, &SettingsDialog::onOption2Toggled);
@@ -240,6 +248,16 @@ void SettingsDialog::onOk()
 {
     SaveSettings(m_record, values());
     close();
+}
+
+void SettingsDialog::showEvent(QShowEvent *event)
+{
+    // A window of its own beside the owner, not one stacked on it: the folder browser,
+    // modal to this dialog, then leaves the owner usable, as a modal window blocks the
+    // windows it stands on too.
+    if (QWindow *window = windowHandle())
+        window->setTransientParent(nullptr);
+    QWidget::showEvent(event);
 }
 
 void SettingsDialog::closeEvent(QCloseEvent *event)

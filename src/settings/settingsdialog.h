@@ -17,8 +17,9 @@ namespace settings {
 // The settings dialog Form2: three tabs of the record's settings, OK and キャンセル. It
 // changes nothing while open; OK stores every value through SaveSettings and closes,
 // キャンセル and the close button close without storing. A window of its own, not modal,
-// deleted when closed. Enter and Escape press no button. Controls carry their own
-// names as object names (SSTab1, Check1, Check3..Check7, Option1, Option2, Label1, Text1,
+// deleted when closed; its owner deletes it but it is not stacked on the owner, so its
+// folder browser blocks this dialog alone. Enter and Escape press no button. Controls carry their
+// own names as object names (SSTab1, Check1, Check3..Check7, Option1, Option2, Label1, Text1,
 // Command1..Command3).
 class SettingsDialog : public QWidget
 {
@@ -35,6 +36,7 @@ public:
     DialogValues values() const;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void setPath_data();
     void setPath();
     void driveRemembersItsDirectory();
+    void driveRemembersTheStartDirectory();
     void doubleClickOpens_data();
     void doubleClickOpens();
     void mousePress_data();
@@ -295,6 +296,20 @@ void TestDirList::driveRemembersItsDirectory()
     QVERIFY(m_list->setPath(usb));
     QCOMPARE(m_list->Path(), at("mnt"));
     QVERIFY(m_pathsAtChange.isEmpty());
+}
+
+// The folder a list starts in is its drive's current directory: going to another drive
+// and back returns to it, not to the mount point.
+void TestDirList::driveRemembersTheStartDirectory()
+{
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(at("mnt/a")));
+    DirListBox dir;
+    QVERIFY(QDir::setCurrent(before));
+    QVERIFY(dir.setPath(driveText(QStringLiteral("/"), QStringLiteral("vda"))));
+    QCOMPARE(dir.Path(), QStringLiteral("/"));
+    QVERIFY(dir.setPath(driveText(at("mnt"), QStringLiteral("USB"))));
+    QCOMPARE(dir.Path(), at("mnt/a"));
 }
 
 void TestDirList::doubleClickOpens_data()

@@ -3,7 +3,9 @@
 #include "settings/inifile.h"
 #include "settings/settingsdialog.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -295,6 +297,51 @@ private Q_SLOTS:
             m_dialog, QStringLiteral("フォルダを選択してください"), QString()};
         QCOMPARE(platform::FolderBrowserTest::requests(),
                  (QList<platform::FolderRequest>{request, request}));
+    }
+
+    // The real folder browser, opened from the dialog, blocks the dialog but not its owner:
+    // a shortcut of the owner still acts, a click on the dialog's キャンセル does not.
+    void browserBlocksTheDialogOnly()
+    {
+        platform::FolderBrowserTest::stopRecording();
+        auto *selectAll = new QAction(m_owner.get());
+        selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+        m_owner->addAction(selectAll);
+        QSignalSpy shortcut(selectAll, &QAction::triggered);
+        m_record.Option2 = true;
+        SettingsDialog *d = show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        clickTab(2);
+
+        Qt::WindowModality modality = Qt::NonModal;
+        bool cancelAnswered = false;
+        bool ownerActive = false;
+        auto *timer = new QTimer(this);
+        timer->setInterval(10);
+        connect(timer, &QTimer::timeout, this, [&, timer] {
+            auto *browser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!browser || !browser->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            modality = browser->windowModality();
+            QPushButton *cancel = button("Command2");
+            QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {},
+                              cancel->mapTo(d, cancel->rect().center()));
+            cancelAnswered = !m_dialog || !m_dialog->isVisible();
+            m_owner->activateWindow();
+            ownerActive = QTest::qWaitForWindowActive(m_owner.get(), 1000);
+            QTest::keyClick(m_owner->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            browser->reject();
+        });
+        timer->start();
+        click(button("Command3"));
+        QCOMPARE(modality, Qt::WindowModal);
+        QVERIFY(!cancelAnswered);
+        QVERIFY(ownerActive);
+        QVERIFY(m_dialog && m_dialog->isVisible());
+        QCOMPARE(shortcut.count(), 1);
+        QCOMPARE(text1()->text(), QString());
     }
 
     void okStoresEverything()
