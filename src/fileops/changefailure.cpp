@@ -36,10 +36,7 @@ ChangeTexts textsOf(Change change)
 void report(QWidget *owner, Change change, const QString &subject, int error)
 {
     const ChangeTexts texts = textsOf(change);
-    platform::MessageBox(owner,
-                         subject + QLatin1Char('\n') + texts.action +
-                             QStringLiteral("できませんでした：") + platform::errorText(error),
-                         platform::MbIconExclamation, texts.title);
+    platform::reportFailure(owner, subject, texts.action, texts.title, error);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/messagebox.h"
 
+#include "platform/fs.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
@@ -29,6 +31,15 @@ int defaultAnswer(int style)
 }
 
 } // namespace
+
+void reportFailure(QWidget *owner, const QString &subject, const QString &action,
+                   const QString &title, int error)
+{
+    MessageBox(owner,
+               subject + QLatin1Char('\n') + action + QStringLiteral("できませんでした：") +
+                   errorText(error),
+               MbIconExclamation, title);
+}
 
 int MessageBox(QWidget *owner, const QString &text, int style, const QString &title)
 {

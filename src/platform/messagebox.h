@@ -31,6 +31,12 @@ enum MessageAnswer : int
 // IdNo). Every question and error of the program goes through here.
 int MessageBox(QWidget *owner, const QString &text, int style, const QString &title);
 
+// The one form of every failure the user is told about: subject (a path, shown as it is
+// given) on the first line, then action + "できませんでした：" + the system's reason for
+// error (an errno value); style 48 (exclamation) and the given title.
+void reportFailure(QWidget *owner, const QString &subject, const QString &action,
+                   const QString &title, int error);
+
 // A question with buttons of the caller's choice (texts with "&" access keys);
 // returns the index of the button pressed, or escapeIndex when the box is closed.
 int askChoice(QWidget *owner, const QString &text, const QString &title,

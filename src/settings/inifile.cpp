@@ -1,14 +1,15 @@
 #include "settings/inifile.h"
 
 #include "platform/appinfo.h"
+#include "platform/fsops.h"
 #include "platform/namecodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <vector>
 
 namespace settings {
@@ -303,27 +304,32 @@ QString ReadIniString(const QString &section, const QString &key, const QString 
     return iniValue(text, section, key).value_or(defaultValue);
 }
 
-void WriteIniString(const QString &section, const QString &key, const QString &value)
+WriteResult WriteIniString(const QString &section, const QString &key, const QString &value)
 {
-    const QString path = IniFilePath();
+    WriteResult result{IniFilePath(), 0};
+    const QString &path = result.path;
     QByteArray text;
-    QFile file(path);
-    if (file.exists()) {
+    const QFileInfo info(path);
+    if (info.exists()) {
         // Never replace what is not a regular file, nor a file whose lines we could not read.
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-            return;
+        if (!info.isFile()) {
+            result.error = info.isDir() ? EISDIR : EINVAL;
+            return result;
+        }
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            result.error = file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
+            return result;
+        }
         text = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return;
-        file.close();
-    } else {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (file.error() != QFileDevice::NoError) {
+            result.error = EIO;
+            return result;
+        }
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(iniWithValue(text, section, key, value));
-    out.commit();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    result.error = platform::replaceFileContents(path, iniWithValue(text, section, key, value));
+    return result;
 }
 
 namespace IniFileTest {

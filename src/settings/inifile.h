@@ -23,13 +23,23 @@ QString IniFilePath();
 // the empty text. Shows no message.
 QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue);
 
+// What a write came to: error is 0 when the value is on disk, else the errno value of the
+// failure (platform::errorText gives the system's reason); path is the file written.
+struct WriteResult
+{
+    QString path;
+    int error = 0;
+};
+
 // Stores value under key in section, creating the file, the section and the key as needed:
 // a value already there is replaced in its line, a new key goes after the last entry of its
 // section, a new section to the end of the file. Every other line is kept byte for byte.
-// The file is replaced as a whole (a temporary file renamed over it), so a write that fails
-// leaves the old file as it was; a failure is not reported. A file that exists but cannot
-// be read is left alone rather than overwritten.
-void WriteIniString(const QString &section, const QString &key, const QString &value);
+// The file is replaced as a whole and only once the new one is wholly on disk, so a write
+// that fails (a full disk, a file-size limit) leaves the old file byte for byte. A settings
+// file that is a symlink is replaced by a regular file; nothing is written through it. An
+// entry of that name that is not a file (a directory, a fifo), or a file that cannot be
+// read, is left alone and the write fails. Shows no message: the caller reports failures.
+WriteResult WriteIniString(const QString &section, const QString &key, const QString &value);
 
 // The same rules on the text of a file, for the two operations above.
 // iniValue: the value under key in section, or nothing when the section or key is absent.

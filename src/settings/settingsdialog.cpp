@@ -3,6 +3,7 @@
 #include "platform/folderbrowser.h"
 #include "platform/look.h"
 #include "settings/desktopfolder.h"
+#include "settings/savefailure.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -241,8 +242,11 @@ void SettingsDialog::onBrowse()
 
 void SettingsDialog::onOk()
 {
-    SaveSettings(m_record, values());
+    const WriteResult saved = SaveSettings(m_record, values());
     close();
+    // The record holds the new values either way; the user learns they will not outlast
+    // this run.
+    reportSaveFailure(parentWidget(), saved);
 }
 
 void SettingsDialog::closeEvent(QCloseEvent *event)

@@ -2,11 +2,13 @@
 #include "platform/namecodec.h"
 #include "settings/inifile.h"
 #include "support/fixture.h"
+#include "support/fulldisk.h"
 
 #include <QtTest>
 
 #include <memory>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using settings::IniFilePath;
@@ -49,7 +51,9 @@ private Q_SLOTS:
     void writeLeavesNoTemporaryFileAndKeepsMode();
     void unreadableFileIsLeftAlone();
     void fifoIsNeitherReadNorReplaced();
-    void symlinkedFileIsWrittenThrough();
+    void symlinkIsReplacedNotWrittenThrough();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
     void unwritableDirectoryUsesConfigHome();
     void unwritableDirectoryKeepsItsSettingsFile();
     void configHomeDefaultsToDotConfig();
@@ -305,7 +309,9 @@ void TestIniFile::unreadableFileIsLeftAlone()
     // A settings "file" that cannot be read as one: it is neither read nor replaced.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("torvi.ini")));
     QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent), Absent);
-    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+    QCOMPARE(
+        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15")).error,
+        EISDIR);
     QVERIFY(QFileInfo(m_ini).isDir());
     QCOMPARE(entriesOf(m_ini), QStringList());
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
@@ -315,21 +321,64 @@ void TestIniFile::fifoIsNeitherReadNorReplaced()
 {
     QVERIFY(::mkfifo(QFile::encodeName(m_ini).constData(), 0644) == 0);
     QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent), Absent);
-    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+    QCOMPARE(
+        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15")).error,
+        EINVAL);
     QVERIFY(!QFileInfo(m_ini).isFile());
     QVERIFY(QFileInfo(m_ini).exists());
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
 }
 
-void TestIniFile::symlinkedFileIsWrittenThrough()
+void TestIniFile::symlinkIsReplacedNotWrittenThrough()
 {
+    // A link may point anywhere (another user's file, a file of the system): it is read
+    // through, but the save puts a file of its own in its place.
     const QString target = m_dir->path() + QStringLiteral("/kept/elsewhere.ini");
     QVERIFY(QDir().mkpath(QFileInfo(target).path()));
-    putFile(target, "[main]\ntop=1\n");
+    putFile(target, "[main]\ntop=1\n; mine\n");
     QVERIFY(QFile::link(target, m_ini));
-    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2"));
-    QCOMPARE(QFileInfo(m_ini).symLinkTarget(), target);
-    QCOMPARE(fileBytes(target), QByteArray("[main]\ntop=2\n"));
+    QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent),
+             QStringLiteral("1"));
+    QCOMPARE(
+        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2")).error,
+        0);
+    QVERIFY(!QFileInfo(m_ini).isSymLink());
+    QCOMPARE(fileBytes(m_ini), QByteArray("[main]\ntop=2\n; mine\n"));
+    QCOMPARE(fileBytes(target), QByteArray("[main]\ntop=1\n; mine\n"));
+}
+
+void TestIniFile::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no file
+    QTest::newRow("value replaced")
+        << QByteArray("[check]\ncheck1=0\n; mine\n\n[main]\ntop=1500\nleft=3000\n");
+    QTest::newRow("key added") << QByteArray("[check]\ncheck1=0\n");
+    QTest::newRow("no file yet") << QByteArray();
+}
+
+void TestIniFile::fullDiskKeepsOldFile()
+{
+    QFETCH(QByteArray, before);
+    const QString disk = m_dir->path() + QStringLiteral("/disk");
+    QVERIFY(QDir().mkdir(disk));
+    testsupport::FullDisk full(disk);
+    if (!full.mounted())
+        QSKIP(qPrintable(full.whyNot()));
+    IniFileTest::setExecutable(disk, QStringLiteral("Torvi"));
+    const QString ini = disk + QStringLiteral("/torvi.ini");
+    QStringList entries{QStringLiteral("filler")};
+    if (!before.isEmpty()) {
+        putFile(ini, before);
+        entries.append(QStringLiteral("torvi.ini"));
+    }
+    full.fill();
+
+    const settings::WriteResult result =
+        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2355"));
+    QCOMPARE(result.error, ENOSPC);
+    QCOMPARE(result.path, ini);
+    QCOMPARE(fileBytes(ini), before.isEmpty() ? QByteArray("<no file>") : before);
+    QCOMPARE(entriesOf(disk), entries); // no temporary file left
 }
 
 void TestIniFile::unwritableDirectoryUsesConfigHome()
