@@ -44,10 +44,19 @@ struct Line
     qsizetype next = 0;
 };
 
+// A UTF-8 byte-order mark that an editor may put at the start; it belongs to no line and
+// stays where it is.
+const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+qsizetype startOfLines(const QByteArray &text)
+{
+    return text.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
+}
+
 std::vector<Line> splitLines(const QByteArray &text)
 {
     std::vector<Line> lines;
-    qsizetype pos = 0;
+    qsizetype pos = startOfLines(text);
     while (pos < text.size()) {
         Line line;
         line.begin = pos;
@@ -264,7 +273,7 @@ QByteArray iniWithValue(const QByteArray &text, const QString &section, const QS
     }
 
     QByteArray result = text;
-    if (!result.isEmpty()) {
+    if (result.size() > startOfLines(text)) {
         if (!result.endsWith('\n'))
             result += lineBreak;
         // A blank line between sections, unless there is one already.

@@ -164,6 +164,9 @@ void TestIniFile::read_data()
         << QByteArray("[check]\ncheck1=a=b\n") << check << check1 << QStringLiteral("a=b");
     QTest::newRow("commented-out key")
         << QByteArray("[check]\n;check1=1\n# check1=2\n") << check << check1 << Absent;
+    QTest::newRow("byte-order mark before the first section")
+        << QByteArray("\xEF\xBB\xBF[check]\r\ncheck7=1\r\n") << check << QStringLiteral("check7")
+        << QStringLiteral("1");
     QTest::newRow("first of two equal keys")
         << QByteArray("[check]\ncheck1=1\ncheck1=2\n") << check << check1 << QStringLiteral("1");
 }
@@ -247,6 +250,15 @@ void TestIniFile::write_data()
     QTest::newRow("value in quotes gets another pair")
         << QByteArray() << QStringLiteral("option") << QStringLiteral("winpath")
         << QStringLiteral("'x'") << QByteArray("[option]\nwinpath=\"'x'\"\n");
+    QTest::newRow("byte-order mark stays, its section is found")
+        << QByteArray("\xEF\xBB\xBF[check]\ncheck7=0\n") << check << QStringLiteral("check7")
+        << QStringLiteral("1") << QByteArray("\xEF\xBB\xBF[check]\ncheck7=1\n");
+    QTest::newRow("byte-order mark stays, key added to its section")
+        << QByteArray("\xEF\xBB\xBF[check]\ncheck7=0\n") << check << QStringLiteral("check1")
+        << QStringLiteral("1") << QByteArray("\xEF\xBB\xBF[check]\ncheck7=0\ncheck1=1\n");
+    QTest::newRow("byte-order mark alone")
+        << QByteArray("\xEF\xBB\xBF") << main << top << QStringLiteral("15")
+        << QByteArray("\xEF\xBB\xBF[main]\ntop=15\n");
     QTest::newRow("line breaks cannot start a line of their own")
         << QByteArray("[option]\nwinpath=/a\n") << QStringLiteral("option")
         << QStringLiteral("winpath") << QStringLiteral("/b\n[check]\r\ncheck1=1")
