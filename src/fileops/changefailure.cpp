@@ -55,10 +55,7 @@ void reportRenameFailure(QWidget *owner, Change change, const QString &from, con
 
 void reportInvalidName(QWidget *owner, const QString &typed)
 {
-    platform::MessageBox(owner,
-                         QStringLiteral("「") + platform::displayName(typed) +
-                             QStringLiteral("」は名前に使えません"),
-                         platform::MbIconExclamation, QStringLiteral("名前エラー"));
+    platform::reportInvalidName(owner, typed);
 }
 
 } // namespace fileops

@@ -139,16 +139,25 @@ int renameNoReplaceFallback(const QString &from, const QString &to)
     return result(::rename(src.constData(), dst.constData()));
 }
 
+// The checks look at the bytes that reach the system: an escaped byte (U+10FEAF, U+10FE80)
+// encodes to "/" or NUL as surely as the characters themselves.
 bool isValidBareName(const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    const QByteArray bytes = encodeName(name);
+    if (bytes.isEmpty() || bytes == "." || bytes == "..")
         return false;
-    return !name.contains(Separator) && !name.contains(QChar(0));
+    return !bytes.contains('/') && !bytes.contains('\0');
 }
 
 bool isFullPath(const QString &path)
 {
-    return path.startsWith(Separator) && !path.contains(QChar(0));
+    const QByteArray bytes = encodeName(path);
+    return bytes.startsWith('/') && !bytes.contains('\0');
+}
+
+bool isValidPath(const QString &path)
+{
+    return !encodeName(path).contains('\0');
 }
 
 } // namespace platform

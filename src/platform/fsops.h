@@ -28,11 +28,13 @@ int renameNoReplaceFallback(const QString &from, const QString &to);
 // symlink), else gets 0666 less the umask.
 int replaceFileContents(const QString &path, const QByteArray &contents);
 
-// Whether name can be given to a new entry of a directory as it stands: not empty,
-// not "." or "..", and free of the separator and of the null character.
+// Whether name can be given to a new entry of a directory as it stands: its bytes (as
+// encodeName gives them) are not empty, not "." or "..", and free of "/" and of NUL.
 bool isValidBareName(const QString &name);
-// Whether path names an entry from the root down, not relative to the working
-// directory of the process.
+// Whether path names an entry from the root down, not relative to the working directory of
+// the process: its bytes start with "/" and hold no NUL.
 bool isFullPath(const QString &path);
+// Whether path can reach the system whole: its bytes hold no NUL, which would cut it short.
+bool isValidPath(const QString &path);
 
 } // namespace platform

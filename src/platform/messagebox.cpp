@@ -1,6 +1,7 @@
 #include "platform/messagebox.h"
 
 #include "platform/fs.h"
+#include "platform/namecodec.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,6 +40,13 @@ void reportFailure(QWidget *owner, const QString &subject, const QString &action
                subject + QLatin1Char('\n') + action + QStringLiteral("できませんでした：") +
                    errorText(error),
                MbIconExclamation, title);
+}
+
+void reportInvalidName(QWidget *owner, const QString &typed)
+{
+    MessageBox(owner,
+               QStringLiteral("「") + displayName(typed) + QStringLiteral("」は名前に使えません"),
+               MbIconExclamation, QStringLiteral("名前エラー"));
 }
 
 int MessageBox(QWidget *owner, const QString &text, int style, const QString &title)

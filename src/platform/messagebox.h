@@ -37,6 +37,10 @@ int MessageBox(QWidget *owner, const QString &text, int style, const QString &ti
 void reportFailure(QWidget *owner, const QString &subject, const QString &action,
                    const QString &title, int error);
 
+// Refuses a typed name or path that cannot name an entry: the text as displayName shows it,
+// in corner brackets, followed by "は名前に使えません"; style 48, title "名前エラー".
+void reportInvalidName(QWidget *owner, const QString &typed);
+
 // A question with buttons of the caller's choice (texts with "&" access keys);
 // returns the index of the button pressed, or escapeIndex when the box is closed.
 int askChoice(QWidget *owner, const QString &text, const QString &title,

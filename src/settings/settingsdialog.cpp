@@ -1,7 +1,9 @@
 #include "settings/settingsdialog.h"
 
 #include "platform/folderbrowser.h"
+#include "platform/fsops.h"
 #include "platform/look.h"
+#include "platform/messagebox.h"
 #include "settings/desktopfolder.h"
 #include "settings/savefailure.h"
 
@@ -242,6 +244,12 @@ void SettingsDialog::onBrowse()
 
 void SettingsDialog::onOk()
 {
+    // A character that the name codec turns into NUL would cut the path short on its way to
+    // the system and the file; anything else is stored as typed.
+    if (m_option2->isChecked() && !platform::isValidPath(m_text1->text())) {
+        platform::reportInvalidName(this, m_text1->text());
+        return;
+    }
     const WriteResult saved = SaveSettings(m_record, values());
     close();
     // The record holds the new values either way; the user learns they will not outlast

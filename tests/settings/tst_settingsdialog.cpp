@@ -3,6 +3,7 @@
 #include "platform/messagebox.h"
 #include "settings/inifile.h"
 #include "settings/settingsdialog.h"
+#include "support/dialogs.h"
 #include "support/fixture.h"
 #include "support/fulldisk.h"
 
@@ -385,6 +386,31 @@ private Q_SLOTS:
                 QString::fromLocal8Bit(std::strerror(ENOSPC)),
             platform::MbIconExclamation, QStringLiteral("設定保存エラー")};
         QCOMPARE(platform::MessageBoxTest::shown(), QList<platform::ShownMessage>{expected});
+    }
+
+    // A typed character that the name codec turns into NUL would cut the path short.
+    void okRefusesAPathWithNull()
+    {
+        platform::MessageBoxTest::startRecording();
+        const auto stop = qScopeGuard([] {
+            platform::MessageBoxTest::stopRecording();
+            platform::MessageBoxTest::clear();
+        });
+        show();
+        clickTab(2);
+        click(option(2));
+        const QString typed = QString::fromUcs4(U"/data/\U0010FE80desk");
+        testsupport::type(text1(), typed);
+        click(button("Command1"));
+
+        const platform::ShownMessage refusal{
+            QStringLiteral("「/data/\\x00desk」は名前に使えません"), platform::MbIconExclamation,
+            QStringLiteral("名前エラー")};
+        QCOMPARE(platform::MessageBoxTest::shown(), QList<platform::ShownMessage>{refusal});
+        QVERIFY(m_dialog && m_dialog->isVisible());
+        QCOMPARE(text1()->text(), typed);
+        QVERIFY(!m_record.Option2);
+        QVERIFY(!QFileInfo::exists(iniPath()));
     }
 
     void okWithEmptyPath()
