@@ -225,7 +225,43 @@ QString executableBaseName()
 bool isWritableDirectory(const QString &directory)
 {
     const auto &o = executableOverride();
-    return o.active ? o.writable : QFileInfo(directory).isWritable();
+    if (o.active && !o.writable)
+        return false;
+    return QFileInfo(directory).isWritable();
+}
+
+// The files a read and a write go to. copyFrom: the readable file a write starts from when
+// the file written does not exist yet.
+struct IniFiles
+{
+    QString read;
+    QString write;
+    QString copyFrom;
+};
+
+// The file beside the executable while this user can write it there (the directory for a new
+// file, both the file and the directory for one that exists: a save replaces the file
+// through its directory); otherwise the one in the configuration home, which starts as a
+// copy of the file beside the executable.
+IniFiles iniFiles()
+{
+    const QString directory = executableDirectory();
+    QString beside = directory;
+    if (!beside.endsWith(QLatin1Char('/')))
+        beside += QLatin1Char('/');
+    beside += executableBaseName().toLower() + QStringLiteral(".ini");
+    const QFileInfo besideInfo(beside);
+    const bool besideExists = besideInfo.exists();
+    if (isWritableDirectory(directory) && (!besideExists || besideInfo.isWritable()))
+        return {beside, beside, QString()};
+    const QString configHome =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configHome.isEmpty())
+        return {beside, beside, QString()}; // no home either: a write fails and is reported
+    const QString own = configHome + QStringLiteral("/torvi/torvi.ini");
+    if (QFileInfo::exists(own) || !besideExists)
+        return {own, own, QString()};
+    return {beside, own, beside};
 }
 
 } // namespace
@@ -286,18 +322,7 @@ QByteArray iniWithValue(const QByteArray &text, const QString &section, const QS
 
 QString IniFilePath()
 {
-    const QString directory = executableDirectory();
-    QString path = directory;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    path += executableBaseName().toLower() + QStringLiteral(".ini");
-    if (QFileInfo::exists(path) || isWritableDirectory(directory))
-        return path;
-    const QString configHome =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (configHome.isEmpty())
-        return path; // no home either: reads find nothing, writes fail unreported
-    return configHome + QStringLiteral("/torvi/torvi.ini");
+    return iniFiles().read;
 }
 
 QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue)
@@ -315,10 +340,11 @@ QString ReadIniString(const QString &section, const QString &key, const QString 
 
 WriteResult WriteIniString(const QString &section, const QString &key, const QString &value)
 {
-    WriteResult result{IniFilePath(), 0};
+    const IniFiles files = iniFiles();
+    WriteResult result{files.write, 0};
     const QString &path = result.path;
     QByteArray text;
-    const QFileInfo info(path);
+    const QFileInfo info(files.copyFrom.isEmpty() ? path : files.copyFrom);
     if (info.exists()) {
         // Never replace what is not a regular file, nor a file whose lines we could not read.
         if (!info.isFile()) {

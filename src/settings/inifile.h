@@ -13,9 +13,12 @@
 namespace settings {
 
 // The settings file's full path, formed anew on every call: the executable's directory, "/",
-// the executable's base name in lower case, ".ini" (reads and writes use this one name).
-// When that directory cannot be written and holds no such file, as in a system-wide install,
-// the file is $XDG_CONFIG_HOME/torvi/torvi.ini (~/.config/torvi/torvi.ini by default).
+// the executable's base name in lower case, ".ini" (reads and writes use this one name)
+// while this user can write there: the directory, and the file when it exists. Otherwise
+// (a system-wide install, a file made by another user) the settings live in
+// $XDG_CONFIG_HOME/torvi/torvi.ini (~/.config/torvi/torvi.ini by default); until that file
+// exists, reads still come from the file beside the executable, and the first write starts
+// from a copy of it. The result is the file that reads come from.
 QString IniFilePath();
 
 // The whole value stored under key in section, or defaultValue when the file, the section
@@ -49,8 +52,8 @@ QByteArray iniWithValue(const QByteArray &text, const QString &section, const QS
                         const QString &value);
 
 // Test seam: IniFilePath acts as if the executable lay in directory with the given base
-// name, and the directory were writable or not as given (root writes anywhere, so tests
-// cannot make a directory unwritable by its mode alone). reset() returns to the real one.
+// name. directoryWritable false makes the directory count as unwritable whatever it is;
+// true leaves that to the directory itself. reset() returns to the real executable.
 namespace IniFileTest {
 void setExecutable(const QString &directory, const QString &baseName,
                    bool directoryWritable = true);

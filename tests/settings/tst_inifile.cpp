@@ -3,6 +3,7 @@
 #include "settings/inifile.h"
 #include "support/fixture.h"
 #include "support/fulldisk.h"
+#include "support/immutable.h"
 
 #include <QtTest>
 
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void unwritableDirectoryUsesConfigHome();
     void unwritableDirectoryKeepsItsSettingsFile();
     void configHomeDefaultsToDotConfig();
+    void whereReadsAndWritesGo_data();
+    void whereReadsAndWritesGo();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -431,6 +434,101 @@ void TestIniFile::configHomeDefaultsToDotConfig()
     qputenv("HOME", QFile::encodeName(m_dir->path()));
     IniFileTest::setExecutable(QStringLiteral("/nonexistent/bin"), QStringLiteral("torvi"), false);
     QCOMPARE(IniFilePath(), m_dir->path() + QStringLiteral("/.config/torvi/torvi.ini"));
+}
+
+void TestIniFile::whereReadsAndWritesGo_data()
+{
+    QTest::addColumn<bool>("directoryWritable"); // the executable's directory
+    QTest::addColumn<bool>("fileExists");        // torvi.ini beside the executable
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("ownExists"); // $XDG_CONFIG_HOME/torvi/torvi.ini
+    QTest::addColumn<QString>("reads");  // "beside", "own" or "none"
+    QTest::addColumn<QString>("writes"); // "beside" or "own"
+
+    const QString beside = QStringLiteral("beside");
+    const QString own = QStringLiteral("own");
+    const QString none = QStringLiteral("none");
+    QTest::newRow("all writable") << true << true << true << false << beside << beside;
+    QTest::newRow("all writable, own file ignored")
+        << true << true << true << true << beside << beside;
+    QTest::newRow("file not writable: own copy made")
+        << true << true << false << false << beside << own;
+    QTest::newRow("file not writable, own file") << true << true << false << true << own << own;
+    QTest::newRow("no file yet") << true << false << false << false << none << beside;
+    QTest::newRow("no file yet, own file ignored")
+        << true << false << false << true << none << beside;
+    QTest::newRow("directory not writable: own copy made")
+        << false << true << true << false << beside << own;
+    QTest::newRow("directory not writable, own file")
+        << false << true << true << true << own << own;
+    QTest::newRow("neither writable: own copy made")
+        << false << true << false << false << beside << own;
+    QTest::newRow("neither writable, own file") << false << true << false << true << own << own;
+    QTest::newRow("system-wide install") << false << false << false << false << none << own;
+    QTest::newRow("system-wide install, own file") << false << false << false << true << own << own;
+}
+
+// Real conditions: the immutable attribute stops even root, which the tests run as.
+void TestIniFile::whereReadsAndWritesGo()
+{
+    QFETCH(bool, directoryWritable);
+    QFETCH(bool, fileExists);
+    QFETCH(bool, fileWritable);
+    QFETCH(bool, ownExists);
+    QFETCH(QString, reads);
+    QFETCH(QString, writes);
+
+    const QString bin = m_dir->path() + QStringLiteral("/bin");
+    const QString config = m_dir->path() + QStringLiteral("/config");
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(config + QStringLiteral("/torvi")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    IniFileTest::setExecutable(bin, QStringLiteral("Torvi"));
+    const QString beside = bin + QStringLiteral("/torvi.ini");
+    const QString own = config + QStringLiteral("/torvi/torvi.ini");
+    const QByteArray besideText("[check]\ncheck1=beside\n");
+    const QByteArray ownText("[check]\ncheck1=own\n");
+    if (fileExists)
+        putFile(beside, besideText);
+    if (ownExists)
+        putFile(own, ownText);
+    const auto writableAgain = qScopeGuard([&] {
+        testsupport::setImmutable(bin, false);
+        if (fileExists)
+            testsupport::setImmutable(beside, false);
+    });
+    if (fileExists && !fileWritable) {
+        const QString refused = testsupport::setImmutable(beside, true);
+        if (!refused.isEmpty())
+            QSKIP(qPrintable(refused));
+    }
+    if (!directoryWritable) {
+        const QString refused = testsupport::setImmutable(bin, true);
+        if (!refused.isEmpty())
+            QSKIP(qPrintable(refused));
+    }
+
+    const QString read = ReadIniString(QStringLiteral("check"), QStringLiteral("check1"), Absent);
+    QCOMPARE(read, reads == QLatin1String("none") ? Absent : reads);
+    const settings::WriteResult result =
+        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+    QCOMPARE(result.error, 0);
+    QCOMPARE(result.path, writes == QLatin1String("own") ? own : beside);
+
+    // The file written keeps what it held, or what the file beside the executable held.
+    const QByteArray added("[main]\ntop=15\n");
+    const auto grown = [&added](const QByteArray &text) {
+        return text.isEmpty() ? added : text + '\n' + added;
+    };
+    const QByteArray start = ownExists ? ownText : fileExists ? besideText : QByteArray();
+    const QByteArray noFile("<no file>");
+    QCOMPARE(fileBytes(beside), writes == QLatin1String("beside")
+                                    ? grown(fileExists ? besideText : QByteArray())
+                                    : (fileExists ? besideText : noFile));
+    QCOMPARE(fileBytes(own),
+             writes == QLatin1String("own") ? grown(start) : (ownExists ? ownText : noFile));
+    // Reads follow the write.
+    QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent),
+             QStringLiteral("15"));
 }
 
 QTEST_MAIN(TestIniFile)
