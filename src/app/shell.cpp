@@ -6,6 +6,7 @@
 #include "mainwindow/form1.h"
 #include "platform/help.h"
 #include "settings/inifile.h"
+#include "settings/savefailure.h"
 #include "settings/settingsstore.h"
 
 #include <QCoreApplication>
@@ -96,7 +97,7 @@ void Shell::showAbout()
 bool Shell::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_form.get() && event->type() == QEvent::Close) {
-        SaveWindowPosition(*m_form, m_form->record());
+        settings::reportSaveFailure(m_form.get(), SaveWindowPosition(*m_form, m_form->record()));
         // The program ends with its main window; other windows go without being asked.
         QCoreApplication::exit(0);
     }

@@ -54,6 +54,14 @@ QPoint normalPosition(const QWidget &window)
     return normal.topLeft() - frameOffset;
 }
 
+// Writes `top`, then `left`; the first failure, if any.
+settings::WriteResult writePlace(const QString &top, const QString &left)
+{
+    const settings::WriteResult topWrite = WriteIniString(MainSection, TopKey, top);
+    const settings::WriteResult leftWrite = WriteIniString(MainSection, LeftKey, left);
+    return topWrite.error ? topWrite : leftWrite;
+}
+
 } // namespace
 
 void RestoreWindowPosition(QWidget &window)
@@ -76,19 +84,16 @@ void RestoreWindowPosition(QWidget &window)
     platform::placeOuterCorner(window, place);
 }
 
-void SaveWindowPosition(const QWidget &window, const settings::SettingsRecord &record)
+settings::WriteResult SaveWindowPosition(const QWidget &window,
+                                         const settings::SettingsRecord &record)
 {
-    if (!record.Check6) {
-        WriteIniString(MainSection, TopKey, QString());
-        WriteIniString(MainSection, LeftKey, QString());
-        return;
-    }
+    if (!record.Check6)
+        return writePlace(QString(), QString());
     // Where the platform cannot tell the window's place, the stored one stays.
     if (!platform::windowPositionsKnown())
-        return;
+        return {};
     const QPoint place = normalPosition(window);
-    WriteIniString(MainSection, TopKey, twipsText(place.y()));
-    WriteIniString(MainSection, LeftKey, twipsText(place.x()));
+    return writePlace(twipsText(place.y()), twipsText(place.x()));
 }
 
 } // namespace app

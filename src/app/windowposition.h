@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/inifile.h"
 #include "settings/settingsrecord.h"
 
 class QWidget;
@@ -21,7 +22,9 @@ void RestoreWindowPosition(QWidget &window);
 // Writes `top`, then `left`, of section `main`: the window's outer corner in twips when
 // record.Check6 is set (its normal place when it is minimised, maximised or full screen),
 // empty texts otherwise. Where the platform cannot tell the window's place (Wayland), a set
-// Check6 leaves both keys as they are.
-void SaveWindowPosition(const QWidget &window, const settings::SettingsRecord &record);
+// Check6 leaves both keys as they are. Returns the first failed write, if any (error 0 when
+// none).
+settings::WriteResult SaveWindowPosition(const QWidget &window,
+                                         const settings::SettingsRecord &record);
 
 } // namespace app

@@ -38,10 +38,7 @@ ChangeTexts textsOf(Change change)
 void report(QWidget *owner, Change change, const QString &subject, const QString &reason)
 {
     const ChangeTexts texts = textsOf(change);
-    platform::MessageBox(owner,
-                         subject + QLatin1Char('\n') + texts.action +
-                             QStringLiteral("できませんでした：") + reason,
-                         platform::MbIconExclamation, texts.title);
+    platform::reportFailure(owner, subject, texts.action, texts.title, reason);
 }
 
 } // namespace
@@ -66,10 +63,7 @@ void reportRenameFailure(QWidget *owner, Change change, const QString &from, con
 
 void reportInvalidName(QWidget *owner, const QString &typed)
 {
-    platform::MessageBox(owner,
-                         QStringLiteral("「") + platform::displayName(typed) +
-                             QStringLiteral("」は名前に使えません"),
-                         platform::MbIconExclamation, QStringLiteral("名前エラー"));
+    platform::reportInvalidName(owner, typed);
 }
 
 } // namespace fileops

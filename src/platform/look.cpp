@@ -148,9 +148,16 @@ int captionRoom(const QWidget *control)
         QStyleOptionButton option;
         option.initFrom(button);
         option.text = button->text();
-        // A little air between the text and the frame.
-        return style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() -
-               2 * CaptionPadding;
+        // A little air between the text and the frame; some styles report contents that
+        // reach into the button's margin, so the margin counts too.
+        const int contents =
+            style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() -
+            2 * CaptionPadding;
+        const int insideMargin =
+            button->width() -
+            2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button) -
+            style->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+        return std::min(contents, insideMargin);
     }
     if (const auto *check = qobject_cast<const QCheckBox *>(control)) {
         QStyleOptionButton option;

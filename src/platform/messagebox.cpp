@@ -1,5 +1,8 @@
 #include "platform/messagebox.h"
 
+#include "platform/fs.h"
+#include "platform/namecodec.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
@@ -29,6 +32,27 @@ int defaultAnswer(int style)
 }
 
 } // namespace
+
+void reportFailure(QWidget *owner, const QString &subject, const QString &action,
+                   const QString &title, const QString &reason)
+{
+    MessageBox(owner,
+               subject + QLatin1Char('\n') + action + QStringLiteral("できませんでした：") + reason,
+               MbIconExclamation, title);
+}
+
+void reportFailure(QWidget *owner, const QString &subject, const QString &action,
+                   const QString &title, int error)
+{
+    reportFailure(owner, subject, action, title, errorText(error));
+}
+
+void reportInvalidName(QWidget *owner, const QString &typed)
+{
+    MessageBox(owner,
+               QStringLiteral("「") + displayName(typed) + QStringLiteral("」は名前に使えません"),
+               MbIconExclamation, QStringLiteral("名前エラー"));
+}
 
 int MessageBox(QWidget *owner, const QString &text, int style, const QString &title)
 {

@@ -31,6 +31,19 @@ enum MessageAnswer : int
 // IdNo). Every question and error of the program goes through here.
 int MessageBox(QWidget *owner, const QString &text, int style, const QString &title);
 
+// The one form of every failure the user is told about: subject (a path, shown as it is
+// given) on the first line, then action + "できませんでした：" + the system's reason for
+// error (an errno value); style 48 (exclamation) and the given title.
+void reportFailure(QWidget *owner, const QString &subject, const QString &action,
+                   const QString &title, int error);
+// The same with the reason given as a text (for a failure that has no errno value).
+void reportFailure(QWidget *owner, const QString &subject, const QString &action,
+                   const QString &title, const QString &reason);
+
+// Refuses a typed name or path that cannot name an entry: the text as displayName shows it,
+// in corner brackets, followed by "は名前に使えません"; style 48, title "名前エラー".
+void reportInvalidName(QWidget *owner, const QString &typed);
+
 // A question with buttons of the caller's choice (texts with "&" access keys);
 // returns the index of the button pressed, or escapeIndex when the box is closed.
 int askChoice(QWidget *owner, const QString &text, const QString &title,

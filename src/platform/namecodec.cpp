@@ -154,6 +154,8 @@ QString displayName(const QString &name)
                            .toUpper()
                            .replace(QStringLiteral("\\X"), QStringLiteral("\\x")));
             ++i;
+        } else if (name.at(i) == QLatin1Char('\\')) {
+            out.append(QLatin1String("\\\\"));
         } else {
             out.append(name.at(i));
         }

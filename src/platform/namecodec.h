@@ -20,7 +20,9 @@ QByteArray encodeName(const QString &name);
 // True when the character at s[i] (a surrogate pair) is an escaped raw byte.
 bool isEscapedByte(const QString &s, qsizetype i, unsigned char *byte = nullptr);
 
-// The name as shown to a user: escaped bytes appear as "\xNN".
+// The name as shown to a user: escaped bytes appear as "\xNN" and a backslash of the name
+// as "\\", so that two different names never look alike (a raw byte 0xE9 and the four
+// characters "\xE9" show as "\xE9" and "\\xE9").
 QString displayName(const QString &name);
 
 } // namespace platform

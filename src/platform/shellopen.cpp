@@ -99,12 +99,25 @@ int resultOfMissing(const QString &path, int error)
     }
 }
 
-// A program file is run, not opened: a regular file we may execute that begins like one.
-// A document that merely carries an execute permission (common on FAT and NTFS
-// mounts) still goes to its default program.
-bool isProgramFile(const QByteArray &path, const struct stat &st)
+// Whether the name alone allows a program: its type by name is a program or script type,
+// or the name tells nothing (no known extension).
+bool nameAllowsProgram(const QString &path)
+{
+    const QString name = path.mid(path.lastIndexOf(Separator) + 1);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    return !type.isValid() || type.name() == UnknownType ||
+           type.inherits(QStringLiteral("application/x-executable"));
+}
+
+// A program file is run, not opened: a regular file we may execute, whose name does not say
+// "document", that begins like a program. A document that carries an execute permission
+// (common on FAT and NTFS mounts and in unpacked archives) goes to its default program,
+// even when it begins with "#!".
+bool isProgramFile(const QString &file, const QByteArray &path, const struct stat &st)
 {
     if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0)
+        return false;
+    if (!nameAllowsProgram(file))
         return false;
     if (::access(path.constData(), X_OK) != 0)
         return false;
@@ -300,7 +313,7 @@ int OpenWithShell(const QString &file, const QStringList &parameters, const QStr
     struct stat st;
     if (::stat(bytes.constData(), &st) != 0)
         return resultOfMissing(file, errno);
-    if (isProgramFile(bytes, st)) {
+    if (isProgramFile(file, bytes, st)) {
         const QString workDir = directory.isEmpty() ? folderOf(file) : directory;
         return resultOfStart(startDetachedProcess(file, parameters, workDir));
     }

@@ -30,9 +30,10 @@ enum ShellOpenResult : int
 // Opens file (an absolute path; a folder may end in the separator) and returns at once,
 // without waiting for what it started:
 // - a folder goes to the default program of "inode/directory" (the file browser);
-// - a regular file with an execute permission that begins with an ELF header or "#!"
-//   is started with parameters as its arguments, in directory, or in its own folder
-//   when directory is empty;
+// - a regular file with an execute permission that begins with an ELF header or "#!",
+//   and whose name does not say "document" (its MIME type by name is a program or script
+//   type, or the name has no known extension), is started with parameters as its
+//   arguments, in directory, or in its own folder when directory is empty;
 // - anything else goes to the default program of its MIME type, or failing that of the
 //   nearest type it derives from, as "xdg-mime query default" names it; the program is
 //   started from its desktop entry's Exec line with the path as its argument.

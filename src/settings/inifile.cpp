@@ -1,14 +1,15 @@
 #include "settings/inifile.h"
 
 #include "platform/appinfo.h"
+#include "platform/fsops.h"
 #include "platform/namecodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <vector>
 
 namespace settings {
@@ -43,10 +44,19 @@ struct Line
     qsizetype next = 0;
 };
 
+// A UTF-8 byte-order mark that an editor may put at the start; it belongs to no line and
+// stays where it is.
+const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+qsizetype startOfLines(const QByteArray &text)
+{
+    return text.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
+}
+
 std::vector<Line> splitLines(const QByteArray &text)
 {
     std::vector<Line> lines;
-    qsizetype pos = 0;
+    qsizetype pos = startOfLines(text);
     while (pos < text.size()) {
         Line line;
         line.begin = pos;
@@ -215,7 +225,43 @@ QString executableBaseName()
 bool isWritableDirectory(const QString &directory)
 {
     const auto &o = executableOverride();
-    return o.active ? o.writable : QFileInfo(directory).isWritable();
+    if (o.active && !o.writable)
+        return false;
+    return QFileInfo(directory).isWritable();
+}
+
+// The files a read and a write go to. copyFrom: the readable file a write starts from when
+// the file written does not exist yet.
+struct IniFiles
+{
+    QString read;
+    QString write;
+    QString copyFrom;
+};
+
+// The file beside the executable while this user can write it there (the directory for a new
+// file, both the file and the directory for one that exists: a save replaces the file
+// through its directory); otherwise the one in the configuration home, which starts as a
+// copy of the file beside the executable.
+IniFiles iniFiles()
+{
+    const QString directory = executableDirectory();
+    QString beside = directory;
+    if (!beside.endsWith(QLatin1Char('/')))
+        beside += QLatin1Char('/');
+    beside += executableBaseName().toLower() + QStringLiteral(".ini");
+    const QFileInfo besideInfo(beside);
+    const bool besideExists = besideInfo.exists();
+    if (isWritableDirectory(directory) && (!besideExists || besideInfo.isWritable()))
+        return {beside, beside, QString()};
+    const QString configHome =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configHome.isEmpty())
+        return {beside, beside, QString()}; // no home either: a write fails and is reported
+    const QString own = configHome + QStringLiteral("/torvi/torvi.ini");
+    if (QFileInfo::exists(own) || !besideExists)
+        return {own, own, QString()};
+    return {beside, own, beside};
 }
 
 } // namespace
@@ -263,7 +309,7 @@ QByteArray iniWithValue(const QByteArray &text, const QString &section, const QS
     }
 
     QByteArray result = text;
-    if (!result.isEmpty()) {
+    if (result.size() > startOfLines(text)) {
         if (!result.endsWith('\n'))
             result += lineBreak;
         // A blank line between sections, unless there is one already.
@@ -276,18 +322,7 @@ QByteArray iniWithValue(const QByteArray &text, const QString &section, const QS
 
 QString IniFilePath()
 {
-    const QString directory = executableDirectory();
-    QString path = directory;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    path += executableBaseName().toLower() + QStringLiteral(".ini");
-    if (QFileInfo::exists(path) || isWritableDirectory(directory))
-        return path;
-    const QString configHome =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (configHome.isEmpty())
-        return path; // no home either: reads find nothing, writes fail unreported
-    return configHome + QStringLiteral("/torvi/torvi.ini");
+    return iniFiles().read;
 }
 
 QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue)
@@ -303,27 +338,33 @@ QString ReadIniString(const QString &section, const QString &key, const QString 
     return iniValue(text, section, key).value_or(defaultValue);
 }
 
-void WriteIniString(const QString &section, const QString &key, const QString &value)
+WriteResult WriteIniString(const QString &section, const QString &key, const QString &value)
 {
-    const QString path = IniFilePath();
+    const IniFiles files = iniFiles();
+    WriteResult result{files.write, 0};
+    const QString &path = result.path;
     QByteArray text;
-    QFile file(path);
-    if (file.exists()) {
+    const QFileInfo info(files.copyFrom.isEmpty() ? path : files.copyFrom);
+    if (info.exists()) {
         // Never replace what is not a regular file, nor a file whose lines we could not read.
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-            return;
+        if (!info.isFile()) {
+            result.error = info.isDir() ? EISDIR : EINVAL;
+            return result;
+        }
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            result.error = file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
+            return result;
+        }
         text = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return;
-        file.close();
-    } else {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (file.error() != QFileDevice::NoError) {
+            result.error = EIO;
+            return result;
+        }
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(iniWithValue(text, section, key, value));
-    out.commit();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    result.error = platform::replaceFileContents(path, iniWithValue(text, section, key, value));
+    return result;
 }
 
 namespace IniFileTest {

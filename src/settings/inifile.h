@@ -13,9 +13,12 @@
 namespace settings {
 
 // The settings file's full path, formed anew on every call: the executable's directory, "/",
-// the executable's base name in lower case, ".ini" (reads and writes use this one name).
-// When that directory cannot be written and holds no such file, as in a system-wide install,
-// the file is $XDG_CONFIG_HOME/torvi/torvi.ini (~/.config/torvi/torvi.ini by default).
+// the executable's base name in lower case, ".ini" (reads and writes use this one name)
+// while this user can write there: the directory, and the file when it exists. Otherwise
+// (a system-wide install, a file made by another user) the settings live in
+// $XDG_CONFIG_HOME/torvi/torvi.ini (~/.config/torvi/torvi.ini by default); until that file
+// exists, reads still come from the file beside the executable, and the first write starts
+// from a copy of it. The result is the file that reads come from.
 QString IniFilePath();
 
 // The whole value stored under key in section, or defaultValue when the file, the section
@@ -23,13 +26,23 @@ QString IniFilePath();
 // the empty text. Shows no message.
 QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue);
 
+// What a write came to: error is 0 when the value is on disk, else the errno value of the
+// failure (platform::errorText gives the system's reason); path is the file written.
+struct WriteResult
+{
+    QString path;
+    int error = 0;
+};
+
 // Stores value under key in section, creating the file, the section and the key as needed:
 // a value already there is replaced in its line, a new key goes after the last entry of its
 // section, a new section to the end of the file. Every other line is kept byte for byte.
-// The file is replaced as a whole (a temporary file renamed over it), so a write that fails
-// leaves the old file as it was; a failure is not reported. A file that exists but cannot
-// be read is left alone rather than overwritten.
-void WriteIniString(const QString &section, const QString &key, const QString &value);
+// The file is replaced as a whole and only once the new one is wholly on disk, so a write
+// that fails (a full disk, a file-size limit) leaves the old file byte for byte. A settings
+// file that is a symlink is replaced by a regular file; nothing is written through it. An
+// entry of that name that is not a file (a directory, a fifo), or a file that cannot be
+// read, is left alone and the write fails. Shows no message: the caller reports failures.
+WriteResult WriteIniString(const QString &section, const QString &key, const QString &value);
 
 // The same rules on the text of a file, for the two operations above.
 // iniValue: the value under key in section, or nothing when the section or key is absent.
@@ -39,8 +52,8 @@ QByteArray iniWithValue(const QByteArray &text, const QString &section, const QS
                         const QString &value);
 
 // Test seam: IniFilePath acts as if the executable lay in directory with the given base
-// name, and the directory were writable or not as given (root writes anywhere, so tests
-// cannot make a directory unwritable by its mode alone). reset() returns to the real one.
+// name. directoryWritable false makes the directory count as unwritable whatever it is;
+// true leaves that to the directory itself. reset() returns to the real executable.
 namespace IniFileTest {
 void setExecutable(const QString &directory, const QString &baseName,
                    bool directoryWritable = true);

@@ -2,9 +2,12 @@
 
 #include "platform/accessibility.h"
 #include "platform/folderbrowser.h"
+#include "platform/fsops.h"
 #include "platform/look.h"
+#include "platform/messagebox.h"
 #include "platform/windowplace.h"
 #include "settings/desktopfolder.h"
+#include "settings/savefailure.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -97,8 +100,11 @@ QPointer<SettingsDialog> &openDialog()
 
 } // namespace
 
+// A plain window with a dialog's frame, not a dialog: on X11 a dialog without a transient
+// parent is made transient for the whole program, so its modal folder browser would hold
+// the main window as well.
 SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
-    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_record(record)
 {
@@ -246,8 +252,17 @@ void SettingsDialog::onBrowse()
 
 void SettingsDialog::onOk()
 {
-    SaveSettings(m_record, values());
+    // A character that the name codec turns into NUL would cut the path short on its way to
+    // the system and the file; anything else is stored as typed.
+    if (m_option2->isChecked() && !platform::isValidPath(m_text1->text())) {
+        platform::reportInvalidName(this, m_text1->text());
+        return;
+    }
+    const WriteResult saved = SaveSettings(m_record, values());
     close();
+    // The record holds the new values either way; the user learns they will not outlast
+    // this run.
+    reportSaveFailure(parentWidget(), saved);
 }
 
 void SettingsDialog::showEvent(QShowEvent *event)

@@ -52,25 +52,32 @@ void LoadSettings(SettingsRecord &record)
     }
 }
 
-void SaveSettings(SettingsRecord &record, const DialogValues &dialog)
+WriteResult SaveSettings(SettingsRecord &record, const DialogValues &dialog)
 {
+    WriteResult first;
+    const auto write = [&first](const QString &section, const QString &key, const QString &value) {
+        const WriteResult result = WriteIniString(section, key, value);
+        if (!first.error)
+            first = result;
+    };
     for (const CheckField &check : CheckFields) {
         const bool checked = dialog.*check.dialogField;
         record.*check.field = checked;
-        WriteIniString(CheckSection, QLatin1String(check.key),
-                       checked ? QStringLiteral("1") : QStringLiteral("0"));
+        write(CheckSection, QLatin1String(check.key),
+              checked ? QStringLiteral("1") : QStringLiteral("0"));
     }
     if (dialog.Option1) {
         record.Option1 = true;
         record.Option2 = false;
-        WriteIniString(OptionSection, QStringLiteral("option"), QStringLiteral("1"));
+        write(OptionSection, QStringLiteral("option"), QStringLiteral("1"));
     } else if (dialog.Option2) {
         record.Option1 = false;
         record.Option2 = true;
         record.winpath = dialog.Text1;
-        WriteIniString(OptionSection, QStringLiteral("option"), QStringLiteral("2"));
-        WriteIniString(OptionSection, QStringLiteral("winpath"), dialog.Text1);
+        write(OptionSection, QStringLiteral("option"), QStringLiteral("2"));
+        write(OptionSection, QStringLiteral("winpath"), dialog.Text1);
     }
+    return first;
 }
 
 } // namespace settings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/inifile.h"
 #include "settings/settingsrecord.h"
 
 namespace settings {
@@ -22,6 +23,8 @@ struct DialogValues
 // Reads the sections "check" and "option" of the settings file into record.
 void LoadSettings(SettingsRecord &record);
 // Stores the dialog's values into record and into the settings file, field before key.
-void SaveSettings(SettingsRecord &record, const DialogValues &dialog);
+// Every field changes and every key is tried even when a write fails; the result is the
+// first failure, or a result with error 0 when every key is on disk.
+WriteResult SaveSettings(SettingsRecord &record, const DialogValues &dialog);
 
 } // namespace settings

@@ -7,10 +7,13 @@
 #include "platform/windowplace.h"
 #include "settings/inifile.h"
 #include "support/fixture.h"
+#include "support/fulldisk.h"
 
 #include <QtTest>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -73,6 +76,7 @@ private Q_SLOTS:
     void unwritableDirectoryLosesNothing();
     void unknownPlaceIsNeverStored_data();
     void unknownPlaceIsNeverStored();
+    void closeOnFullDiskReportsAndKeepsTheFile();
 
 private:
     std::unique_ptr<app::Shell> startWithoutSplash();
@@ -368,6 +372,33 @@ void TestStartup::unknownPlaceIsNeverStored()
         QVERIFY(shell->mainWindow()->close());
     }
     QCOMPARE(fileBytes(m_ini), before);
+}
+
+void TestStartup::closeOnFullDiskReportsAndKeepsTheFile()
+{
+    const QString disk = m_dir->path() + QStringLiteral("/disk");
+    QVERIFY(QDir().mkdir(disk));
+    testsupport::FullDisk full(disk);
+    if (!full.mounted())
+        QSKIP(qPrintable(full.whyNot()));
+    settings::IniFileTest::setExecutable(disk, QStringLiteral("torvi"));
+    const QString ini = disk + QStringLiteral("/torvi.ini");
+    const QByteArray before("[check]\ncheck6=1\n[main]\ntop=1500\nleft=3000\n");
+    putFile(ini, before);
+    auto shell = startWithoutSplash();
+    shell->mainWindow()->move(twipsPoint(4500, 1995));
+    full.fill();
+    QVERIFY(shell->mainWindow()->close());
+
+    QCOMPARE(fileBytes(ini), before);
+    QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("filler"), QStringLiteral("torvi.ini")}));
+    const platform::ShownMessage expected{ini + QStringLiteral("\n設定を保存できませんでした：") +
+                                              QString::fromLocal8Bit(std::strerror(ENOSPC)),
+                                          platform::MbIconExclamation,
+                                          QStringLiteral("設定保存エラー")};
+    QCOMPARE(platform::MessageBoxTest::shown(), QList<platform::ShownMessage>{expected});
+    platform::MessageBoxTest::clear(); // told once, as it should be
 }
 
 QTEST_MAIN(TestStartup)

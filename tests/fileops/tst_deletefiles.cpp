@@ -85,6 +85,7 @@ private Q_SLOTS:
     void deletes_data();
     void deletes();
     void longRunShowsProgressAndCancels();
+    void lookAlikeNamesAreAskedApart();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -250,6 +251,34 @@ void TestDeleteFiles::longRunShowsProgressAndCancels()
     QVERIFY2(gone > 0 && gone < 300, qPrintable(QString::number(gone)));
     QCOMPARE(left, names.mid(gone));
     QCOMPARE(ws.updates.size(), 2 * gone);
+}
+
+// A raw byte and the same byte spelled out in ASCII never read alike in a question.
+void TestDeleteFiles::lookAlikeNamesAreAskedApart()
+{
+    const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
+    testsupport::makeFileRaw(work, QByteArray("caf\xe9.txt"));
+    testsupport::makeFileRaw(work, QByteArray("caf\\xE9.txt"));
+    mainwindow::Form1 form;
+    panes::Pane &left = form.pane(PaneSide::Left);
+    QVERIFY(left.dir->setPath(work));
+    QVERIFY(left.file->setPath(work));
+    QCOMPARE(left.file->ListCount(), 2);
+    left.file->setSelected(0, true);
+    left.file->setSelected(1, true);
+    queueAnswer(7);
+    queueAnswer(7);
+
+    LoggingWorkspace ws(form);
+    fileops::deleteSelectedFiles(ws, PaneSide::Left);
+
+    QList<QString> asked;
+    for (const ShownMessage &m : shown())
+        asked.append(m.text);
+    asked.sort();
+    QCOMPARE(asked, (QList<QString>{work + QStringLiteral("/caf\\\\xE9.txtを削除します"),
+                                    work + QStringLiteral("/caf\\xE9.txtを削除します")}));
+    QCOMPARE(left.file->ListCount(), 2);
 }
 
 QTEST_MAIN(TestDeleteFiles)

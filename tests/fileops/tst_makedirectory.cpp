@@ -219,6 +219,13 @@ void TestMakeDirectory::ok_data()
                              << ".." << 0 << QList<int>{} << "invalid";
     QTest::newRow("separator") << PaneSide::Left << "dir a"
                                << "a/b" << int(Qt::Key_Return) << QList<int>{} << "invalid";
+    // Characters that the name codec turns into "/" and NUL.
+    QTest::newRow("escaped separator")
+        << PaneSide::Left << "" << QString::fromUcs4(U"..\U0010FEAFx") << int(Qt::Key_Return)
+        << QList<int>{} << "invalid";
+    QTest::newRow("escaped null") << PaneSide::Right << ""
+                                  << QString::fromUcs4(U"new\U0010FE80.txt") << 0 << QList<int>{}
+                                  << "invalid";
 }
 
 void TestMakeDirectory::ok()

@@ -213,6 +213,8 @@ void TestRenameDirectory::ok_data()
                                    << "new" << enter << "invalid";
     QTest::newRow("empty path") << PaneSide::Right << ""
                                 << "" << enter << "invalid";
+    QTest::newRow("escaped null") << PaneSide::Left << "" << QString::fromUcs4(U"~/new\U0010FE80")
+                                  << enter << "invalid";
 }
 
 void TestRenameDirectory::ok()

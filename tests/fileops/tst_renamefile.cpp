@@ -226,6 +226,11 @@ void TestRenameFile::ok_data()
                              << ".." << 0 << "invalid";
     QTest::newRow("separator") << PaneSide::Left << "dir d"
                                << "d/x.txt" << enter << "invalid";
+    // Characters that the name codec turns into "/" and NUL.
+    QTest::newRow("escaped separator")
+        << PaneSide::Left << "" << QString::fromUcs4(U"..\U0010FEAFout") << enter << "invalid";
+    QTest::newRow("escaped null") << PaneSide::Right << ""
+                                  << QString::fromUcs4(U"new\U0010FE80.txt") << 0 << "invalid";
 }
 
 void TestRenameFile::ok()

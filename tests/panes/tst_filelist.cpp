@@ -61,6 +61,7 @@ private Q_SLOTS:
     void listing_data();
     void listing();
     void rawNameKeepsItsBytes();
+    void lookAlikeNamesShowApart();
     void refreshAndPath();
     void mouseSelection_data();
     void mouseSelection();
@@ -163,6 +164,26 @@ void TestFileList::rawNameKeepsItsBytes()
     QCOMPARE(platform::encodeName(m_list->List(row)), RawName);
     const QModelIndex index = m_list->model()->index(row, 0);
     QCOMPARE(index.data(Qt::DisplayRole).toString(), QStringLiteral("\\xFF.txt"));
+}
+
+// A raw byte and the same byte spelled out in ASCII: two names, two shown forms.
+void TestFileList::lookAlikeNamesShowApart()
+{
+    testsupport::TempDir dir;
+    QVERIFY(dir.isValid());
+    testsupport::makeFileRaw(dir.path(), QByteArray("caf\xe9.txt"));
+    testsupport::makeFileRaw(dir.path(), QByteArray("caf\\xE9.txt"));
+    FileListBox list;
+    QVERIFY(list.setPath(dir.path()));
+    list.setPattern(QStringLiteral("*.*"));
+    QCOMPARE(list.ListCount(), 2);
+    QMap<QByteArray, QString> shown; // bytes -> shown form
+    for (int row = 0; row < 2; ++row) {
+        shown.insert(platform::encodeName(list.List(row)),
+                     list.model()->index(row, 0).data(Qt::DisplayRole).toString());
+    }
+    QCOMPARE(shown.value(QByteArray("caf\xe9.txt")), QStringLiteral("caf\\xE9.txt"));
+    QCOMPARE(shown.value(QByteArray("caf\\xE9.txt")), QStringLiteral("caf\\\\xE9.txt"));
 }
 
 void TestFileList::refreshAndPath()

@@ -233,6 +233,12 @@ void TestFsOps::bareName_data()
     QTest::newRow("leading separator") << "/a" << false;
     QTest::newRow("null character")
         << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << false;
+    // Escaped bytes count as the bytes they stand for.
+    QTest::newRow("escaped separator") << QString::fromUcs4(U"..\U0010FEAFout") << false;
+    QTest::newRow("escaped null") << QString::fromUcs4(U"new\U0010FE80.txt") << false;
+    QTest::newRow("escaped dot dot") << QString::fromUcs4(U"\U0010FEAE\U0010FEAE") << false;
+    QTest::newRow("escaped byte that is no separator")
+        << QString::fromUcs4(U"caf\U0010FEE9.txt") << true;
 }
 
 void TestFsOps::bareName()
@@ -252,6 +258,8 @@ void TestFsOps::fullPath_data()
     QTest::newRow("relative") << "a/b" << false;
     QTest::newRow("dot relative") << "./a" << false;
     QTest::newRow("null character") << QString(QStringLiteral("/a") + QChar(0)) << false;
+    QTest::newRow("escaped null") << QString::fromUcs4(U"/a\U0010FE80") << false;
+    QTest::newRow("escaped separator first") << QString::fromUcs4(U"\U0010FEAFtmp") << true;
 }
 
 void TestFsOps::fullPath()

@@ -105,6 +105,10 @@ void TestNameCodec::displayName_data()
         << QByteArray("\xf4\x8f\xba\x80") << QStringLiteral("\\xF4\\x8F\\xBA\\x80");
     QTest::newRow("latin-1 beside japanese")
         << QByteArray("caf\xe9\xe6\x97\xa5") << QStringLiteral("caf\\xE9日");
+    // A backslash of the name itself is doubled, so nothing looks like an escaped byte.
+    QTest::newRow("backslash") << QByteArray("a\\b") << QStringLiteral("a\\\\b");
+    QTest::newRow("spelled-out escape")
+        << QByteArray("caf\\xE9.txt") << QStringLiteral("caf\\\\xE9.txt");
 }
 
 void TestNameCodec::displayName()

@@ -259,15 +259,21 @@ private Q_SLOTS:
     void programFileStarts_data()
     {
         QTest::addColumn<bool>("elf");
-        QTest::newRow("script") << false;
-        QTest::newRow("ELF program") << true;
+        QTest::addColumn<QString>("name");
+        QTest::newRow("script") << false << QStringLiteral("run me");
+        QTest::newRow("ELF program") << true << QStringLiteral("run me");
+        // A name that says "program" runs as well as one that says nothing.
+        QTest::newRow("script named as one") << false << QStringLiteral("a.sh");
+        QTest::newRow("ELF without extension") << true << QStringLiteral("elf");
     }
 
     void programFileStarts()
     {
         QFETCH(bool, elf);
-        const QString dir = folder(QStringLiteral("program ") + QString::number(elf));
-        const QString program = dir + QStringLiteral("/run me");
+        QFETCH(QString, name);
+        const QString dir =
+            folder(QStringLiteral("program ") + QLatin1String(QTest::currentDataTag()));
+        const QString program = dir + QLatin1Char('/') + name;
         if (elf) {
             QFile shell(QStringLiteral("/bin/sh"));
             QVERIFY(shell.open(QIODevice::ReadOnly));
@@ -300,13 +306,17 @@ private Q_SLOTS:
         QTest::newRow("text with execute bit") << QByteArrayLiteral("touch ran\n") << 0755;
         QTest::newRow("script without execute bit")
             << QByteArrayLiteral("#!/bin/sh\ntouch ran\n") << 0644;
+        // On FAT and NTFS mounts and in unpacked archives nearly every file may be executed;
+        // a name that says "document" wins over what the file begins with.
+        QTest::newRow("script named as a document")
+            << QByteArrayLiteral("#!/bin/sh\ntouch ran\n") << 0755;
     }
 
     void executeBitOrHeaderAloneOpensAsDocument()
     {
         QFETCH(QByteArray, content);
         QFETCH(int, mode);
-        const QString dir = folder(QStringLiteral("doc ") + QString::number(mode));
+        const QString dir = folder(QStringLiteral("doc ") + QLatin1String(QTest::currentDataTag()));
         const QString path = dir + QStringLiteral("/notes.txt");
         writeFile(path, content, static_cast<mode_t>(mode));
         QVERIFY(OpenWithShell(path) >= ShellOpened);

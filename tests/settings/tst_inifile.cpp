@@ -2,11 +2,14 @@
 #include "platform/namecodec.h"
 #include "settings/inifile.h"
 #include "support/fixture.h"
+#include "support/fulldisk.h"
+#include "support/immutable.h"
 
 #include <QtTest>
 
 #include <memory>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using settings::IniFilePath;
@@ -49,10 +52,14 @@ private Q_SLOTS:
     void writeLeavesNoTemporaryFileAndKeepsMode();
     void unreadableFileIsLeftAlone();
     void fifoIsNeitherReadNorReplaced();
-    void symlinkedFileIsWrittenThrough();
+    void symlinkIsReplacedNotWrittenThrough();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
     void unwritableDirectoryUsesConfigHome();
     void unwritableDirectoryKeepsItsSettingsFile();
     void configHomeDefaultsToDotConfig();
+    void whereReadsAndWritesGo_data();
+    void whereReadsAndWritesGo();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -160,6 +167,9 @@ void TestIniFile::read_data()
         << QByteArray("[check]\ncheck1=a=b\n") << check << check1 << QStringLiteral("a=b");
     QTest::newRow("commented-out key")
         << QByteArray("[check]\n;check1=1\n# check1=2\n") << check << check1 << Absent;
+    QTest::newRow("byte-order mark before the first section")
+        << QByteArray("\xEF\xBB\xBF[check]\r\ncheck7=1\r\n") << check << QStringLiteral("check7")
+        << QStringLiteral("1");
     QTest::newRow("first of two equal keys")
         << QByteArray("[check]\ncheck1=1\ncheck1=2\n") << check << check1 << QStringLiteral("1");
 }
@@ -243,6 +253,15 @@ void TestIniFile::write_data()
     QTest::newRow("value in quotes gets another pair")
         << QByteArray() << QStringLiteral("option") << QStringLiteral("winpath")
         << QStringLiteral("'x'") << QByteArray("[option]\nwinpath=\"'x'\"\n");
+    QTest::newRow("byte-order mark stays, its section is found")
+        << QByteArray("\xEF\xBB\xBF[check]\ncheck7=0\n") << check << QStringLiteral("check7")
+        << QStringLiteral("1") << QByteArray("\xEF\xBB\xBF[check]\ncheck7=1\n");
+    QTest::newRow("byte-order mark stays, key added to its section")
+        << QByteArray("\xEF\xBB\xBF[check]\ncheck7=0\n") << check << QStringLiteral("check1")
+        << QStringLiteral("1") << QByteArray("\xEF\xBB\xBF[check]\ncheck7=0\ncheck1=1\n");
+    QTest::newRow("byte-order mark alone")
+        << QByteArray("\xEF\xBB\xBF") << main << top << QStringLiteral("15")
+        << QByteArray("\xEF\xBB\xBF[main]\ntop=15\n");
     QTest::newRow("line breaks cannot start a line of their own")
         << QByteArray("[option]\nwinpath=/a\n") << QStringLiteral("option")
         << QStringLiteral("winpath") << QStringLiteral("/b\n[check]\r\ncheck1=1")
@@ -305,7 +324,9 @@ void TestIniFile::unreadableFileIsLeftAlone()
     // A settings "file" that cannot be read as one: it is neither read nor replaced.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("torvi.ini")));
     QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent), Absent);
-    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+    QCOMPARE(
+        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15")).error,
+        EISDIR);
     QVERIFY(QFileInfo(m_ini).isDir());
     QCOMPARE(entriesOf(m_ini), QStringList());
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
@@ -315,21 +336,64 @@ void TestIniFile::fifoIsNeitherReadNorReplaced()
 {
     QVERIFY(::mkfifo(QFile::encodeName(m_ini).constData(), 0644) == 0);
     QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent), Absent);
-    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+    QCOMPARE(
+        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15")).error,
+        EINVAL);
     QVERIFY(!QFileInfo(m_ini).isFile());
     QVERIFY(QFileInfo(m_ini).exists());
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
 }
 
-void TestIniFile::symlinkedFileIsWrittenThrough()
+void TestIniFile::symlinkIsReplacedNotWrittenThrough()
 {
+    // A link may point anywhere (another user's file, a file of the system): it is read
+    // through, but the save puts a file of its own in its place.
     const QString target = m_dir->path() + QStringLiteral("/kept/elsewhere.ini");
     QVERIFY(QDir().mkpath(QFileInfo(target).path()));
-    putFile(target, "[main]\ntop=1\n");
+    putFile(target, "[main]\ntop=1\n; mine\n");
     QVERIFY(QFile::link(target, m_ini));
-    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2"));
-    QCOMPARE(QFileInfo(m_ini).symLinkTarget(), target);
-    QCOMPARE(fileBytes(target), QByteArray("[main]\ntop=2\n"));
+    QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent),
+             QStringLiteral("1"));
+    QCOMPARE(
+        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2")).error,
+        0);
+    QVERIFY(!QFileInfo(m_ini).isSymLink());
+    QCOMPARE(fileBytes(m_ini), QByteArray("[main]\ntop=2\n; mine\n"));
+    QCOMPARE(fileBytes(target), QByteArray("[main]\ntop=1\n; mine\n"));
+}
+
+void TestIniFile::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no file
+    QTest::newRow("value replaced")
+        << QByteArray("[check]\ncheck1=0\n; mine\n\n[main]\ntop=1500\nleft=3000\n");
+    QTest::newRow("key added") << QByteArray("[check]\ncheck1=0\n");
+    QTest::newRow("no file yet") << QByteArray();
+}
+
+void TestIniFile::fullDiskKeepsOldFile()
+{
+    QFETCH(QByteArray, before);
+    const QString disk = m_dir->path() + QStringLiteral("/disk");
+    QVERIFY(QDir().mkdir(disk));
+    testsupport::FullDisk full(disk);
+    if (!full.mounted())
+        QSKIP(qPrintable(full.whyNot()));
+    IniFileTest::setExecutable(disk, QStringLiteral("Torvi"));
+    const QString ini = disk + QStringLiteral("/torvi.ini");
+    QStringList entries{QStringLiteral("filler")};
+    if (!before.isEmpty()) {
+        putFile(ini, before);
+        entries.append(QStringLiteral("torvi.ini"));
+    }
+    full.fill();
+
+    const settings::WriteResult result =
+        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2355"));
+    QCOMPARE(result.error, ENOSPC);
+    QCOMPARE(result.path, ini);
+    QCOMPARE(fileBytes(ini), before.isEmpty() ? QByteArray("<no file>") : before);
+    QCOMPARE(entriesOf(disk), entries); // no temporary file left
 }
 
 void TestIniFile::unwritableDirectoryUsesConfigHome()
@@ -370,6 +434,101 @@ void TestIniFile::configHomeDefaultsToDotConfig()
     qputenv("HOME", QFile::encodeName(m_dir->path()));
     IniFileTest::setExecutable(QStringLiteral("/nonexistent/bin"), QStringLiteral("torvi"), false);
     QCOMPARE(IniFilePath(), m_dir->path() + QStringLiteral("/.config/torvi/torvi.ini"));
+}
+
+void TestIniFile::whereReadsAndWritesGo_data()
+{
+    QTest::addColumn<bool>("directoryWritable"); // the executable's directory
+    QTest::addColumn<bool>("fileExists");        // torvi.ini beside the executable
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("ownExists"); // $XDG_CONFIG_HOME/torvi/torvi.ini
+    QTest::addColumn<QString>("reads");  // "beside", "own" or "none"
+    QTest::addColumn<QString>("writes"); // "beside" or "own"
+
+    const QString beside = QStringLiteral("beside");
+    const QString own = QStringLiteral("own");
+    const QString none = QStringLiteral("none");
+    QTest::newRow("all writable") << true << true << true << false << beside << beside;
+    QTest::newRow("all writable, own file ignored")
+        << true << true << true << true << beside << beside;
+    QTest::newRow("file not writable: own copy made")
+        << true << true << false << false << beside << own;
+    QTest::newRow("file not writable, own file") << true << true << false << true << own << own;
+    QTest::newRow("no file yet") << true << false << false << false << none << beside;
+    QTest::newRow("no file yet, own file ignored")
+        << true << false << false << true << none << beside;
+    QTest::newRow("directory not writable: own copy made")
+        << false << true << true << false << beside << own;
+    QTest::newRow("directory not writable, own file")
+        << false << true << true << true << own << own;
+    QTest::newRow("neither writable: own copy made")
+        << false << true << false << false << beside << own;
+    QTest::newRow("neither writable, own file") << false << true << false << true << own << own;
+    QTest::newRow("system-wide install") << false << false << false << false << none << own;
+    QTest::newRow("system-wide install, own file") << false << false << false << true << own << own;
+}
+
+// Real conditions: the immutable attribute stops even root, which the tests run as.
+void TestIniFile::whereReadsAndWritesGo()
+{
+    QFETCH(bool, directoryWritable);
+    QFETCH(bool, fileExists);
+    QFETCH(bool, fileWritable);
+    QFETCH(bool, ownExists);
+    QFETCH(QString, reads);
+    QFETCH(QString, writes);
+
+    const QString bin = m_dir->path() + QStringLiteral("/bin");
+    const QString config = m_dir->path() + QStringLiteral("/config");
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(config + QStringLiteral("/torvi")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    IniFileTest::setExecutable(bin, QStringLiteral("Torvi"));
+    const QString beside = bin + QStringLiteral("/torvi.ini");
+    const QString own = config + QStringLiteral("/torvi/torvi.ini");
+    const QByteArray besideText("[check]\ncheck1=beside\n");
+    const QByteArray ownText("[check]\ncheck1=own\n");
+    if (fileExists)
+        putFile(beside, besideText);
+    if (ownExists)
+        putFile(own, ownText);
+    const auto writableAgain = qScopeGuard([&] {
+        testsupport::setImmutable(bin, false);
+        if (fileExists)
+            testsupport::setImmutable(beside, false);
+    });
+    if (fileExists && !fileWritable) {
+        const QString refused = testsupport::setImmutable(beside, true);
+        if (!refused.isEmpty())
+            QSKIP(qPrintable(refused));
+    }
+    if (!directoryWritable) {
+        const QString refused = testsupport::setImmutable(bin, true);
+        if (!refused.isEmpty())
+            QSKIP(qPrintable(refused));
+    }
+
+    const QString read = ReadIniString(QStringLiteral("check"), QStringLiteral("check1"), Absent);
+    QCOMPARE(read, reads == QLatin1String("none") ? Absent : reads);
+    const settings::WriteResult result =
+        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+    QCOMPARE(result.error, 0);
+    QCOMPARE(result.path, writes == QLatin1String("own") ? own : beside);
+
+    // The file written keeps what it held, or what the file beside the executable held.
+    const QByteArray added("[main]\ntop=15\n");
+    const auto grown = [&added](const QByteArray &text) {
+        return text.isEmpty() ? added : text + '\n' + added;
+    };
+    const QByteArray start = ownExists ? ownText : fileExists ? besideText : QByteArray();
+    const QByteArray noFile("<no file>");
+    QCOMPARE(fileBytes(beside), writes == QLatin1String("beside")
+                                    ? grown(fileExists ? besideText : QByteArray())
+                                    : (fileExists ? besideText : noFile));
+    QCOMPARE(fileBytes(own),
+             writes == QLatin1String("own") ? grown(start) : (ownExists ? ownText : noFile));
+    // Reads follow the write.
+    QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent),
+             QStringLiteral("15"));
 }
 
 QTEST_MAIN(TestIniFile)

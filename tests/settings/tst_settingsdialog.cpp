@@ -1,7 +1,11 @@
 #include "platform/folderbrowser.h"
 #include "platform/look.h"
+#include "platform/messagebox.h"
 #include "settings/inifile.h"
 #include "settings/settingsdialog.h"
+#include "support/dialogs.h"
+#include "support/fixture.h"
+#include "support/fulldisk.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +19,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using settings::SettingsDialog;
@@ -392,6 +398,66 @@ private Q_SLOTS:
         QCOMPARE(m_record.Check4, check4);
         QCOMPARE(stored("check", "check3"), check3 ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(stored("check", "check4"), check4 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    // A full disk: the old file stays byte for byte and the user is told once.
+    void okOnFullDiskReportsAndKeepsTheFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        testsupport::FullDisk full(dir.path());
+        if (!full.mounted())
+            QSKIP(qPrintable(full.whyNot()));
+        settings::IniFileTest::setExecutable(dir.path(), QStringLiteral("torvi"));
+        const auto restore = qScopeGuard([this] {
+            platform::MessageBoxTest::stopRecording();
+            platform::MessageBoxTest::clear();
+            settings::IniFileTest::setExecutable(m_tmp.path(), QStringLiteral("torvi"));
+        });
+        const QString ini = dir.path() + QStringLiteral("/torvi.ini");
+        const QByteArray before("[check]\ncheck1=1\n\n[option]\noption=1\nwinpath=/srv\n");
+        testsupport::putFile(ini, before);
+        full.fill();
+        platform::MessageBoxTest::startRecording();
+
+        show();
+        click(box("Check5"));
+        click(button("Command1"));
+        QTRY_VERIFY(!m_dialog);
+        QVERIFY(m_record.Check5); // kept for this run
+        QCOMPARE(testsupport::fileBytes(ini), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("filler"), QStringLiteral("torvi.ini")}));
+        const platform::ShownMessage expected{
+            ini + QStringLiteral("\n設定を保存できませんでした：") +
+                QString::fromLocal8Bit(std::strerror(ENOSPC)),
+            platform::MbIconExclamation, QStringLiteral("設定保存エラー")};
+        QCOMPARE(platform::MessageBoxTest::shown(), QList<platform::ShownMessage>{expected});
+    }
+
+    // A typed character that the name codec turns into NUL would cut the path short.
+    void okRefusesAPathWithNull()
+    {
+        platform::MessageBoxTest::startRecording();
+        const auto stop = qScopeGuard([] {
+            platform::MessageBoxTest::stopRecording();
+            platform::MessageBoxTest::clear();
+        });
+        show();
+        clickTab(2);
+        click(option(2));
+        const QString typed = QString::fromUcs4(U"/data/\U0010FE80desk");
+        testsupport::type(text1(), typed);
+        click(button("Command1"));
+
+        const platform::ShownMessage refusal{
+            QStringLiteral("「/data/\\x00desk」は名前に使えません"), platform::MbIconExclamation,
+            QStringLiteral("名前エラー")};
+        QCOMPARE(platform::MessageBoxTest::shown(), QList<platform::ShownMessage>{refusal});
+        QVERIFY(m_dialog && m_dialog->isVisible());
+        QCOMPARE(text1()->text(), typed);
+        QVERIFY(!m_record.Option2);
+        QVERIFY(!QFileInfo::exists(iniPath()));
     }
 
     void okWithEmptyPath()

@@ -19,14 +19,18 @@ QDialog *openDialog(mainwindow::Form1 &form, const char *name)
 
 void type(QWidget *widget, const QString &text)
 {
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (c.unicode() < 0x80) {
             QTest::keyClick(widget, c.toLatin1());
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(widget, &commit);
+            continue;
         }
+        // A character beyond the BMP is committed whole, both halves of its surrogate pair.
+        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QInputMethodEvent commit;
+        commit.setCommitString(text.mid(i, length));
+        QApplication::sendEvent(widget, &commit);
+        i += length - 1;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "support/namedialog.h"
 
 #include "platform/look.h"
+#include "platform/namecodec.h"
 #include "support/dialogs.h"
 
 #include <QDialog>
@@ -83,8 +84,9 @@ void submitName(QDialog *dialog, int key)
 
 platform::ShownMessage invalidNameMessage(const QString &typed)
 {
-    return {QStringLiteral("「") + typed + QStringLiteral("」は名前に使えません"), 48,
-            QStringLiteral("名前エラー")};
+    return {QStringLiteral("「") + platform::displayName(typed) +
+                QStringLiteral("」は名前に使えません"),
+            48, QStringLiteral("名前エラー")};
 }
 
 } // namespace testsupport

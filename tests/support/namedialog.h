@@ -47,7 +47,7 @@ void checkTabCycle(const QList<QWidget *> &order);
 // Enters what Text1 holds: key pressed in Text1, or a click on OK where key is 0.
 void submitName(QDialog *dialog, int key);
 
-// The message for a name that cannot be used.
+// The message for a name that cannot be used, showing it as the program shows names.
 platform::ShownMessage invalidNameMessage(const QString &typed);
 
 } // namespace testsupport
