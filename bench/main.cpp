@@ -16,7 +16,7 @@ void runStartup(const QString &dir);
 void runFileSystemModelPanes(const QString &dir);
 void runFileCopy(const QString &source, const QString &target, int runs);
 void runTreeCopy(const QString &source, const QString &target, int runs);
-void runStalls(const QString &root, const QString &work);
+void runStalls(const QString &root, const QString &work, const QString &only);
 } // namespace bench
 
 namespace {
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
                      "usage: torvi_bench fixtures ROOT | lists ROOT [FIGURE] | qfsm ROOT |\n"
                      "       startup DIR | qfsm-panes DIR |\n"
                      "       copy-file SOURCE TARGET RUNS | copy-tree SOURCE TARGET RUNS |\n"
-                     "       stalls ROOT WORK\n");
+                     "       stalls ROOT WORK [FIGURE,...]\n");
         return 1;
     }
     const char *mode = argv[1];
@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     else if (std::strcmp(mode, "copy-tree") == 0)
         bench::runTreeCopy(first, second, runs);
     else if (std::strcmp(mode, "stalls") == 0)
-        bench::runStalls(first, second);
+        bench::runStalls(first, second, argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
     else
         return 1;
     return 0;

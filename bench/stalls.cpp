@@ -90,41 +90,51 @@ int entryCount(const QString &dir)
 
 } // namespace
 
-// root: the fixtures; work: an empty folder for what the operations write.
-void runStalls(const QString &root, const QString &work)
+// root: the fixtures; work: an empty folder for what the operations write; only, when
+// not empty, names the figures to run ("copyfiles_20k,delete_20k"), which for the 20,000
+// selected files need no fixtures.
+void runStalls(const QString &root, const QString &work, const QString &only)
 {
+    const QStringList chosen = only.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto wanted = [&](const char *figure) {
+        return chosen.isEmpty() || chosen.contains(QLatin1String(figure));
+    };
     platform::MessageBoxTest::startRecording();
     mainwindow::Form1 form;
     form.show();
     QCoreApplication::processEvents();
 
     // A tree of 20,000 files (the directory copy, answered Yes).
-    const QString treeTarget = work + QStringLiteral("/tree-copy");
-    QDir().mkpath(treeTarget);
-    show(form, PaneSide::Left, treeDir(root));
-    show(form, PaneSide::Right, treeTarget);
-    platform::MessageBoxTest::queueAnswer(platform::IdYes);
-    measureStall("copytree_20k", [&] { fileops::copyDirectoryTree(form, PaneSide::Left); });
-    QDir(treeTarget).removeRecursively();
+    if (wanted("copytree_20k")) {
+        const QString treeTarget = work + QStringLiteral("/tree-copy");
+        QDir().mkpath(treeTarget);
+        show(form, PaneSide::Left, treeDir(root));
+        show(form, PaneSide::Right, treeTarget);
+        platform::MessageBoxTest::queueAnswer(platform::IdYes);
+        measureStall("copytree_20k", [&] { fileops::copyDirectoryTree(form, PaneSide::Left); });
+        QDir(treeTarget).removeRecursively();
+    }
 
     // One file of 1 GiB (the file copy).
-    const QString big = bigFile(root);
-    const QString bigFolder = work + QStringLiteral("/big");
-    const QString bigTarget = work + QStringLiteral("/big-copy");
-    QDir().mkpath(bigFolder);
-    QDir().mkpath(bigTarget);
-    const QString bigName = big.mid(big.lastIndexOf(QLatin1Char('/')) + 1);
-    if (::link(platform::encodeName(big).constData(),
-               platform::encodeName(bigFolder + QLatin1Char('/') + bigName).constData()) != 0)
-        fail(QStringLiteral("cannot link %1").arg(big));
-    show(form, PaneSide::Left, bigFolder);
-    show(form, PaneSide::Right, bigTarget);
-    selectAll(form, PaneSide::Left);
-    measureStall("copy_1gib", [&] { fileops::copySelectedFiles(form, PaneSide::Left); });
-    if (entryCount(bigTarget) != 1)
-        fail(QStringLiteral("the 1 GiB copy did not end with one file"));
-    QDir(bigTarget).removeRecursively();
-    QDir(bigFolder).removeRecursively();
+    if (wanted("copy_1gib")) {
+        const QString big = bigFile(root);
+        const QString bigFolder = work + QStringLiteral("/big");
+        const QString bigTarget = work + QStringLiteral("/big-copy");
+        QDir().mkpath(bigFolder);
+        QDir().mkpath(bigTarget);
+        const QString bigName = big.mid(big.lastIndexOf(QLatin1Char('/')) + 1);
+        if (::link(platform::encodeName(big).constData(),
+                   platform::encodeName(bigFolder + QLatin1Char('/') + bigName).constData()) != 0)
+            fail(QStringLiteral("cannot link %1").arg(big));
+        show(form, PaneSide::Left, bigFolder);
+        show(form, PaneSide::Right, bigTarget);
+        selectAll(form, PaneSide::Left);
+        measureStall("copy_1gib", [&] { fileops::copySelectedFiles(form, PaneSide::Left); });
+        if (entryCount(bigTarget) != 1)
+            fail(QStringLiteral("the 1 GiB copy did not end with one file"));
+        QDir(bigTarget).removeRecursively();
+        QDir(bigFolder).removeRecursively();
+    }
 
     // 20,000 small files in one folder: copied, then the copies deleted (Check1 on).
     const QString flat = work + QStringLiteral("/flat");
@@ -138,44 +148,51 @@ void runStalls(const QString &root, const QString &work)
             fail(QStringLiteral("cannot make %1").arg(QString::fromUtf8(path)));
         ::close(fd);
     }
-    show(form, PaneSide::Left, flat);
-    show(form, PaneSide::Right, flatTarget);
-    selectAll(form, PaneSide::Left);
-    measureStall("copyfiles_20k", [&] { fileops::copySelectedFiles(form, PaneSide::Left); });
-    if (entryCount(flatTarget) != FlatFileCount)
-        fail(QStringLiteral("the copy of 20,000 files left %1").arg(entryCount(flatTarget)));
-    show(form, PaneSide::Right, flatTarget);
-    selectAll(form, PaneSide::Right);
-    form.record().Check1 = true;
-    measureStall("delete_20k", [&] { fileops::deleteSelectedFiles(form, PaneSide::Right); });
-    if (entryCount(flatTarget) != 0)
-        fail(QStringLiteral("the delete of 20,000 files left %1").arg(entryCount(flatTarget)));
+    if (wanted("copyfiles_20k") || wanted("delete_20k")) {
+        // The delete works on the copies, so it needs the copy before it.
+        show(form, PaneSide::Left, flat);
+        show(form, PaneSide::Right, flatTarget);
+        selectAll(form, PaneSide::Left);
+        measureStall("copyfiles_20k", [&] { fileops::copySelectedFiles(form, PaneSide::Left); });
+        if (entryCount(flatTarget) != FlatFileCount)
+            fail(QStringLiteral("the copy of 20,000 files left %1").arg(entryCount(flatTarget)));
+    }
+    if (wanted("delete_20k")) {
+        show(form, PaneSide::Right, flatTarget);
+        selectAll(form, PaneSide::Right);
+        form.record().Check1 = true;
+        measureStall("delete_20k", [&] { fileops::deleteSelectedFiles(form, PaneSide::Right); });
+        if (entryCount(flatTarget) != 0)
+            fail(QStringLiteral("the delete of 20,000 files left %1").arg(entryCount(flatTarget)));
+    }
 
     // Opening a document: the default program is looked up, none is found (the desktop
     // folders point into work), so nothing starts and the message goes to the seam.
-    const QString xdg = work + QStringLiteral("/xdg");
-    QDir().mkpath(xdg + QStringLiteral("/data"));
-    QDir().mkpath(xdg + QStringLiteral("/config"));
-    QDir().mkpath(xdg + QStringLiteral("/system"));
-    // The system's MIME database and nothing else of the system's: no program to start.
-    if (::symlink("/usr/share/mime",
-                  platform::encodeName(xdg + QStringLiteral("/system/mime")).constData()) != 0)
-        fail(QStringLiteral("cannot link the MIME database"));
-    qputenv("XDG_DATA_HOME", platform::encodeName(xdg + QStringLiteral("/data")));
-    qputenv("XDG_CONFIG_HOME", platform::encodeName(xdg + QStringLiteral("/config")));
-    qputenv("XDG_DATA_DIRS", platform::encodeName(xdg + QStringLiteral("/system")));
-    qputenv("XDG_CONFIG_DIRS", platform::encodeName(xdg + QStringLiteral("/config")));
-    qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
-    show(form, PaneSide::Left, flat);
-    form.txtfilename = QStringLiteral("f1.txt");
-    measureStall("open", [&] {
-        fileops::openSelectedFile(form, PaneSide::Left);
-        // The lookup goes on after the command has returned; the figure covers it.
-        while (platform::opensInProgress() > 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    });
-    if (platform::MessageBoxTest::shown().isEmpty())
-        fail(QStringLiteral("the open of a file with no program gave no message"));
+    if (wanted("open")) {
+        const QString xdg = work + QStringLiteral("/xdg");
+        QDir().mkpath(xdg + QStringLiteral("/data"));
+        QDir().mkpath(xdg + QStringLiteral("/config"));
+        QDir().mkpath(xdg + QStringLiteral("/system"));
+        // The system's MIME database and nothing else of the system's: no program to start.
+        if (::symlink("/usr/share/mime",
+                      platform::encodeName(xdg + QStringLiteral("/system/mime")).constData()) != 0)
+            fail(QStringLiteral("cannot link the MIME database"));
+        qputenv("XDG_DATA_HOME", platform::encodeName(xdg + QStringLiteral("/data")));
+        qputenv("XDG_CONFIG_HOME", platform::encodeName(xdg + QStringLiteral("/config")));
+        qputenv("XDG_DATA_DIRS", platform::encodeName(xdg + QStringLiteral("/system")));
+        qputenv("XDG_CONFIG_DIRS", platform::encodeName(xdg + QStringLiteral("/config")));
+        qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+        show(form, PaneSide::Left, flat);
+        form.txtfilename = QStringLiteral("f1.txt");
+        measureStall("open", [&] {
+            fileops::openSelectedFile(form, PaneSide::Left);
+            // The lookup goes on after the command has returned; the figure covers it.
+            while (platform::opensInProgress() > 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        });
+        if (platform::MessageBoxTest::shown().isEmpty())
+            fail(QStringLiteral("the open of a file with no program gave no message"));
+    }
     QDir(flat).removeRecursively();
     platform::MessageBoxTest::stopRecording();
 }

@@ -107,10 +107,11 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
 
     platform::CopyProgress progress;
     progress.filesTotal.store(names.size());
+    progress.setNameList(&names);
     RunEnd end = RunEnd::Normal;
     // The loop runs off the window's thread so that the window keeps answering; what
     // it shows or updates runs on the window's thread, in the loop's order.
-    const auto loop = [&] {
+    const auto loop = [&](platform::WindowQueue &window, std::atomic<qsizetype> &lateFailure) {
         qint64 bytesBase = 0;
         {
             const auto lengths = platform::fileLengths(sourceDir, names);
@@ -124,11 +125,16 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
             progress.bytesDone.store(bytesBase + done);
             return !progress.cancelRequested.load();
         };
-        for (const QString &name : names) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (const qsizetype failed = lateFailure.load(); failed >= 0) {
+                sourcePath = sourcePrefix + names.at(failed);
+                return RunEnd::Failed;
+            }
+            const QString &name = names.at(i);
             sourcePath = sourcePrefix + name;
             if (progress.cancelRequested.load())
                 return RunEnd::Cancelled;
-            progress.setCurrentName(platform::displayName(name));
+            progress.currentIndex.store(i);
             const QString targetPath = targetPrefix + name;
             // Any entry of that name counts: a hidden file, a directory or a symlink is
             // never copied over or into.
@@ -156,6 +162,16 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
             progress.filesDone.fetch_add(1);
             for (const platform::Drive &drive : paneDrives)
                 platform::prefetchDiskSpace(drive);
+            if (ws.diskStatusReadable(PaneSide::Left) && ws.diskStatusReadable(PaneSide::Right)) {
+                // The panels will be filled: the next file need not wait for them. Should
+                // the window find otherwise after all, the run ends at the next file.
+                window.post([&ws, &lateFailure, i] {
+                    qsizetype none = -1;
+                    if (!updateBothPanels(ws))
+                        lateFailure.compare_exchange_strong(none, i);
+                });
+                continue;
+            }
             bool updated = false;
             platform::runOnWindowThread([&] { updated = updateBothPanels(ws); });
             if (!updated)
@@ -165,7 +181,19 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     };
     if (!names.isEmpty())
         platform::runWithProgress(ws.ownerWindow(), QStringLiteral("ファイルコピー"), progress,
-                                  platform::RunShowDelayMs, [&] { end = loop(); });
+                                  platform::RunShowDelayMs, [&] {
+                                      std::atomic<qsizetype> lateFailure{-1};
+                                      platform::WindowQueue window;
+                                      end = loop(window, lateFailure);
+                                      // The panels of the last files are filled before
+                                      // the run's own end refreshes anything.
+                                      window.drain();
+                                      if (const qsizetype failed = lateFailure.load();
+                                          failed >= 0 && end != RunEnd::Failed) {
+                                          sourcePath = sourcePrefix + names.at(failed);
+                                          end = RunEnd::Failed;
+                                      }
+                                  });
 
     if (end == RunEnd::Normal) {
         // Only the left-to-right direction reads the panels once more at the end.

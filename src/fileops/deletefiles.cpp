@@ -51,14 +51,17 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
 
     platform::CopyProgress progress;
     progress.filesTotal.store(names.size());
+    progress.setNameList(&names);
     // The loop runs off the window's thread so that the window keeps answering; the
     // questions, messages and panels run on the window's thread, in the loop's order.
-    const auto loop = [&] {
-        for (const QString &name : names) {
+    // Questions and messages wait for the user; the panels are handed over without
+    // waiting (a failed update changes nothing in a delete run).
+    const auto loop = [&](platform::WindowQueue &window) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
             if (progress.cancelRequested.load())
                 return;
-            const QString path = prefix + name;
-            progress.setCurrentName(platform::displayName(name));
+            const QString path = prefix + names.at(i);
+            progress.currentIndex.store(i);
             bool confirmed = true;
             if (ask)
                 platform::runOnWindowThread([&] {
@@ -72,17 +75,16 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
             progress.filesDone.fetch_add(1);
             if (!confirmed)
                 continue;
-            const int error = platform::removeFile(path);
-            if (!error) {
-                for (const platform::Drive &drive : paneDrives)
-                    platform::prefetchDiskSpace(drive);
-            }
-            platform::runOnWindowThread([&] {
-                if (error) {
-                    // Told, and the next selected file is still offered.
+            if (const int error = platform::removeFile(path)) {
+                // Told, and the next selected file is still offered.
+                platform::runOnWindowThread([&] {
                     reportChangeFailure(ws.ownerWindow(), Change::DeleteFile, path, error);
-                    return;
-                }
+                });
+                continue;
+            }
+            for (const platform::Drive &drive : paneDrives)
+                platform::prefetchDiskSpace(drive);
+            window.post([&ws] {
                 ws.UpdateDiskStatus(panes::PaneSide::Left);
                 ws.UpdateDiskStatus(panes::PaneSide::Right);
             });
@@ -90,7 +92,13 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
     };
     if (!names.isEmpty())
         platform::runWithProgress(ws.ownerWindow(), QStringLiteral("ファイル削除"), progress,
-                                  platform::RunShowDelayMs, loop);
+                                  platform::RunShowDelayMs, [&] {
+                                      platform::WindowQueue window;
+                                      loop(window);
+                                      // The last panels are filled before the lists are
+                                      // refreshed.
+                                      window.drain();
+                                  });
 
     ws.pane(panes::PaneSide::Left).file->Refresh();
     ws.pane(panes::PaneSide::Right).file->Refresh();

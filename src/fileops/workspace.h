@@ -18,6 +18,10 @@ public:
     // Fills the side's two status panels; false when the drive cannot be queried,
     // leaving the panels as they were.
     virtual bool UpdateDiskStatus(panes::PaneSide side) = 0;
+    // Whether UpdateDiskStatus(side) would fill the panels now. Asked by a run on its
+    // worker thread while the window is held: as long as the answer is yes, the run hands
+    // the panel updates to the window's thread without waiting for each one.
+    virtual bool diskStatusReadable(panes::PaneSide side) = 0;
     virtual QWidget *ownerWindow() = 0;
 };
 

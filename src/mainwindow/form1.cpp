@@ -259,6 +259,14 @@ bool Form1::UpdateDiskStatus(PaneSide side)
     return true;
 }
 
+bool Form1::diskStatusReadable(PaneSide side)
+{
+    // The drive text does not change while a run holds the window; the figures come from
+    // the run's own reading when it has just made one.
+    const auto drive = platform::driveByText(pane(side).drive->Drive());
+    return drive && platform::askDiskSpace(*drive).state != platform::SpaceAnswer::Failed;
+}
+
 QLabel *Form1::statusPanel(int number) const
 {
     return number >= 1 && number <= 4 ? m_panels[number - 1] : nullptr;

@@ -53,6 +53,7 @@ public:
     panes::Pane &pane(panes::PaneSide side) override;
     settings::SettingsRecord &record() override { return m_record; }
     bool UpdateDiskStatus(panes::PaneSide side) override;
+    bool diskStatusReadable(panes::PaneSide side) override;
     QWidget *ownerWindow() override { return this; }
     QStatusBar *statusBar1() const { return m_statusBar; }
     QLabel *statusPanel(int number) const; // 1 to 4

@@ -44,9 +44,18 @@ void CopyProgress::setCurrentName(const QString &name)
     m_name = name;
 }
 
+void CopyProgress::setNameList(const QList<QString> *names)
+{
+    QMutexLocker lock(&m_mutex);
+    m_names = names;
+}
+
 QString CopyProgress::currentName() const
 {
     QMutexLocker lock(&m_mutex);
+    const qint64 index = currentIndex.load();
+    if (m_names && index >= 0 && index < m_names->size())
+        return displayName(m_names->at(index));
     return m_name;
 }
 
@@ -195,6 +204,38 @@ void runOnWindowThread(const std::function<void()> &fn)
     }
     QMetaObject::invokeMethod(
         app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+}
+
+WindowQueue::~WindowQueue()
+{
+    drain();
+}
+
+void WindowQueue::post(std::function<void()> fn)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        fn();
+        return;
+    }
+    if (m_queued.load() >= MaxQueued)
+        drain();
+    m_queued.fetch_add(1);
+    QMetaObject::invokeMethod(
+        app,
+        [this, fn = std::move(fn)] {
+            fn();
+            m_queued.fetch_sub(1);
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowQueue::drain()
+{
+    // Posted events run in the order they were posted: once this one has run, so has
+    // every piece before it.
+    if (m_queued.load() > 0)
+        runOnWindowThread([] {});
 }
 
 CopyResult copyFileShowingProgress(QWidget *owner, const QString &source, const QString &target)

@@ -31,11 +31,17 @@ public:
     std::atomic<bool> cancelRequested{false};
 
     void setCurrentName(const QString &name);
+    // For a run over a list of names (which must outlive the run): the name being
+    // handled is names->at(currentIndex), so a file costs the worker no copy or lock.
+    void setNameList(const QList<QString> *names);
+    std::atomic<qint64> currentIndex{-1};
+    // The name to show, in its escaped form.
     QString currentName() const;
 
 private:
     mutable QMutex m_mutex;
     QString m_name;
+    const QList<QString> *m_names = nullptr;
 };
 
 // The progress window (`frmCopyProgress`): the name being copied (`lblCurrent`), the
@@ -83,6 +89,30 @@ void runWithProgress(QWidget *owner, const QString &title, CopyProgress &progres
 // From a worker of runWithProgress: runs fn on the window thread (for a question or a
 // message) and waits for it. On the window thread itself fn simply runs.
 void runOnWindowThread(const std::function<void()> &fn);
+
+// From a worker of runWithProgress: hands work to the window thread without waiting for
+// it. Each piece runs after everything the worker handed over before it, whether posted
+// here or run through runOnWindowThread, so the window sees the loop's order. At most
+// MaxQueued pieces wait at a time; beyond that the worker waits until the window has
+// caught up, so the window never has a long backlog to work through in one go. On the
+// window thread itself a piece simply runs. Destroying the queue waits for all of it.
+class WindowQueue
+{
+public:
+    static constexpr int MaxQueued = 32;
+
+    WindowQueue() = default;
+    ~WindowQueue();
+    WindowQueue(const WindowQueue &) = delete;
+    WindowQueue &operator=(const WindowQueue &) = delete;
+
+    void post(std::function<void()> fn);
+    // Returns once every piece posted so far has run.
+    void drain();
+
+private:
+    std::atomic<int> m_queued{0};
+};
 
 // How long a run over many files waits before its progress window shows: a short run
 // ends unseen.

@@ -37,6 +37,7 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(updateDelayMs));
         return m_form.UpdateDiskStatus(side);
     }
+    bool diskStatusReadable(PaneSide side) override { return m_form.diskStatusReadable(side); }
     QWidget *ownerWindow() override { return &m_form; }
 
     QList<QString> updates;

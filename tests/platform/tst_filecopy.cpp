@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -147,6 +148,7 @@ private Q_SLOTS:
     void fileSizeLimitRemovesPartialTarget();
     void smallFileCopiesWithoutWindow();
     void progressWindowShowsAndCancels();
+    void windowQueueKeepsTheLoopsOrder();
     void texts_data();
     void texts();
 
@@ -593,6 +595,41 @@ void TestFileCopy::smallFileCopiesWithoutWindow()
     QVERIFY(r.ok());
     QVERIFY(onWindowThread);
     QVERIFY(!windowSeen);
+}
+
+// A run hands panel updates to the window without waiting and waits for its questions:
+// the window thread runs them all in the loop's order, never more than MaxQueued behind,
+// and the queue is worked off before the run returns.
+void TestFileCopy::windowQueueKeepsTheLoopsOrder()
+{
+    QList<int> ran;
+    QList<bool> onWindowThread;
+    std::atomic<int> posted{0};
+    int mostBehind = 0;
+    platform::CopyProgress progress;
+    platform::runWithProgress(nullptr, QStringLiteral("test"), progress, 0, [&] {
+        platform::WindowQueue window;
+        for (int i = 0; i < 2000; ++i) {
+            const auto note = [&, i] {
+                mostBehind = std::max(mostBehind, posted.load() - int(ran.size()));
+                ran.append(i);
+                onWindowThread.append(QThread::currentThread() == qApp->thread());
+            };
+            if (i % 100 == 99) {
+                posted.fetch_add(1);
+                platform::runOnWindowThread(note); // a question: the loop waits for it
+            } else {
+                posted.fetch_add(1);
+                window.post(note);
+            }
+        }
+    });
+    QCOMPARE(ran.size(), 2000);
+    for (int i = 0; i < 2000; ++i)
+        QCOMPARE(ran.at(i), i);
+    QVERIFY(!onWindowThread.contains(false));
+    QVERIFY2(mostBehind <= platform::WindowQueue::MaxQueued + 1,
+             qPrintable(QString::number(mostBehind)));
 }
 
 // A large copy runs beside a window that keeps painting: the test's own timer sees the

@@ -34,6 +34,11 @@ bool LoggingForm::UpdateDiskStatus(panes::PaneSide side)
     return diskReadable;
 }
 
+bool LoggingForm::diskStatusReadable(panes::PaneSide)
+{
+    return diskReadable;
+}
+
 void LoggingForm::startLog()
 {
     flushMessages();

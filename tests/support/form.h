@@ -18,6 +18,8 @@ public:
     LoggingForm();
 
     bool UpdateDiskStatus(panes::PaneSide side) override;
+    // Answers diskReadable, so that a run learns of a failing panel before it goes on.
+    bool diskStatusReadable(panes::PaneSide side) override;
 
     // Logs from now on, starting from an empty log.
     void startLog();
