@@ -30,7 +30,9 @@ const qint64 Large = qint64(3) << 20;
 
 // Both copy engines under faults the kernel itself makes, each in a process of its own:
 // the copy fails with the system's reason, the process lives, and nothing of the copy
-// is left in the target folder, not even a temporary file.
+// is left in the target folder, not even a temporary file. The same for the changes a
+// pane makes (delete, make, rename), and for an entry another program replaces between
+// the pane's listing and the change.
 class TestRealFaults : public QObject
 {
     Q_OBJECT
