@@ -74,7 +74,9 @@ protected:
         }
         panes::DirListBox *dir = workspace().pane(side()).dir;
         const QString from = dir->Path();
-        if (const int error = platform::renameNoReplace(from, to)) {
+        // The trailing separator lets only a directory be renamed: a file or a symlink
+        // put in its place since the pane listed it fails with ENOTDIR.
+        if (const int error = platform::renameNoReplace(from + platform::Separator, to)) {
             reportRenameFailure(this, Change::RenameDirectory, from, to, error);
             return;
         }

@@ -1,19 +1,34 @@
 // The program the real-fault tests start in a process of its own. It makes a fault real
 // (its own mount namespace with a small tmpfs or a read-only bind mount, a file-size
-// limit, the unprivileged user 65534), starts as the application does, runs one copy and
-// prints what happened, one line each:
+// limit, the unprivileged user 65534), starts as the application does, runs one copy or
+// one change of the main window's left pane and prints what happened, one line each:
 //
-//   faultchild [--tmpfs DIR BYTES] [--readonly DIR] [--fsize BYTES] [--user] [--slow]
-//              [--list DIR] CASE...
+//   faultchild [--tmpfs DIR OPTIONS] [--readonly DIR] [--fsize BYTES] [--user] [--slow]
+//              [--list DIR] [--replace PATH gone|file|dir|link:TARGET] CASE...
 //   file SOURCE TARGET     "result OUTCOME ERRNO" (CopyOutcome as a number)
-//   tree SOURCE TARGETDIR  "message TEXT" for each message shown (line breaks as " | ")
+//   tree SOURCE TARGETDIR
+//   delete DIR NAME...     the files NAME of DIR selected and deleted (Check1 on)
+//   rmdir DIR              DIR deleted, answering Yes
+//   mkdir DIR NAME         NAME typed into the make-directory dialog, answering Yes
+//   renfile DIR FROM TO    FROM selected, TO typed into the rename-file dialog
+//   rendir DIR TO          the path TO typed into the rename-directory dialog
 //   idle                   "ready", then waits for the event loop to end
+// After a case: "message TEXT" (line breaks as " | ") and "box STYLE<tab>TITLE<tab>TEXT"
+// for each message shown, and for the changes "usable DIR" when the main window is still
+// enabled with no modal window left, DIR being what its left pane shows.
+// --replace removes PATH and puts in its place what it names (nothing, an empty file,
+// an empty directory, a symlink to TARGET) after the pane has listed its directory and
+// before the change runs, as another program might.
 // --slow prints "midway" after the first chunk of a copy and lets each later chunk take
 // a while, so that a signal can arrive in the middle. After the event loop has ended:
 // "left PATH SIZE" for every entry under --list DIR (directories with size -1), and the
 // exit code is the event loop's. Exit code 77 with the reason on stderr: the machine
 // refused to set the fault up.
 #include "app/application.h"
+#include "fileops/operations.h"
+#include "mainwindow/form1.h"
+#include "panes/dirlistbox.h"
+#include "panes/filelistbox.h"
 #include "platform/copyprogress.h"
 #include "platform/filecopy.h"
 #include "platform/messagebox.h"
@@ -21,7 +36,10 @@
 #include "platform/treecopy.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cerrno>
@@ -80,6 +98,83 @@ void listTree(const QString &dir)
         say(line);
 }
 
+// A replacement that cannot be made is a fault of the test, not a refusal of the machine.
+void replaceEntry(const QString &path, const QString &kind)
+{
+    const QByteArray name = QFile::encodeName(path);
+    bool done = ::unlink(name.constData()) == 0 || ::rmdir(name.constData()) == 0;
+    if (kind == QLatin1String("file"))
+        done = done && QFile(path).open(QIODevice::WriteOnly);
+    else if (kind == QLatin1String("dir"))
+        done = done && ::mkdir(name.constData(), 0755) == 0;
+    else if (kind.startsWith(QLatin1String("link:")))
+        done = done && ::symlink(QFile::encodeName(kind.mid(5)).constData(), name.constData()) == 0;
+    if (!done) {
+        std::fprintf(stderr, "cannot replace %s: %s\n", name.constData(), std::strerror(errno));
+        std::exit(2);
+    }
+}
+
+// Types text into the open dialog called name and presses its OK.
+void submitInDialog(mainwindow::Form1 &form, const char *name, const QString &text)
+{
+    for (QDialog *dialog : form.findChildren<QDialog *>(QLatin1String(name))) {
+        if (!dialog->isVisible())
+            continue;
+        dialog->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(text);
+        dialog->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        return;
+    }
+    say(QStringLiteral("no dialog ") + QLatin1String(name));
+}
+
+bool isChange(const QString &kind)
+{
+    return QStringList{QStringLiteral("delete"), QStringLiteral("rmdir"), QStringLiteral("mkdir"),
+                       QStringLiteral("renfile"), QStringLiteral("rendir")}
+        .contains(kind);
+}
+
+// Runs one change of the left pane.
+void runChange(mainwindow::Form1 &form, const QStringList &args, const QString &replacePath,
+               const QString &replaceKind)
+{
+    const QString kind = args.value(0);
+    panes::Pane &pane = form.pane(panes::PaneSide::Left);
+    const QString dir = args.value(1);
+    if (!pane.dir->setPath(dir) || !pane.file->setPath(dir))
+        say(QStringLiteral("cannot show ") + dir);
+    if (kind == QLatin1String("delete")) {
+        for (int row = 0; row < pane.file->ListCount(); ++row)
+            pane.file->setSelected(row, args.mid(2).contains(pane.file->List(row)));
+    } else if (kind == QLatin1String("renfile")) {
+        *pane.selectedFile = args.value(2);
+    }
+    if (!replacePath.isEmpty())
+        replaceEntry(replacePath, replaceKind);
+
+    if (kind == QLatin1String("delete")) {
+        form.record().Check1 = true;
+        fileops::deleteSelectedFiles(form, panes::PaneSide::Left);
+    } else if (kind == QLatin1String("rmdir")) {
+        platform::MessageBoxTest::queueAnswer(platform::IdYes);
+        fileops::deleteDirectory(form, panes::PaneSide::Left);
+    } else if (kind == QLatin1String("mkdir")) {
+        fileops::showMakeDirectoryDialog(form, panes::PaneSide::Left);
+        platform::MessageBoxTest::queueAnswer(platform::IdYes);
+        submitInDialog(form, "Form3", args.value(2));
+    } else if (kind == QLatin1String("renfile")) {
+        fileops::renameFileCommand(form, panes::PaneSide::Left);
+        submitInDialog(form, "Form13", args.value(3));
+    } else {
+        fileops::renameDirectoryCommand(form, panes::PaneSide::Left);
+        submitInDialog(form, "Form15", args.value(2));
+    }
+    QCoreApplication::processEvents();
+    if (form.isEnabled() && !QApplication::activeModalWidget())
+        say(QStringLiteral("usable ") + panes::paneDirectory(pane));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -90,13 +185,15 @@ int main(int argc, char *argv[])
     bool slow = false;
     bool user = false;
     QString listDir;
+    QString replacePath;
+    QString replaceKind;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("--tmpfs")) {
             const QByteArray dir = args.takeFirst().toLocal8Bit();
-            const QByteArray size = "size=" + args.takeFirst().toLocal8Bit();
+            const QByteArray options = args.takeFirst().toLocal8Bit();
             ownMountNamespace();
-            if (::mount("tmpfs", dir.constData(), "tmpfs", 0, size.constData()) != 0)
+            if (::mount("tmpfs", dir.constData(), "tmpfs", 0, options.constData()) != 0)
                 refuse("mount -t tmpfs");
             ::chmod(dir.constData(), 0755);
         } else if (option == QLatin1String("--readonly")) {
@@ -117,6 +214,9 @@ int main(int argc, char *argv[])
             slow = true;
         } else if (option == QLatin1String("--list")) {
             listDir = args.takeFirst();
+        } else if (option == QLatin1String("--replace")) {
+            replacePath = args.takeFirst();
+            replaceKind = args.takeFirst();
         }
     }
     // Last, so that the mounts are made with the rights to make them.
@@ -138,9 +238,15 @@ int main(int argc, char *argv[])
             });
     }
 
+    // Only the changes need the main window; it is shown, as a user would see it.
+    std::unique_ptr<mainwindow::Form1> form;
     QTimer::singleShot(0, &application, [&] {
         const QString kind = args.value(0);
-        if (kind == QLatin1String("file")) {
+        if (isChange(kind)) {
+            form = std::make_unique<mainwindow::Form1>();
+            form->show();
+            runChange(*form, args, replacePath, replaceKind);
+        } else if (kind == QLatin1String("file")) {
             const platform::CopyResult r =
                 platform::copyFileShowingProgress(nullptr, args.value(1), args.value(2));
             say(QStringLiteral("result %1 %2").arg(int(r.outcome)).arg(r.error));
@@ -152,7 +258,9 @@ int main(int argc, char *argv[])
         }
         for (const platform::ShownMessage &m : platform::MessageBoxTest::shown()) {
             QString text = m.text;
-            say(QStringLiteral("message ") + text.replace(QLatin1Char('\n'), QLatin1String(" | ")));
+            text.replace(QLatin1Char('\n'), QLatin1String(" | "));
+            say(QStringLiteral("message ") + text);
+            say(QStringLiteral("box %1\t%2\t%3").arg(m.style).arg(m.title, text));
         }
         // A signal that came during the copy has already ended the loop with its code.
         if (!platform::terminationSignal())

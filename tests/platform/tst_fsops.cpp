@@ -61,6 +61,8 @@ private Q_SLOTS:
     void rename();
     void renameKeepsRawName_data();
     void renameKeepsRawName();
+    void renameWithSeparatorOnlyADirectory_data();
+    void renameWithSeparatorOnlyADirectory();
     void changes_data();
     void changes();
     void bareName_data();
@@ -164,6 +166,45 @@ void TestFsOps::renameKeepsRawName()
     QCOMPARE(lstat((platform::encodeName(m_dir) + "/\xff\xfe.txt").constData(), &st), 0);
     QCOMPARE(qint64(st.st_size), qint64(5));
     QCOMPARE(lstat((platform::encodeName(m_dir) + "/caf\xe9.txt").constData(), &st), -1);
+}
+
+void TestFsOps::renameWithSeparatorOnlyADirectory_data()
+{
+    QTest::addColumn<bool>("fallback");
+    QTest::addColumn<QString>("source"); // "dir", "file" or "link" (to a directory)
+    QTest::addColumn<int>("error");
+    for (const bool fallback : {false, true}) {
+        const char *way = fallback ? "fallback: " : "kernel: ";
+        QTest::addRow("%sdirectory", way) << fallback << QStringLiteral("dir") << 0;
+        QTest::addRow("%sfile", way) << fallback << QStringLiteral("file") << ENOTDIR;
+        QTest::addRow("%ssymlink to a directory", way)
+            << fallback << QStringLiteral("link") << ENOTDIR;
+    }
+}
+
+// A source path ending in the separator is renamed only when it is a directory itself,
+// as the rename-directory dialog relies on.
+void TestFsOps::renameWithSeparatorOnlyADirectory()
+{
+    QFETCH(bool, fallback);
+    QFETCH(QString, source);
+    QFETCH(int, error);
+
+    const QString from = m_dir + QStringLiteral("/a");
+    const QString to = m_dir + QStringLiteral("/b");
+    makeDir(m_dir, QStringLiteral("target"));
+    if (source == QLatin1String("dir"))
+        makeDir(m_dir, QStringLiteral("a"));
+    else if (source == QLatin1String("file"))
+        makeFile(m_dir, QStringLiteral("a"), 3);
+    else
+        QVERIFY(QFile::link(m_dir + QStringLiteral("/target"), from));
+    const RenameFn fn = fallback ? platform::renameNoReplaceFallback : platform::renameNoReplace;
+
+    QCOMPARE(fn(from + QLatin1Char('/'), to), error);
+    QCOMPARE(entryAt(from) == Entry::None, error == 0);
+    QCOMPARE(entryAt(to) == Entry::None, error != 0);
+    QCOMPARE(entryAt(m_dir + QStringLiteral("/target")), Entry::Directory);
 }
 
 void TestFsOps::changes_data()

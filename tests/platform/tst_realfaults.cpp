@@ -21,6 +21,7 @@ enum class Fault
     ReadOnly,
     PermissionDenied,
     FileSizeLimit,
+    Replaced, // no fault of the kernel: an entry is replaced by another program
 };
 
 const qint64 Large = qint64(3) << 20;
@@ -29,7 +30,9 @@ const qint64 Large = qint64(3) << 20;
 
 // Both copy engines under faults the kernel itself makes, each in a process of its own:
 // the copy fails with the system's reason, the process lives, and nothing of the copy
-// is left in the target folder, not even a temporary file.
+// is left in the target folder, not even a temporary file. The same for the changes a
+// pane makes (delete, make, rename), and for an entry another program replaces between
+// the pane's listing and the change.
 class TestRealFaults : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,8 @@ private Q_SLOTS:
     void init();
     void targetFaults_data();
     void targetFaults();
+    void changeFaults_data();
+    void changeFaults();
     void termination_data();
     void termination();
 
@@ -103,6 +108,8 @@ void TestRealFaults::targetFaults()
     case Fault::FileSizeLimit:
         setup.fileSizeLimit = qint64(1) << 20;
         break;
+    case Fault::Replaced:
+        break;
     }
     const QStringList args =
         tree ? QStringList{QStringLiteral("tree"), m_src + QStringLiteral("/tree"), m_dst}
@@ -129,6 +136,251 @@ void TestRealFaults::targetFaults()
         QCOMPARE(report.with(QStringLiteral("left")), QStringList());
     }
     QCOMPARE(testsupport::fileBytes(m_src + QStringLiteral("/big.bin")).size(), Large);
+}
+
+namespace {
+
+// Every entry under root, symlinks not followed: "name=content" for a file, "name/" for a
+// directory, "name->target" for a symlink, sorted.
+QStringList entriesWithContent(const QString &root, const QString &prefix = QString())
+{
+    QStringList out;
+    const QFileInfoList infos = QDir(root).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                         QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : infos) {
+        const QString name = prefix + info.fileName();
+        if (info.isSymLink()) {
+            out << name + QStringLiteral("->") + info.symLinkTarget().mid(root.size() + 1);
+        } else if (info.isDir()) {
+            out << name + QLatin1Char('/');
+            out << entriesWithContent(info.filePath(), name + QLatin1Char('/'));
+        } else {
+            out << name + QLatin1Char('=') +
+                       QString::fromUtf8(testsupport::fileBytes(info.filePath()));
+        }
+    }
+    out.sort();
+    return out;
+}
+
+struct ChangeTexts
+{
+    const char *action;
+    const char *title;
+};
+
+} // namespace
+
+void TestRealFaults::changeFaults_data()
+{
+    QTest::addColumn<QString>("change");  // a case of the fault child
+    QTest::addColumn<QString>("paneDir"); // under work; empty for work itself
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("replaced"); // under work, with Fault::Replaced
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<int>("error"); // of the failure the user is told; 0 for none
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("shownAfter"); // what the pane shows, under work
+
+    // work holds a.txt, b.txt and the empty folders other and sub.
+    const QStringList before{QStringLiteral("a.txt=alpha"), QStringLiteral("b.txt=bravo"),
+                             QStringLiteral("other/"), QStringLiteral("sub/")};
+    const auto with = [&](const QStringList &gone, const QStringList &come) {
+        QStringList list = before;
+        for (const QString &entry : gone)
+            list.removeAll(entry);
+        list << come;
+        list.sort();
+        return list;
+    };
+    const QString a = QStringLiteral("a.txt");
+    const QString sub = QStringLiteral("sub");
+    const QString none;
+    const int ro = int(Fault::ReadOnly);
+    const int denied = int(Fault::PermissionDenied);
+    const int replaced = int(Fault::Replaced);
+    const QStringList aGone{QStringLiteral("a.txt=alpha")};
+    const QStringList subGone{QStringLiteral("sub/")};
+
+    // Delete the selected file a.txt.
+    const QString del = QStringLiteral("delete");
+    QTest::newRow("delete files, read-only")
+        << del << none << ro << none << none << EROFS << before << none;
+    QTest::newRow("delete files, permission denied")
+        << del << none << denied << none << none << EACCES << before << none;
+    QTest::newRow("delete files, the file vanished")
+        << del << none << replaced << a << QStringLiteral("gone") << ENOENT << with(aGone, {})
+        << none;
+    QTest::newRow("delete files, the file became a folder")
+        << del << none << replaced << a << QStringLiteral("dir") << EISDIR
+        << with(aGone, {QStringLiteral("a.txt/")}) << none;
+    // The name the user chose goes; what the link points at stays.
+    QTest::newRow("delete files, the file became a symlink")
+        << del << none << replaced << a << QStringLiteral("link:b.txt") << 0 << with(aGone, {})
+        << none;
+
+    // Delete the current directory sub.
+    const QString rmdir = QStringLiteral("rmdir");
+    QTest::newRow("delete directory, read-only")
+        << rmdir << sub << ro << none << none << EROFS << before << sub;
+    QTest::newRow("delete directory, permission denied")
+        << rmdir << sub << denied << none << none << EACCES << before << sub;
+    QTest::newRow("delete directory, the folder vanished")
+        << rmdir << sub << replaced << sub << QStringLiteral("gone") << ENOENT << with(subGone, {})
+        << sub;
+    QTest::newRow("delete directory, the folder became a file")
+        << rmdir << sub << replaced << sub << QStringLiteral("file") << ENOTDIR
+        << with(subGone, {QStringLiteral("sub=")}) << sub;
+    QTest::newRow("delete directory, the folder became a symlink")
+        << rmdir << sub << replaced << sub << QStringLiteral("link:other") << ENOTDIR
+        << with(subGone, {QStringLiteral("sub->other")}) << sub;
+
+    // Make the directory new in the pane's directory.
+    const QString mkdir = QStringLiteral("mkdir");
+    QTest::newRow("make directory, full disk")
+        << mkdir << QStringLiteral("full") << int(Fault::FullDisk) << none << none << ENOSPC
+        << with({}, {QStringLiteral("full/")}) << QStringLiteral("full");
+    QTest::newRow("make directory, read-only")
+        << mkdir << none << ro << none << none << EROFS << before << none;
+    QTest::newRow("make directory, permission denied")
+        << mkdir << none << denied << none << none << EACCES << before << none;
+    QTest::newRow("make directory, the folder vanished")
+        << mkdir << sub << replaced << sub << QStringLiteral("gone") << ENOENT << with(subGone, {})
+        << sub;
+    QTest::newRow("make directory, the folder became a file")
+        << mkdir << sub << replaced << sub << QStringLiteral("file") << ENOTDIR
+        << with(subGone, {QStringLiteral("sub=")}) << sub;
+    // Made where the link leads, as the path now says.
+    QTest::newRow("make directory, the folder became a symlink")
+        << mkdir << sub << replaced << sub << QStringLiteral("link:other") << 0
+        << with(subGone, {QStringLiteral("sub->other"), QStringLiteral("other/new/")}) << sub;
+
+    // Rename the selected file a.txt to c.txt.
+    const QString renfile = QStringLiteral("renfile");
+    QTest::newRow("rename file, read-only")
+        << renfile << none << ro << none << none << EROFS << before << none;
+    QTest::newRow("rename file, permission denied")
+        << renfile << none << denied << none << none << EACCES << before << none;
+    QTest::newRow("rename file, the file vanished")
+        << renfile << none << replaced << a << QStringLiteral("gone") << ENOENT << with(aGone, {})
+        << none;
+    // The name is renamed, whatever it now names; nothing is lost.
+    QTest::newRow("rename file, the file became a folder")
+        << renfile << none << replaced << a << QStringLiteral("dir") << 0
+        << with(aGone, {QStringLiteral("c.txt/")}) << none;
+    QTest::newRow("rename file, the file became a symlink")
+        << renfile << none << replaced << a << QStringLiteral("link:b.txt") << 0
+        << with(aGone, {QStringLiteral("c.txt->b.txt")}) << none;
+
+    // Rename the current directory sub to work/renamed.
+    const QString rendir = QStringLiteral("rendir");
+    QTest::newRow("rename directory, read-only")
+        << rendir << sub << ro << none << none << EROFS << before << sub;
+    QTest::newRow("rename directory, permission denied")
+        << rendir << sub << denied << none << none << EACCES << before << sub;
+    QTest::newRow("rename directory, the folder vanished")
+        << rendir << sub << replaced << sub << QStringLiteral("gone") << ENOENT << with(subGone, {})
+        << sub;
+    // Only a directory is renamed: the pane's folder is gone, and the entry in its place
+    // is not what the user saw.
+    QTest::newRow("rename directory, the folder became a file")
+        << rendir << sub << replaced << sub << QStringLiteral("file") << ENOTDIR
+        << with(subGone, {QStringLiteral("sub=")}) << sub;
+    QTest::newRow("rename directory, the folder became a symlink")
+        << rendir << sub << replaced << sub << QStringLiteral("link:other") << ENOTDIR
+        << with(subGone, {QStringLiteral("sub->other")}) << sub;
+}
+
+// Each change of a pane under a fault: the files that were there stay, with their
+// contents, unless the user asked for them to go; nothing half-made is left; a failure
+// is told in the one failure form; the window goes on.
+void TestRealFaults::changeFaults()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, paneDir);
+    QFETCH(int, fault);
+    QFETCH(QString, replaced);
+    QFETCH(QString, replacement);
+    QFETCH(int, error);
+    QFETCH(QStringList, after);
+    QFETCH(QString, shownAfter);
+
+    const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
+    testsupport::putFile(work + QStringLiteral("/a.txt"), "alpha");
+    testsupport::putFile(work + QStringLiteral("/b.txt"), "bravo");
+    testsupport::makeDir(work, QStringLiteral("other"));
+    testsupport::makeDir(work, QStringLiteral("sub"));
+    const auto under = [&](const QString &rel) {
+        return rel.isEmpty() ? work : work + QLatin1Char('/') + rel;
+    };
+    const QString dir = under(paneDir);
+
+    RealFault setup;
+    switch (Fault(fault)) {
+    case Fault::FullDisk:
+        // Room for the root folder and nothing more.
+        testsupport::makeDir(work, paneDir);
+        setup.tmpfsDir = dir;
+        setup.tmpfsBytes = qint64(1) << 20;
+        setup.tmpfsInodes = 1;
+        setup.listDir = dir;
+        break;
+    case Fault::ReadOnly:
+        setup.readOnlyDir = work;
+        break;
+    case Fault::PermissionDenied:
+        setup.unprivileged = true;
+        break;
+    case Fault::FileSizeLimit:
+        break;
+    case Fault::Replaced:
+        setup.replacePath = under(replaced);
+        setup.replaceWith = replacement;
+        break;
+    }
+
+    QStringList args{change, dir};
+    QString subject = dir;
+    ChangeTexts texts{"ディレクトリを削除", "ディレクトリ削除エラー"};
+    QStringList questions;
+    if (change == QLatin1String("delete")) {
+        args << QStringLiteral("a.txt");
+        subject = dir + QStringLiteral("/a.txt");
+        texts = {"ファイルを削除", "ファイル削除エラー"};
+    } else if (change == QLatin1String("rmdir")) {
+        questions << QStringLiteral("292\tディレクトリの削除\t") + dir +
+                         QStringLiteral(" を削除します");
+    } else if (change == QLatin1String("mkdir")) {
+        args << QStringLiteral("new");
+        subject = dir + QStringLiteral("/new");
+        texts = {"ディレクトリを作成", "ディレクトリ作成エラー"};
+        questions << QStringLiteral("36\tディレクトリー作成\tディレクトリ作成してよろしいですか？");
+    } else if (change == QLatin1String("renfile")) {
+        args << QStringLiteral("a.txt") << QStringLiteral("c.txt");
+        subject = dir + QStringLiteral("/a.txt → ") + dir + QStringLiteral("/c.txt");
+        texts = {"ファイル名を変更", "ファイル名変更エラー"};
+    } else {
+        const QString to = work + QStringLiteral("/renamed");
+        args << to;
+        subject = dir + QStringLiteral(" → ") + to;
+        texts = {"ディレクトリ名を変更", "ディレクトリ名変更エラー"};
+    }
+
+    const ChildReport report = testsupport::runWithRealFault(setup, args);
+    SKIP_IF_REFUSED(report);
+    QVERIFY2(!report.crashed, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(report.exitCode, 0);
+
+    QStringList boxes = questions;
+    if (error)
+        boxes << QStringLiteral("48\t") + QString::fromUtf8(texts.title) + QLatin1Char('\t') +
+                     subject + QStringLiteral(" | ") + QString::fromUtf8(texts.action) +
+                     QStringLiteral("できませんでした：") + platform::errorText(error);
+    QCOMPARE(report.with(QStringLiteral("box")), boxes);
+    QCOMPARE(report.with(QStringLiteral("usable")), QStringList{under(shownAfter)});
+    QCOMPARE(entriesWithContent(work), after);
+    // Nothing was left on the full disk either.
+    QCOMPARE(report.with(QStringLiteral("left")), QStringList());
 }
 
 void TestRealFaults::termination_data()

@@ -20,8 +20,12 @@ ChildReport runWithRealFault(const RealFault &fault, const QStringList &caseArgs
                              const std::function<void(const QString &, qint64)> &onLine)
 {
     QStringList args;
-    if (!fault.tmpfsDir.isEmpty())
-        args << QStringLiteral("--tmpfs") << fault.tmpfsDir << QString::number(fault.tmpfsBytes);
+    if (!fault.tmpfsDir.isEmpty()) {
+        QString options = QStringLiteral("size=") + QString::number(fault.tmpfsBytes);
+        if (fault.tmpfsInodes > 0)
+            options += QStringLiteral(",nr_inodes=") + QString::number(fault.tmpfsInodes);
+        args << QStringLiteral("--tmpfs") << fault.tmpfsDir << options;
+    }
     if (!fault.readOnlyDir.isEmpty())
         args << QStringLiteral("--readonly") << fault.readOnlyDir;
     if (fault.fileSizeLimit >= 0)
@@ -30,6 +34,8 @@ ChildReport runWithRealFault(const RealFault &fault, const QStringList &caseArgs
         args << QStringLiteral("--user");
     if (fault.slow)
         args << QStringLiteral("--slow");
+    if (!fault.replacePath.isEmpty())
+        args << QStringLiteral("--replace") << fault.replacePath << fault.replaceWith;
     if (!fault.listDir.isEmpty())
         args << QStringLiteral("--list") << fault.listDir;
     args << caseArgs;
