@@ -50,11 +50,11 @@ bool globAscii(const QByteArray &pattern, const char *name, std::uint32_t length
     qsizetype i = 0, starP = -1;
     std::uint32_t n = 0, starN = 0;
     while (n < length) {
-        if (i < np && (p[i] == '?' || p[i] == lowerAscii(name[n]))) {
-            ++i, ++n;
-        } else if (i < np && p[i] == '*') {
+        if (i < np && p[i] == '*') {
             starP = i++;
             starN = n;
+        } else if (i < np && (p[i] == '?' || p[i] == lowerAscii(name[n]))) {
+            ++i, ++n;
         } else if (starP >= 0) {
             i = starP + 1;
             n = ++starN;

@@ -16,14 +16,15 @@ bool globMatch(QStringView pattern, QStringView name)
 {
     qsizetype p = 0, n = 0, starP = -1, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == QLatin1Char('?')) {
+        // "*" first: a name may hold a "*" itself, which the star must not take as a letter.
+        if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('?')) {
             ++p;
             n += charLength(name, n);
         } else if (p < pattern.size() && pattern[p] == name[n]) {
             ++p, ++n;
-        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
-            starP = p++;
-            starN = n;
         } else if (starP >= 0) {
             p = starP + 1;
             starN += charLength(name, starN);

@@ -210,6 +210,13 @@ QByteArray lineBreakOf(const QByteArray &text)
     return QByteArrayLiteral("\n");
 }
 
+// What ends a last line that has no line break: after a lone CR only the LF is missing, as a
+// whole break would leave a CR that reads as part of the line.
+QByteArray breakToEnd(const QByteArray &text, const QByteArray &lineBreak)
+{
+    return text.endsWith('\r') ? QByteArrayLiteral("\n") : lineBreak;
+}
+
 QString executableDirectory()
 {
     const auto &o = executableOverride();
@@ -302,7 +309,7 @@ QByteArray iniWithValue(const QByteArray &text, const QString &section, const QS
         const Line &after = lines[where.lastEntry];
         QByteArray result = text.left(after.next);
         if (after.next == text.size() && !text.endsWith('\n')) // last line, no line break
-            result += lineBreak;
+            result += breakToEnd(text, lineBreak);
         result += keyLine;
         result += text.mid(after.next);
         return result;
@@ -311,7 +318,7 @@ QByteArray iniWithValue(const QByteArray &text, const QString &section, const QS
     QByteArray result = text;
     if (result.size() > startOfLines(text)) {
         if (!result.endsWith('\n'))
-            result += lineBreak;
+            result += breakToEnd(text, lineBreak);
         // A blank line between sections, unless there is one already.
         if (!lines.empty() && classify(text, lines.back()).kind != Kind::Blank)
             result += lineBreak;

@@ -60,6 +60,8 @@ private Q_SLOTS:
 
     void listing_data();
     void listing();
+    void wildcardsInNames_data();
+    void wildcardsInNames();
     void rawNameKeepsItsBytes();
     void lookAlikeNamesShowApart();
     void refreshAndPath();
@@ -155,6 +157,35 @@ void TestFileList::listing()
     QCOMPARE(list.ListCount(), expected.size());
     QCOMPARE(list.List(expected.size()), QString());
     QCOMPARE(list.List(-1), QString());
+}
+
+// Names may hold "*" and "?" themselves; ASCII names are matched on their bytes, the others
+// through the name pattern, and both must let the pattern's star pass over them.
+void TestFileList::wildcardsInNames_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("extension") << QStringLiteral("*.txt")
+                               << QStringList{QStringLiteral("*x.txt"), QStringLiteral("*é.txt"),
+                                              QStringLiteral("?y.txt")};
+    QTest::newRow("star then letters")
+        << QStringLiteral("*x.txt") << QStringList{QStringLiteral("*x.txt")};
+    QTest::newRow("a star is no letter") << QStringLiteral("x.txt") << QStringList();
+}
+
+void TestFileList::wildcardsInNames()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, expected);
+
+    testsupport::TempDir tmp;
+    for (const char *name : {"*x.txt", "?y.txt", "*é.txt", "*x.doc"})
+        testsupport::makeFile(tmp.path(), QString::fromUtf8(name));
+    FileListBox list;
+    QVERIFY(list.setPath(tmp.path()));
+    list.setPattern(pattern);
+    QCOMPARE(listed(list), expected);
 }
 
 void TestFileList::rawNameKeepsItsBytes()

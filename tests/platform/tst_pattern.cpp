@@ -55,6 +55,10 @@ void TestPattern::matches_data()
     row("blanks around patterns", s("*.txt ; *.exe"), s("b.exe"), true);
     row("empty part ignored", s("*.txt;;"), s("a.txt"), true);
     row("star-dot-star among others", s("*.txt;*.*"), s("Makefile"), true);
+    row("star over a star in the name", s("*.txt"), s("*x.txt"), true);
+    row("star over a star in the name, then a letter", s("*a"), s("*ba"), true);
+    row("star over a question mark in the name", s("*.txt"), s("?x.txt"), true);
+    row("star in the name is no star of the pattern", s("a.txt"), s("*.txt"), false);
 }
 
 void TestPattern::matches()

@@ -230,6 +230,13 @@ void TestIniFile::write_data()
     QTest::newRow("new key after the last line without break")
         << QByteArray("[main]\ntop=15") << main << QStringLiteral("left") << QStringLiteral("30")
         << QByteArray("[main]\ntop=15\nleft=30\n");
+    // A last line cut after the CR of its break: "\r\r\n" would end its value in a CR.
+    QTest::newRow("new key after a last line ending in a lone CR")
+        << QByteArray("[main]\r\ntop=\"a b\"\r") << main << QStringLiteral("left")
+        << QStringLiteral("30") << QByteArray("[main]\r\ntop=\"a b\"\r\nleft=30\r\n");
+    QTest::newRow("new section after a last line ending in a lone CR")
+        << QByteArray("[check]\r\ncheck1=1\r") << main << top << QStringLiteral("15")
+        << QByteArray("[check]\r\ncheck1=1\r\n\r\n[main]\r\ntop=15\r\n");
     QTest::newRow("replaced value keeps its place, spelling and the rest")
         << QByteArray("; mine\n[Check]\n  Check1 = 0  \ncheck3=1\nnot a key\n\xff\xfe raw\n")
         << check << QStringLiteral("check1") << QStringLiteral("1")
