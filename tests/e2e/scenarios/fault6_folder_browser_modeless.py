@@ -13,8 +13,8 @@ def run(s):
     s.wait_probe(lambda st: "Option2" in s.probe_window(st, "設定")["controls"], "the third tab")
     s.click_control("Option2", "設定", where=(0.05, 0.5))
     s.wait_probe(lambda st: "Command3" in s.probe_window(st, "設定")["controls"], "the browse button")
+    before = {w.id for w in s.windows()}  # taken before the click: the browser may map at once
     s.click_control("Command3", "設定")
-    before = {w.id for w in s.windows()}
     browser = s.wait_until(lambda: next((w for w in s.windows() if w.id not in before
                                          and w.title not in ("設定", MAIN_TITLE)), None),
                            "the folder browser")
