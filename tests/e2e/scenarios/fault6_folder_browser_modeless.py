@@ -21,7 +21,7 @@ def run(s):
     s.shot("folder-browser")
     main = s.find_window(MAIN_TITLE)
     x, y, w, h = main.client
-    s.click(x + w // 2, y + h - 40)  # the lists' free area under the panes
+    s.click(x + 60, y + h - 40)  # the left directory list's free area, beside the browser
     s.wait_active(MAIN_TITLE, timeout=10)
     s.key("ctrl+a")
     s.wait_active("Ｌディレクトリ作成", timeout=10)
