@@ -1,8 +1,8 @@
 #include "fileops/operations.h"
 
 #include "fileops/changefailure.h"
+#include "fileops/panedrives.h"
 #include "fileops/workspace.h"
-#include "panes/drivelistbox.h"
 #include "panes/filelistbox.h"
 #include "panes/pane.h"
 #include "platform/copyprogress.h"
@@ -12,28 +12,11 @@
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
 
-#include <algorithm>
 #include <cerrno>
 
 namespace fileops {
 
 namespace {
-
-// The drives the two panes show, each once: the worker reads their figures so that the
-// panels need no query of their own.
-QList<platform::Drive> drivesOfPanes(Workspace &ws)
-{
-    QList<platform::Drive> result;
-    for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
-        const std::optional<platform::Drive> drive =
-            platform::driveByText(ws.pane(side).drive->Drive());
-        if (drive && std::none_of(result.begin(), result.end(), [&](const platform::Drive &d) {
-                return d.mountPoint == drive->mountPoint;
-            }))
-            result.append(*drive);
-    }
-    return result;
-}
 
 using panes::PaneSide;
 

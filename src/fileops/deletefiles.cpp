@@ -1,7 +1,7 @@
 #include "fileops/changefailure.h"
 #include "fileops/operations.h"
+#include "fileops/panedrives.h"
 #include "fileops/workspace.h"
-#include "panes/drivelistbox.h"
 #include "panes/filelistbox.h"
 #include "platform/copyprogress.h"
 #include "platform/drives.h"
@@ -9,29 +9,7 @@
 #include "platform/messagebox.h"
 #include "platform/namecodec.h"
 
-#include <algorithm>
-
 namespace fileops {
-
-namespace {
-
-// The drives the two panes show, each once: the worker reads their figures so that the
-// panels need no query of their own.
-QList<platform::Drive> drivesOfPanes(Workspace &ws)
-{
-    QList<platform::Drive> result;
-    for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
-        const std::optional<platform::Drive> drive =
-            platform::driveByText(ws.pane(side).drive->Drive());
-        if (drive && std::none_of(result.begin(), result.end(), [&](const platform::Drive &d) {
-                return d.mountPoint == drive->mountPoint;
-            }))
-            result.append(*drive);
-    }
-    return result;
-}
-
-} // namespace
 
 void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
 {

@@ -1,9 +1,8 @@
-#include "fileops/operations.h"
 #include "mainwindow/form1.h"
 #include "panes/dirlistbox.h"
 #include "platform/help.h"
 #include "platform/messagebox.h"
-#include "settings/settingsdialog.h"
+#include "support/dialogs.h"
 #include "support/fakedrives.h"
 #include "support/fixture.h"
 
@@ -55,12 +54,7 @@ void TestAccessibility::initTestCase()
         QVERIFY(m_form->pane(side).dir->setPath(dir));
     m_form->txtfilename = m_form->txtfilename2 = QStringLiteral("a.txt");
     m_form->show();
-    for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
-        fileops::showMakeDirectoryDialog(*m_form, side);
-        fileops::renameFileCommand(*m_form, side);
-        fileops::renameDirectoryCommand(*m_form, side);
-    }
-    settings::ShowSettingsDialog(m_form->record(), m_form.get());
+    testsupport::openEveryDialog(*m_form);
     platform::showHelpContents(m_form.get(), QStringLiteral("torvi103.hlp"));
     QVERIFY(platform::MessageBoxTest::shown().isEmpty());
 }

@@ -1,6 +1,8 @@
 #include "support/dialogs.h"
 
+#include "fileops/operations.h"
 #include "mainwindow/form1.h"
+#include "settings/settingsdialog.h"
 
 #include <QDialog>
 #include <QInputMethodEvent>
@@ -32,6 +34,16 @@ void type(QWidget *widget, const QString &text)
         QApplication::sendEvent(widget, &commit);
         i += length - 1;
     }
+}
+
+void openEveryDialog(mainwindow::Form1 &form)
+{
+    for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
+        fileops::showMakeDirectoryDialog(form, side);
+        fileops::renameFileCommand(form, side);
+        fileops::renameDirectoryCommand(form, side);
+    }
+    settings::ShowSettingsDialog(form.record(), &form);
 }
 
 } // namespace testsupport

@@ -25,4 +25,8 @@ template <class T> T *control(QWidget *dialog, const char *name)
 // method as a Japanese user's input method does.
 void type(QWidget *widget, const QString &text);
 
+// Opens, for both panes, the make-directory, rename-file and rename-directory dialogs, then
+// the settings dialog: every window of the program that has captions of its own.
+void openEveryDialog(mainwindow::Form1 &form);
+
 } // namespace testsupport
