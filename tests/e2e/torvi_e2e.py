@@ -426,9 +426,19 @@ class Session:
         main = self.find_window(MAIN_TITLE)
         if main is None:
             raise ScenarioError("no main window to close")
-        self.activate(main)
-        self.key("alt+F4")
-        code = self.wait_exit()
+        # Under load the window manager may not have made the window active when the key
+        # arrives, and the key is then lost: try again while the window is still there.
+        for attempt in range(3):
+            self.activate(main)
+            self.wait_active(MAIN_TITLE, timeout=10)
+            self.key("alt+F4")
+            try:
+                code = self.app.wait(20)
+                break
+            except subprocess.TimeoutExpired:
+                if attempt == 2 or self.find_window(MAIN_TITLE) is None:
+                    code = self.wait_exit()
+                    break
         if code != 0:
             raise ScenarioError(f"torvi ended with {code}")
 
