@@ -4,9 +4,9 @@
 // has the same untimed preparation: the target removed and the cache synced.
 #include "measure.h"
 
-#include "platform/filecopy.h"
-#include "platform/namecodec.h"
-#include "platform/treecopy.h"
+#include "core/platform/filecopy.h"
+#include "core/platform/namecodec.h"
+#include "gui/widgets/treecopy.h"
 
 #include <QDir>
 
@@ -106,7 +106,7 @@ void runTreeCopy(const QString &source, const QString &target, int runs)
         QDir().mkpath(target);
         ::sync();
         copySamples.push_back(
-            secondsOf([&] { platform::ShellFileOperation(nullptr, source, target, 0); }));
+            secondsOf([&] { widgets::ShellFileOperation(nullptr, source, target, 0); }));
         if (countFiles(copied) != countFiles(source))
             fail(QStringLiteral("the tree copy left %1 files of %2")
                      .arg(countFiles(copied))

@@ -3,10 +3,10 @@
 #include "fixtures.h"
 #include "measure.h"
 
-#include "mainwindow/form1.h"
-#include "panes/dirlistbox.h"
-#include "panes/filelistbox.h"
-#include "platform/namecodec.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/panes/filelistbox.h"
+#include "core/platform/namecodec.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -154,7 +154,7 @@ double statFloor(const QString &dir, qint64 *total)
 // Every file of the left pane selected, then the window's handling of a click on it.
 double selectedSizeFigure(const QString &root, qint64 expectedTotal)
 {
-    mainwindow::Form1 form;
+    mainwindow::MainWindow form;
     panes::Pane &pane = form.pane(panes::PaneSide::Left);
     pane.dir->setPath(filesDir(root));
     pane.file->selectAll();

@@ -2,7 +2,7 @@
 #include "fixtures.h"
 #include "measure.h"
 
-#include "app/application.h"
+#include "gui/app/application.h"
 
 #include <QApplication>
 

@@ -5,13 +5,13 @@
 #include "fixtures.h"
 #include "measure.h"
 
-#include "fileops/operations.h"
-#include "mainwindow/form1.h"
-#include "panes/dirlistbox.h"
-#include "panes/filelistbox.h"
-#include "platform/messagebox.h"
-#include "platform/namecodec.h"
-#include "platform/shellopen.h"
+#include "gui/fileops/operations.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/panes/filelistbox.h"
+#include "gui/widgets/messagebox.h"
+#include "core/platform/namecodec.h"
+#include "core/platform/shellopen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,14 +66,14 @@ void measureStall(const char *key, const std::function<void()> &op)
     report((QByteArray("took_") + key).constData(), double(took) / 1e9);
 }
 
-void show(mainwindow::Form1 &form, PaneSide side, const QString &dir)
+void show(mainwindow::MainWindow &form, PaneSide side, const QString &dir)
 {
     panes::Pane &p = form.pane(side);
     if (!p.dir->setPath(dir) || !p.file->setPath(dir))
         fail(QStringLiteral("cannot show %1").arg(dir));
 }
 
-void selectAll(mainwindow::Form1 &form, PaneSide side)
+void selectAll(mainwindow::MainWindow &form, PaneSide side)
 {
     // One range, as Shift+End gives it: row by row would total the sizes once a row.
     panes::FileListBox *list = form.pane(side).file;
@@ -99,8 +99,8 @@ void runStalls(const QString &root, const QString &work, const QString &only)
     const auto wanted = [&](const char *figure) {
         return chosen.isEmpty() || chosen.contains(QLatin1String(figure));
     };
-    platform::MessageBoxTest::startRecording();
-    mainwindow::Form1 form;
+    widgets::MessageBoxTest::startRecording();
+    mainwindow::MainWindow form;
     form.show();
     QCoreApplication::processEvents();
 
@@ -110,7 +110,7 @@ void runStalls(const QString &root, const QString &work, const QString &only)
         QDir().mkpath(treeTarget);
         show(form, PaneSide::Left, treeDir(root));
         show(form, PaneSide::Right, treeTarget);
-        platform::MessageBoxTest::queueAnswer(platform::IdYes);
+        widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
         measureStall("copytree_20k", [&] { fileops::copyDirectoryTree(form, PaneSide::Left); });
         QDir(treeTarget).removeRecursively();
     }
@@ -190,11 +190,11 @@ void runStalls(const QString &root, const QString &work, const QString &only)
             while (platform::opensInProgress() > 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         });
-        if (platform::MessageBoxTest::shown().isEmpty())
+        if (widgets::MessageBoxTest::shown().isEmpty())
             fail(QStringLiteral("the open of a file with no program gave no message"));
     }
     QDir(flat).removeRecursively();
-    platform::MessageBoxTest::stopRecording();
+    widgets::MessageBoxTest::stopRecording();
 }
 
 } // namespace bench

@@ -4,9 +4,9 @@
 #include "fixtures.h"
 #include "measure.h"
 
-#include "mainwindow/form1.h"
-#include "panes/filelistbox.h"
-#include "platform/namecodec.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/panes/filelistbox.h"
+#include "core/platform/namecodec.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,7 +68,7 @@ void runStartup(const QString &dir)
 {
     enter(dir);
     const auto start = std::chrono::steady_clock::now();
-    auto *form = new mainwindow::Form1;
+    auto *form = new mainwindow::MainWindow;
     PaintWatch painted;
     painted.watch(form->pane(panes::PaneSide::Left).file->viewport());
     painted.watch(form->pane(panes::PaneSide::Right).file->viewport());

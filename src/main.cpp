@@ -1,10 +1,10 @@
-#include "app/application.h"
-#include "app/commandline.h"
+#include "gui/app/application.h"
+#include "gui/app/commandline.h"
 
 #include <QApplication>
 
 #ifdef TORVI_TEST_PROBE
-#include "testprobe/testprobe.h"
+#include "gui/testprobe/testprobe.h"
 #endif
 
 int main(int argc, char *argv[])

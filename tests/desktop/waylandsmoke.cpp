@@ -1,7 +1,7 @@
-#include "app/application.h"
-#include "app/shell.h"
-#include "mainwindow/form1.h"
-#include "settings/inifile.h"
+#include "gui/app/application.h"
+#include "gui/app/shell.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "core/settings/inifile.h"
 #include "support/dialogs.h"
 
 #include <QDialog>
@@ -33,7 +33,7 @@ void WaylandSmoke::startOpenDialogAndQuit()
     app::Shell shell(1h);
     shell.StartupSequence();
     shell.FinishStartup();
-    mainwindow::Form1 *form = shell.mainWindow();
+    mainwindow::MainWindow *form = shell.mainWindow();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowExposed(form, 20000));
     QCOMPARE(form->windowTitle(), QStringLiteral("ファイル管理"));

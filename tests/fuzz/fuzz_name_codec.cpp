@@ -1,6 +1,6 @@
 // The name codec on arbitrary bytes: every byte string comes back from its QString exactly,
 // and two different byte strings never look alike when shown.
-#include "platform/namecodec.h"
+#include "core/platform/namecodec.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,9 +1,9 @@
 // The file-name pattern on arbitrary patterns and names: no crash, no hang, and the same
 // answer from the name pattern, from the file list (which matches ASCII names on their
 // bytes) and from a plain reference matcher below.
-#include "panes/filelistmodel.h"
-#include "platform/namecodec.h"
-#include "platform/pattern.h"
+#include "gui/panes/filelistmodel.h"
+#include "core/platform/namecodec.h"
+#include "core/files/pattern.h"
 
 #include <QTemporaryDir>
 
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray nameBytes(n.data(), static_cast<qsizetype>(n.size()));
     const QString name = platform::decodeName(nameBytes);
 
-    const platform::NamePattern namePattern(pattern);
+    const files::NamePattern namePattern(pattern);
     const bool matches = namePattern.matches(name);
     check(matches == referenceMatch(pattern, name), "the name pattern and the reference differ",
           pattern, nameBytes);

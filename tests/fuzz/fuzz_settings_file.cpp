@@ -2,8 +2,8 @@
 // read; then a key is written three ways (one already there, a new key in a section that is
 // there, a new section) and read back: the key has the new value, every other key reads as
 // before, and every other line is kept byte for byte.
-#include "platform/namecodec.h"
-#include "settings/inifile.h"
+#include "core/platform/namecodec.h"
+#include "core/settings/inifile.h"
 
 #include <QList>
 

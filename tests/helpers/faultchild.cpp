@@ -24,16 +24,16 @@
 // "left PATH SIZE" for every entry under --list DIR (directories with size -1), and the
 // exit code is the event loop's. Exit code 77 with the reason on stderr: the machine
 // refused to set the fault up.
-#include "app/application.h"
-#include "fileops/operations.h"
-#include "mainwindow/form1.h"
-#include "panes/dirlistbox.h"
-#include "panes/filelistbox.h"
-#include "platform/copyprogress.h"
-#include "platform/filecopy.h"
-#include "platform/messagebox.h"
-#include "platform/termination.h"
-#include "platform/treecopy.h"
+#include "gui/app/application.h"
+#include "gui/fileops/operations.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/panes/filelistbox.h"
+#include "gui/widgets/copyprogress.h"
+#include "core/platform/filecopy.h"
+#include "gui/widgets/messagebox.h"
+#include "core/platform/termination.h"
+#include "gui/widgets/treecopy.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -116,7 +116,7 @@ void replaceEntry(const QString &path, const QString &kind)
 }
 
 // Types text into the open dialog called name and presses its OK.
-void submitInDialog(mainwindow::Form1 &form, const char *name, const QString &text)
+void submitInDialog(mainwindow::MainWindow &form, const char *name, const QString &text)
 {
     for (QDialog *dialog : form.findChildren<QDialog *>(QLatin1String(name))) {
         if (!dialog->isVisible())
@@ -136,7 +136,7 @@ bool isChange(const QString &kind)
 }
 
 // Runs one change of the left pane.
-void runChange(mainwindow::Form1 &form, const QStringList &args, const QString &replacePath,
+void runChange(mainwindow::MainWindow &form, const QStringList &args, const QString &replacePath,
                const QString &replaceKind)
 {
     const QString kind = args.value(0);
@@ -157,11 +157,11 @@ void runChange(mainwindow::Form1 &form, const QStringList &args, const QString &
         form.record().Check1 = true;
         fileops::deleteSelectedFiles(form, panes::PaneSide::Left);
     } else if (kind == QLatin1String("rmdir")) {
-        platform::MessageBoxTest::queueAnswer(platform::IdYes);
+        widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
         fileops::deleteDirectory(form, panes::PaneSide::Left);
     } else if (kind == QLatin1String("mkdir")) {
         fileops::showMakeDirectoryDialog(form, panes::PaneSide::Left);
-        platform::MessageBoxTest::queueAnswer(platform::IdYes);
+        widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
         submitInDialog(form, "Form3", args.value(2));
     } else if (kind == QLatin1String("renfile")) {
         fileops::renameFileCommand(form, panes::PaneSide::Left);
@@ -226,7 +226,7 @@ int main(int argc, char *argv[])
 
     QApplication application(argc, argv);
     app::setUpApplication(application);
-    platform::MessageBoxTest::startRecording();
+    widgets::MessageBoxTest::startRecording();
     if (slow) {
         platform::FileCopyTest::setFaultHook(
             [](const QByteArray &, const QByteArray &, qint64 done) {
@@ -239,24 +239,24 @@ int main(int argc, char *argv[])
     }
 
     // Only the changes need the main window; it is shown, as a user would see it.
-    std::unique_ptr<mainwindow::Form1> form;
+    std::unique_ptr<mainwindow::MainWindow> form;
     QTimer::singleShot(0, &application, [&] {
         const QString kind = args.value(0);
         if (isChange(kind)) {
-            form = std::make_unique<mainwindow::Form1>();
+            form = std::make_unique<mainwindow::MainWindow>();
             form->show();
             runChange(*form, args, replacePath, replaceKind);
         } else if (kind == QLatin1String("file")) {
             const platform::CopyResult r =
-                platform::copyFileShowingProgress(nullptr, args.value(1), args.value(2));
+                widgets::copyFileShowingProgress(nullptr, args.value(1), args.value(2));
             say(QStringLiteral("result %1 %2").arg(int(r.outcome)).arg(r.error));
         } else if (kind == QLatin1String("tree")) {
-            platform::ShellFileOperation(nullptr, args.value(1), args.value(2), 2);
+            widgets::ShellFileOperation(nullptr, args.value(1), args.value(2), 2);
         } else if (kind == QLatin1String("idle")) {
             say(QStringLiteral("ready"));
             return;
         }
-        for (const platform::ShownMessage &m : platform::MessageBoxTest::shown()) {
+        for (const widgets::ShownMessage &m : widgets::MessageBoxTest::shown()) {
             QString text = m.text;
             text.replace(QLatin1Char('\n'), QLatin1String(" | "));
             say(QStringLiteral("message ") + text);

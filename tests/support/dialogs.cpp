@@ -1,8 +1,8 @@
 #include "support/dialogs.h"
 
-#include "fileops/operations.h"
-#include "mainwindow/form1.h"
-#include "settings/settingsdialog.h"
+#include "gui/fileops/operations.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/settings/settingsdialog.h"
 
 #include <QDialog>
 #include <QInputMethodEvent>
@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-QDialog *openDialog(mainwindow::Form1 &form, const char *name)
+QDialog *openDialog(mainwindow::MainWindow &form, const char *name)
 {
     for (QDialog *d : form.findChildren<QDialog *>(QLatin1String(name))) {
         if (d->isVisible())
@@ -36,7 +36,7 @@ void type(QWidget *widget, const QString &text)
     }
 }
 
-void openEveryDialog(mainwindow::Form1 &form)
+void openEveryDialog(mainwindow::MainWindow &form)
 {
     for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
         fileops::showMakeDirectoryDialog(form, side);

@@ -6,14 +6,14 @@
 class QDialog;
 
 namespace mainwindow {
-class Form1;
+class MainWindow;
 }
 
 namespace testsupport {
 
 // The open dialog of that name under the main window, if any (a closed one may linger
 // until it is deleted).
-QDialog *openDialog(mainwindow::Form1 &form, const char *name);
+QDialog *openDialog(mainwindow::MainWindow &form, const char *name);
 
 // A named control of a dialog.
 template <class T> T *control(QWidget *dialog, const char *name)
@@ -27,6 +27,6 @@ void type(QWidget *widget, const QString &text);
 
 // Opens, for both panes, the make-directory, rename-file and rename-directory dialogs, then
 // the settings dialog: every window of the program that has captions of its own.
-void openEveryDialog(mainwindow::Form1 &form);
+void openEveryDialog(mainwindow::MainWindow &form);
 
 } // namespace testsupport

@@ -1,8 +1,8 @@
 #include "support/fixture.h"
 
-#include "platform/fs.h"
-#include "platform/fsops.h"
-#include "platform/namecodec.h"
+#include "core/platform/fs.h"
+#include "core/platform/fsops.h"
+#include "core/platform/namecodec.h"
 
 #include <QtTest>
 

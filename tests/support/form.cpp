@@ -1,15 +1,15 @@
 #include "support/form.h"
 
-#include "panes/dirlistbox.h"
-#include "panes/filelistbox.h"
-#include "panes/pathrules.h"
-#include "platform/messagebox.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/panes/filelistbox.h"
+#include "gui/panes/paneside.h"
+#include "gui/widgets/messagebox.h"
 
 #include <QtTest>
 
 namespace testsupport {
 
-void showDirectory(mainwindow::Form1 &form, panes::PaneSide side, const QString &dir)
+void showDirectory(mainwindow::MainWindow &form, panes::PaneSide side, const QString &dir)
 {
     panes::Pane &p = form.pane(side);
     QVERIFY2(p.dir->setPath(dir), qPrintable(panes::sideMark(side) + QLatin1Char(' ') + dir));
@@ -62,7 +62,7 @@ void LoggingForm::note(const QString &entry)
 
 void LoggingForm::flushMessages()
 {
-    const QList<platform::ShownMessage> shown = platform::MessageBoxTest::shown();
+    const QList<widgets::ShownMessage> shown = widgets::MessageBoxTest::shown();
     for (; m_messagesLogged < shown.size(); ++m_messagesLogged) {
         if (m_logging)
             m_log.append(QStringLiteral("message: ") + shown.at(m_messagesLogged).text);

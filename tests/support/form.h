@@ -1,18 +1,18 @@
 #pragma once
 
-#include "mainwindow/form1.h"
+#include "gui/mainwindow/mainwindow.h"
 
 #include <QStringList>
 
 namespace testsupport {
 
 // Points both lists of a side at dir, as a directory change does.
-void showDirectory(mainwindow::Form1 &form, panes::PaneSide side, const QString &dir);
+void showDirectory(mainwindow::MainWindow &form, panes::PaneSide side, const QString &dir);
 
 // The main window with its disk-status panels replaced by a log entry ("UpdateDiskStatus L"),
 // so that a test sees every call, in order, among the list refreshes ("File1", "Dir2") and
 // the messages ("message: " and the text).
-class LoggingForm : public mainwindow::Form1
+class LoggingForm : public mainwindow::MainWindow
 {
 public:
     LoggingForm();

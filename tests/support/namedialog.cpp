@@ -1,7 +1,7 @@
 #include "support/namedialog.h"
 
-#include "platform/look.h"
-#include "platform/namecodec.h"
+#include "gui/widgets/look.h"
+#include "core/platform/namecodec.h"
 #include "support/dialogs.h"
 
 #include <QDialog>
@@ -31,7 +31,7 @@ NameDialogControls nameDialogControls(QDialog *dialog)
 
 void checkFixedWindow(const QDialog *dialog, const QString &caption, const QRect &twips)
 {
-    using platform::twipsToPixels;
+    using widgets::twipsToPixels;
     QCOMPARE(dialog->windowTitle(), caption);
     QCOMPARE(dialog->windowModality(), Qt::NonModal);
     QCOMPARE(dialog->size(), QSize(twipsToPixels(twips.width()), twipsToPixels(twips.height())));
@@ -82,7 +82,7 @@ void submitName(QDialog *dialog, int key)
         QTest::mouseClick(control<QPushButton>(dialog, "Command1"), Qt::LeftButton);
 }
 
-platform::ShownMessage invalidNameMessage(const QString &typed)
+widgets::ShownMessage invalidNameMessage(const QString &typed)
 {
     return {QStringLiteral("「") + platform::displayName(typed) +
                 QStringLiteral("」は名前に使えません"),

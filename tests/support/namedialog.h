@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/messagebox.h"
+#include "gui/widgets/messagebox.h"
 
 #include <QList>
 #include <QRect>
@@ -48,6 +48,6 @@ void checkTabCycle(const QList<QWidget *> &order);
 void submitName(QDialog *dialog, int key);
 
 // The message for a name that cannot be used, showing it as the program shows names.
-platform::ShownMessage invalidNameMessage(const QString &typed);
+widgets::ShownMessage invalidNameMessage(const QString &typed);
 
 } // namespace testsupport

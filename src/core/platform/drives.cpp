@@ -1,0 +1,360 @@
+#include "core/platform/drives.h"
+
+#include "core/platform/fs.h"
+#include "core/platform/namecodec.h"
+
+#include <QHash>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mntent.h>
+#include <mutex>
+#include <sys/statvfs.h>
+#include <thread>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+using Query = std::function<std::optional<DiskSpace>()>;
+
+// How long figures offered by a worker stand in for a query of the window's thread.
+constexpr int OfferLifeMs = 50;
+
+// The helper thread that queries one mount point. It lives as long as the program: a
+// query stuck on a dead share keeps it, and nothing may wait for it to end.
+class SpaceAsker
+{
+public:
+    explicit SpaceAsker(QString mountPoint) : m_mountPoint(std::move(mountPoint))
+    {
+        std::thread([this] { serve(); }).detach();
+    }
+
+    // Figures read by a worker on its own thread, for the window's thread to take
+    // without a helper while they are fresh.
+    void offer(const std::optional<DiskSpace> &space)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_offer = space;
+        m_offeredAt = std::chrono::steady_clock::now();
+        m_hasOffer = true;
+    }
+
+    std::optional<SpaceAnswer> freshOffer()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_hasOffer ||
+            std::chrono::steady_clock::now() - m_offeredAt > std::chrono::milliseconds(OfferLifeMs))
+            return std::nullopt;
+        if (!m_offer)
+            return SpaceAnswer{SpaceAnswer::Failed, {}};
+        return SpaceAnswer{SpaceAnswer::Known, *m_offer};
+    }
+
+    SpaceAnswer ask(Query query)
+    {
+        using Clock = std::chrono::steady_clock;
+        std::unique_lock lock(m_mutex);
+        if (m_requested)
+            return {SpaceAnswer::Pending, {}};
+        m_query = std::move(query);
+        m_requested = true;
+        m_answered = false;
+        m_cv.notify_all();
+        const Clock::time_point asked = Clock::now();
+        for (;;) {
+            m_cv.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_answered; });
+            if (m_answered)
+                break;
+            const Clock::time_point now = Clock::now();
+            // The wait counts from the start of the query: a helper that the scheduler
+            // has not run yet is not a hung share. A helper that never runs is one.
+            const bool hung = m_started ? now - m_startedAt > std::chrono::milliseconds(SpaceWaitMs)
+                                        : now - asked > std::chrono::seconds(5);
+            if (hung)
+                return {SpaceAnswer::Pending, {}};
+        }
+        if (!m_result)
+            return {SpaceAnswer::Failed, {}};
+        return {SpaceAnswer::Known, *m_result};
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_cv.wait(lock, [this] { return m_requested && !m_started; });
+            m_started = true;
+            m_startedAt = std::chrono::steady_clock::now();
+            const Query query = std::move(m_query);
+            lock.unlock();
+            std::optional<DiskSpace> result = query();
+            lock.lock();
+            m_result = result;
+            m_started = false;
+            m_requested = false;
+            m_answered = true;
+            m_cv.notify_all();
+        }
+    }
+
+    const QString m_mountPoint;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    Query m_query;
+    bool m_requested = false; // a query was asked for and has not ended
+    bool m_started = false;   // the helper is inside it
+    bool m_answered = false;
+    std::chrono::steady_clock::time_point m_startedAt;
+    std::optional<DiskSpace> m_result;
+    bool m_hasOffer = false;
+    std::optional<DiskSpace> m_offer;
+    std::chrono::steady_clock::time_point m_offeredAt;
+};
+
+SpaceAsker &askerFor(const QString &mountPoint)
+{
+    static std::mutex mutex;
+    // Never freed: a helper may still be inside a query when the program ends.
+    static auto *askers = new QHash<QString, SpaceAsker *>;
+    const std::lock_guard lock(mutex);
+    SpaceAsker *&asker = (*askers)[mountPoint];
+    if (!asker)
+        asker = new SpaceAsker(mountPoint);
+    return *asker;
+}
+
+std::mutex g_hookMutex;
+DriveTest::StatvfsHook g_statvfsHook;
+
+// statvfs of a mount point, through the test hook; nothing when it fails.
+std::optional<struct statvfs> statMount(const QString &mountPoint)
+{
+    DriveTest::StatvfsHook hook;
+    {
+        const std::lock_guard lock(g_hookMutex);
+        hook = g_statvfsHook;
+    }
+    if (hook)
+        hook(mountPoint);
+    struct statvfs st;
+    if (statvfs(encodeName(mountPoint).constData(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+DiskSpace spaceOf(const struct statvfs &st)
+{
+    const auto unit = static_cast<qint64>(st.f_frsize ? st.f_frsize : st.f_bsize);
+    return DiskSpace{static_cast<qint64>(st.f_blocks) * unit,
+                     static_cast<qint64>(st.f_bavail) * unit};
+}
+
+// What the mount table alone tells: the file system's type and where it is mounted.
+bool isBrowsableMount(const QString &root, const QByteArray &type)
+{
+    static const QList<QByteArray> pseudo{
+        "proc",     "sysfs",    "cgroup",    "cgroup2",    "devpts",      "devtmpfs",
+        "mqueue",   "debugfs",  "tracefs",   "securityfs", "pstore",      "bpf",
+        "configfs", "fusectl",  "hugetlbfs", "autofs",     "binfmt_misc", "rpc_pipefs",
+        "nsfs",     "efivarfs", "squashfs",  "overlay",    "fuse.portal", "fuse.gvfsd-fuse",
+        "ramfs",    "rootfs"};
+    if (root == QLatin1String("/"))
+        return true;
+    if (pseudo.contains(type))
+        return false;
+    for (const char *prefix : {"/proc", "/sys", "/dev", "/run", "/var/run", "/var/lock", "/snap",
+                               "/var/lib/docker", "/boot/efi"}) {
+        const QString p = QLatin1String(prefix);
+        if (root == p || root.startsWith(p + QLatin1Char('/')))
+            return false;
+    }
+    return type != "tmpfs" || root == QLatin1String("/tmp");
+}
+
+// What only the mounted volume can tell, asked off the calling thread: it answers, it
+// has a size, and we may enter it. A volume that does not answer in time is left out.
+bool isReadyVolume(const QString &root)
+{
+    const SpaceAnswer answer = askerFor(root).ask([root]() -> std::optional<DiskSpace> {
+        const std::optional<struct statvfs> st = statMount(root);
+        if (!st || (st->f_blocks == 0 && root != QLatin1String("/")))
+            return std::nullopt;
+        if (root != QLatin1String("/") && access(encodeName(root).constData(), R_OK | X_OK) != 0)
+            return std::nullopt;
+        return spaceOf(*st);
+    });
+    return answer.state == SpaceAnswer::Known;
+}
+
+QString labelOf(const QStorageInfo &volume)
+{
+    if (!volume.name().isEmpty())
+        return volume.name();
+    const QString device = QString::fromLocal8Bit(volume.device());
+    if (device.startsWith(QLatin1Char('/')))
+        return device.mid(device.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!device.isEmpty() && device != QLatin1String("none"))
+        return device;
+    return QString::fromLatin1(volume.fileSystemType());
+}
+
+class SystemDriveSource final : public DriveSource
+{
+public:
+    // The mount table is read here, not through QStorageInfo::mountedVolumes(), which
+    // asks every mounted volume for its size on the calling thread: one dead share
+    // would hold the window for good.
+    QList<Drive> drives() const override
+    {
+        QList<Drive> result;
+        FILE *table = setmntent("/proc/self/mounts", "re");
+        if (table) {
+            struct mntent entry;
+            char buffer[4096];
+            while (getmntent_r(table, &entry, buffer, sizeof buffer)) {
+                const QString root = decodeName(QByteArray(entry.mnt_dir));
+                if (!isBrowsableMount(root, QByteArray(entry.mnt_type)) || !isReadyVolume(root))
+                    continue;
+                const QStorageInfo volume(root);
+                if (!volume.isValid() || !volume.isReady() || volume.rootPath() != root)
+                    continue;
+                const Drive drive{root, labelOf(volume)};
+                // A mount point can be mounted over; the last mount is the one in use.
+                auto same = std::find_if(result.begin(), result.end(), [&](const Drive &d) {
+                    return d.mountPoint == drive.mountPoint;
+                });
+                if (same != result.end())
+                    *same = drive;
+                else
+                    result.append(drive);
+            }
+            endmntent(table);
+        }
+        if (std::none_of(result.begin(), result.end(),
+                         [](const Drive &d) { return d.mountPoint == QLatin1String("/"); }))
+            result.append(Drive{QStringLiteral("/"), QStringLiteral("/")});
+        return result;
+    }
+
+    std::optional<DiskSpace> space(const QString &mountPoint) const override
+    {
+        const std::optional<struct statvfs> st = statMount(mountPoint);
+        if (!st)
+            return std::nullopt;
+        return spaceOf(*st);
+    }
+};
+
+const DriveSource *g_source = nullptr;
+
+// The list a DriveListHold keeps, and how many holds are alive.
+QList<Drive> g_held;
+int g_holds = 0;
+
+const DriveSource &source()
+{
+    static const SystemDriveSource system;
+    return g_source ? *g_source : system;
+}
+
+bool isUnder(const QString &path, const QString &mountPoint)
+{
+    if (mountPoint == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == mountPoint || path.startsWith(mountPoint + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString Drive::text() const
+{
+    return mountPoint + QLatin1String(" [") + label + QLatin1Char(']');
+}
+
+QList<Drive> drives()
+{
+    if (g_holds > 0)
+        return g_held;
+    QList<Drive> list = source().drives();
+    std::stable_sort(list.begin(), list.end(), [](const Drive &a, const Drive &b) {
+        if ((a.mountPoint == QLatin1String("/")) != (b.mountPoint == QLatin1String("/")))
+            return a.mountPoint == QLatin1String("/");
+        return a.mountPoint < b.mountPoint;
+    });
+    return list;
+}
+
+std::optional<Drive> driveByText(const QString &text)
+{
+    for (const Drive &d : drives()) {
+        if (d.text() == text)
+            return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<Drive> driveOfPath(const QString &path)
+{
+    std::optional<Drive> best;
+    for (const Drive &d : drives()) {
+        if (isUnder(path, d.mountPoint) && (!best || d.mountPoint.size() > best->mountPoint.size()))
+            best = d;
+    }
+    return best;
+}
+
+std::optional<DiskSpace> diskSpace(const Drive &drive)
+{
+    return source().space(drive.mountPoint);
+}
+
+SpaceAnswer askDiskSpace(const Drive &drive)
+{
+    if (const std::optional<SpaceAnswer> offered = askerFor(drive.mountPoint).freshOffer())
+        return *offered;
+    const DriveSource *from = &source();
+    const QString mountPoint = drive.mountPoint;
+    return askerFor(mountPoint).ask([from, mountPoint] { return from->space(mountPoint); });
+}
+
+void prefetchDiskSpace(const Drive &drive)
+{
+    askerFor(drive.mountPoint).offer(source().space(drive.mountPoint));
+}
+
+void setDriveSource(const DriveSource *source)
+{
+    g_source = source;
+}
+
+namespace DriveTest {
+
+void setStatvfsHook(StatvfsHook hook)
+{
+    const std::lock_guard lock(g_hookMutex);
+    g_statvfsHook = std::move(hook);
+}
+
+} // namespace DriveTest
+
+DriveListHold::DriveListHold()
+{
+    if (g_holds == 0)
+        g_held = drives();
+    ++g_holds;
+}
+
+DriveListHold::~DriveListHold()
+{
+    if (--g_holds == 0)
+        g_held.clear();
+}
+
+} // namespace platform

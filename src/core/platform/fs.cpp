@@ -1,0 +1,202 @@
+#include "core/platform/fs.h"
+
+#include "core/platform/namecodec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+QString DirListing::name(const Entry &e) const
+{
+    return decodeName(nameData(e), e.length);
+}
+
+namespace {
+
+EntryType typeOfStat(const struct stat &st)
+{
+    if (S_ISREG(st.st_mode))
+        return EntryType::File;
+    if (S_ISDIR(st.st_mode))
+        return EntryType::Directory;
+    return EntryType::Other;
+}
+
+EntryType typeAt(int dirFd, const char *name, unsigned char dtype)
+{
+    switch (dtype) {
+    case DT_REG:
+        return EntryType::File;
+    case DT_DIR:
+        return EntryType::Directory;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        struct stat st;
+        if (fstatat(dirFd, name, &st, 0) != 0)
+            return EntryType::Other; // a dangling link
+        return typeOfStat(st);
+    }
+    default:
+        return EntryType::Other;
+    }
+}
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+bool endsWithSeparator(const QString &path)
+{
+    return path.endsWith(Separator);
+}
+
+QString lastComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(Separator) + 1);
+}
+
+// Whether dir holds a non-hidden regular file (or, with directories, a directory).
+bool directoryHoldsNormalEntry(const QString &dir, bool directories)
+{
+    DIR *d = opendir(encodeName(dir).constData());
+    if (!d)
+        return false;
+    bool found = false;
+    while (const dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const EntryType t = typeAt(dirfd(d), e->d_name, e->d_type);
+        if (t == EntryType::File || (directories && t == EntryType::Directory)) {
+            found = true;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+bool normalEntryExists(const QString &path, bool directories)
+{
+    if (path.isEmpty())
+        return false;
+    if (endsWithSeparator(path))
+        return directoryHoldsNormalEntry(path, directories);
+    if (lastComponent(path).startsWith(QLatin1Char('.')))
+        return false;
+    struct stat st;
+    if (stat(encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISREG(st.st_mode) || (directories && S_ISDIR(st.st_mode));
+}
+
+} // namespace
+
+bool listDirectory(const QString &dir, DirListing *out, int *error)
+{
+    out->names.clear();
+    out->entries.clear();
+    DIR *d = opendir(encodeName(dir).constData());
+    if (!d) {
+        if (error)
+            *error = errno;
+        return false;
+    }
+    const int fd = dirfd(d);
+    while (const dirent *e = readdir(d)) {
+        if (isDotOrDotDot(e->d_name))
+            continue;
+        const std::size_t len = std::strlen(e->d_name);
+        DirListing::Entry entry;
+        entry.offset = static_cast<std::uint32_t>(out->names.size());
+        entry.length = static_cast<std::uint32_t>(len);
+        entry.type = typeAt(fd, e->d_name, e->d_type);
+        out->names.append(e->d_name, static_cast<qsizetype>(len));
+        out->entries.push_back(entry);
+    }
+    closedir(d);
+    return true;
+}
+
+bool isDirectory(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && stat(encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool pathExists(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && lstat(encodeName(path).constData(), &st) == 0;
+}
+
+bool normalFileExists(const QString &path)
+{
+    return normalEntryExists(path, false);
+}
+
+bool fileOrDirectoryExists(const QString &path)
+{
+    return normalEntryExists(path, true);
+}
+
+std::optional<qint64> fileLength(const QString &path)
+{
+    struct stat st;
+    if (stat(encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return static_cast<qint64>(st.st_size);
+}
+
+std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<QString> &names)
+{
+    std::vector<std::optional<qint64>> lengths(static_cast<std::size_t>(names.size()));
+    const int fd = open(encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return lengths;
+    QByteArray ascii;
+    QByteArray encoded;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        // Most names are ASCII: their bytes are their characters, no codec needed.
+        const bool plain =
+            std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (plain) {
+            ascii.resize(name.size());
+            std::transform(name.cbegin(), name.cend(), ascii.data(),
+                           [](QChar c) { return static_cast<char>(c.unicode()); });
+        } else {
+            encoded = encodeName(name);
+        }
+        const QByteArray &bytes = plain ? ascii : encoded;
+        struct stat st;
+        if (fstatat(fd, bytes.constData(), &st, 0) == 0)
+            lengths[static_cast<std::size_t>(i)] = static_cast<qint64>(st.st_size);
+    }
+    close(fd);
+    return lengths;
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString currentDirectory()
+{
+    QByteArray buffer(4096, Qt::Uninitialized);
+    while (!getcwd(buffer.data(), static_cast<size_t>(buffer.size()))) {
+        if (errno != ERANGE)
+            return QString(Separator);
+        buffer.resize(buffer.size() * 2);
+    }
+    return decodeName(buffer.constData(), qstrlen(buffer.constData()));
+}
+
+} // namespace platform

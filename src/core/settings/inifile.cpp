@@ -1,0 +1,391 @@
+#include "core/settings/inifile.h"
+
+#include "core/platform/appinfo.h"
+#include "core/platform/fsops.h"
+#include "core/platform/namecodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <vector>
+
+namespace settings {
+
+namespace {
+
+struct ExecutableOverride
+{
+    bool active = false;
+    QString directory;
+    QString baseName;
+    bool writable = true;
+};
+
+ExecutableOverride &executableOverride()
+{
+    static ExecutableOverride instance;
+    return instance;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// One line of the text: [begin, end) is its content without the line break; next is where
+// the following line starts.
+struct Line
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+};
+
+// A UTF-8 byte-order mark that an editor may put at the start; it belongs to no line and
+// stays where it is.
+const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+qsizetype startOfLines(const QByteArray &text)
+{
+    return text.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
+}
+
+std::vector<Line> splitLines(const QByteArray &text)
+{
+    std::vector<Line> lines;
+    qsizetype pos = startOfLines(text);
+    while (pos < text.size()) {
+        Line line;
+        line.begin = pos;
+        const qsizetype newline = text.indexOf('\n', pos);
+        line.end = newline < 0 ? text.size() : newline;
+        line.next = newline < 0 ? text.size() : newline + 1;
+        if (line.end > line.begin && text.at(line.end - 1) == '\r')
+            --line.end;
+        lines.push_back(line);
+        pos = line.next;
+    }
+    return lines;
+}
+
+enum class Kind
+{
+    Blank,
+    Comment,
+    Section,
+    Key,
+    Other
+};
+
+struct Entry
+{
+    Kind kind = Kind::Blank;
+    QString name;             // section or key name, blanks trimmed
+    qsizetype valueBegin = 0; // the value's bytes, blanks trimmed (keys only)
+    qsizetype valueEnd = 0;
+};
+
+QString trimmedName(const QByteArray &text, qsizetype begin, qsizetype end)
+{
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    return platform::decodeName(text.constData() + begin, end - begin);
+}
+
+Entry classify(const QByteArray &text, const Line &line)
+{
+    Entry entry;
+    qsizetype b = line.begin;
+    const qsizetype e = line.end;
+    while (b < e && isBlank(text.at(b)))
+        ++b;
+    if (b == e)
+        return entry;
+    const char first = text.at(b);
+    if (first == ';' || first == '#') {
+        entry.kind = Kind::Comment;
+        return entry;
+    }
+    if (first == '[') {
+        qsizetype close = b + 1;
+        while (close < e && text.at(close) != ']')
+            ++close;
+        entry.kind = Kind::Section;
+        entry.name = trimmedName(text, b + 1, close);
+        return entry;
+    }
+    qsizetype equals = b;
+    while (equals < e && text.at(equals) != '=')
+        ++equals;
+    if (equals == e) {
+        entry.kind = Kind::Other;
+        return entry;
+    }
+    entry.kind = Kind::Key;
+    entry.name = trimmedName(text, b, equals);
+    qsizetype vb = equals + 1;
+    qsizetype ve = e;
+    while (vb < ve && isBlank(text.at(vb)))
+        ++vb;
+    while (ve > vb && isBlank(text.at(ve - 1)))
+        --ve;
+    entry.valueBegin = vb;
+    entry.valueEnd = ve;
+    return entry;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Where a key is, or where it would go.
+struct Location
+{
+    std::optional<size_t> section; // the section's line (the first of that name)
+    std::optional<size_t> key;     // the key's line within it
+    Entry keyEntry;
+    size_t lastEntry = 0; // the section's last line that is not blank or a comment
+};
+
+Location locate(const QByteArray &text, const std::vector<Line> &lines, const QString &section,
+                const QString &key)
+{
+    Location where;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Entry entry = classify(text, lines[i]);
+        if (entry.kind == Kind::Section) {
+            if (where.section)
+                break; // the next section: the key is not in ours
+            if (sameName(entry.name, section)) {
+                where.section = i;
+                where.lastEntry = i;
+            }
+            continue;
+        }
+        if (!where.section)
+            continue;
+        if (entry.kind == Kind::Key || entry.kind == Kind::Other)
+            where.lastEntry = i;
+        if (entry.kind == Kind::Key && sameName(entry.name, key)) {
+            where.key = i;
+            where.keyEntry = std::move(entry);
+            break;
+        }
+    }
+    return where;
+}
+
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+// The bytes that stand for value after "=". A value that would not read back as itself
+// (blanks at either end, or quotes around it) goes in double quotes; line breaks cannot be
+// stored in a line and are dropped.
+QByteArray valueBytes(const QString &value)
+{
+    QByteArray bytes = platform::encodeName(value);
+    bytes.replace('\r', QByteArray());
+    bytes.replace('\n', QByteArray());
+    const bool blankAtEnd = !bytes.isEmpty() && (isBlank(bytes.front()) || isBlank(bytes.back()));
+    const bool quoted =
+        bytes.size() >= 2 && isQuote(bytes.front()) && bytes.front() == bytes.back();
+    if (blankAtEnd || quoted)
+        return '"' + bytes + '"';
+    return bytes;
+}
+
+QByteArray lineBreakOf(const QByteArray &text)
+{
+    const qsizetype newline = text.indexOf('\n');
+    if (newline > 0 && text.at(newline - 1) == '\r')
+        return QByteArrayLiteral("\r\n");
+    return QByteArrayLiteral("\n");
+}
+
+// What ends a last line that has no line break: after a lone CR only the LF is missing, as a
+// whole break would leave a CR that reads as part of the line.
+QByteArray breakToEnd(const QByteArray &text, const QByteArray &lineBreak)
+{
+    return text.endsWith('\r') ? QByteArrayLiteral("\n") : lineBreak;
+}
+
+QString executableDirectory()
+{
+    const auto &o = executableOverride();
+    return o.active ? o.directory : platform::executableDirectory();
+}
+
+QString executableBaseName()
+{
+    const auto &o = executableOverride();
+    return o.active ? o.baseName : platform::executableBaseName();
+}
+
+bool isWritableDirectory(const QString &directory)
+{
+    const auto &o = executableOverride();
+    if (o.active && !o.writable)
+        return false;
+    return QFileInfo(directory).isWritable();
+}
+
+// The files a read and a write go to. copyFrom: the readable file a write starts from when
+// the file written does not exist yet.
+struct IniFiles
+{
+    QString read;
+    QString write;
+    QString copyFrom;
+};
+
+// The file beside the executable while this user can write it there (the directory for a new
+// file, both the file and the directory for one that exists: a save replaces the file
+// through its directory); otherwise the one in the configuration home, which starts as a
+// copy of the file beside the executable.
+IniFiles iniFiles()
+{
+    const QString directory = executableDirectory();
+    QString beside = directory;
+    if (!beside.endsWith(QLatin1Char('/')))
+        beside += QLatin1Char('/');
+    beside += executableBaseName().toLower() + QStringLiteral(".ini");
+    const QFileInfo besideInfo(beside);
+    const bool besideExists = besideInfo.exists();
+    if (isWritableDirectory(directory) && (!besideExists || besideInfo.isWritable()))
+        return {beside, beside, QString()};
+    const QString configHome =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configHome.isEmpty())
+        return {beside, beside, QString()}; // no home either: a write fails and is reported
+    const QString own = configHome + QStringLiteral("/torvi/torvi.ini");
+    if (QFileInfo::exists(own) || !besideExists)
+        return {own, own, QString()};
+    return {beside, own, beside};
+}
+
+} // namespace
+
+std::optional<QString> iniValue(const QByteArray &text, const QString &section, const QString &key)
+{
+    const std::vector<Line> lines = splitLines(text);
+    const Location where = locate(text, lines, section, key);
+    if (!where.key)
+        return std::nullopt;
+    qsizetype b = where.keyEntry.valueBegin;
+    qsizetype e = where.keyEntry.valueEnd;
+    if (e - b >= 2 && isQuote(text.at(b)) && text.at(b) == text.at(e - 1)) {
+        ++b;
+        --e;
+    }
+    return platform::decodeName(text.constData() + b, e - b);
+}
+
+QByteArray iniWithValue(const QByteArray &text, const QString &section, const QString &key,
+                        const QString &value)
+{
+    const std::vector<Line> lines = splitLines(text);
+    const Location where = locate(text, lines, section, key);
+    const QByteArray lineBreak = lineBreakOf(text);
+    const QByteArray newValue = valueBytes(value);
+
+    if (where.key) {
+        // Only the value's bytes change; the key's spelling and spacing stay.
+        const Line &line = lines[*where.key];
+        QByteArray result = text;
+        result.replace(where.keyEntry.valueBegin, line.end - where.keyEntry.valueBegin, newValue);
+        return result;
+    }
+
+    const QByteArray keyLine = platform::encodeName(key) + '=' + newValue + lineBreak;
+    if (where.section) {
+        const Line &after = lines[where.lastEntry];
+        QByteArray result = text.left(after.next);
+        if (after.next == text.size() && !text.endsWith('\n')) // last line, no line break
+            result += breakToEnd(text, lineBreak);
+        result += keyLine;
+        result += text.mid(after.next);
+        return result;
+    }
+
+    QByteArray result = text;
+    if (result.size() > startOfLines(text)) {
+        if (!result.endsWith('\n'))
+            result += breakToEnd(text, lineBreak);
+        // A blank line between sections, unless there is one already.
+        if (!lines.empty() && classify(text, lines.back()).kind != Kind::Blank)
+            result += lineBreak;
+    }
+    result += '[' + platform::encodeName(section) + ']' + lineBreak + keyLine;
+    return result;
+}
+
+QString IniFilePath()
+{
+    return iniFiles().read;
+}
+
+QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue)
+{
+    const QString path = IniFilePath();
+    // Only a regular file: a fifo or device of that name must not hang the program.
+    if (!QFileInfo(path).isFile())
+        return defaultValue;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return defaultValue;
+    const QByteArray text = file.readAll();
+    return iniValue(text, section, key).value_or(defaultValue);
+}
+
+WriteResult WriteIniString(const QString &section, const QString &key, const QString &value)
+{
+    const IniFiles files = iniFiles();
+    WriteResult result{files.write, 0};
+    const QString &path = result.path;
+    QByteArray text;
+    const QFileInfo info(files.copyFrom.isEmpty() ? path : files.copyFrom);
+    if (info.exists()) {
+        // Never replace what is not a regular file, nor a file whose lines we could not read.
+        if (!info.isFile()) {
+            result.error = info.isDir() ? EISDIR : EINVAL;
+            return result;
+        }
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            result.error = file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
+            return result;
+        }
+        text = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            result.error = EIO;
+            return result;
+        }
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    result.error = platform::replaceFileContents(path, iniWithValue(text, section, key, value));
+    return result;
+}
+
+namespace IniFileTest {
+
+void setExecutable(const QString &directory, const QString &baseName, bool directoryWritable)
+{
+    executableOverride() = ExecutableOverride{true, directory, baseName, directoryWritable};
+}
+
+void reset()
+{
+    executableOverride() = ExecutableOverride{};
+}
+
+} // namespace IniFileTest
+
+} // namespace settings

@@ -1,0 +1,46 @@
+#include "gui/app/application.h"
+
+#include "gui/app/shell.h"
+#include "core/platform/appinfo.h"
+#include "gui/widgets/look.h"
+#include "core/platform/termination.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QWidget>
+
+namespace app {
+
+void setUpApplication(QApplication &application)
+{
+    application.setApplicationName(QStringLiteral("torvi"));
+    // Names the menu entry torvi.desktop, so that Wayland shells show its icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("torvi"));
+    // No display name: on X11 Qt would add it to every window's title.
+    application.setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                          .arg(platform::VersionMajor)
+                                          .arg(platform::VersionMinor)
+                                          .arg(platform::VersionRevision));
+    // The whole interface is Japanese, so Qt's own buttons are too ("はい", "いいえ").
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    widgets::installFontSubstitutes();
+    // As after "終了": every window hidden, no close handling.
+    platform::installTerminationHandling([] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->hide();
+    });
+}
+
+int run(QApplication &application)
+{
+    Shell shell;
+    shell.StartupSequence();
+    return application.exec();
+}
+
+} // namespace app

@@ -1,0 +1,40 @@
+#include "gui/fileops/operations.h"
+
+#include "gui/fileops/workspace.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/panes/pane.h"
+#include "gui/widgets/messagebox.h"
+#include "core/platform/namecodec.h"
+#include "gui/widgets/treecopy.h"
+
+namespace fileops {
+
+void copyDirectoryTree(Workspace &ws, panes::PaneSide side)
+{
+    using panes::PaneSide;
+    QWidget *owner = ws.ownerWindow();
+    const QString source = panes::paneDirectory(ws.pane(side));
+    if (files::endsInSeparator(source)) {
+        widgets::MessageBox(owner, QStringLiteral("フォルダを選択してください"),
+                             widgets::MbIconExclamation, QStringLiteral("フォルダ選択"));
+        return;
+    }
+    const QString target = panes::paneDirectory(ws.pane(panes::opposite(side)));
+    const QString question = platform::displayName(source) + QStringLiteral("を") +
+                             platform::displayName(target) +
+                             QStringLiteral("にコピーしてもいいですか？");
+    if (widgets::MessageBox(owner, question, widgets::MbYesNo | widgets::MbIconQuestion,
+                             QStringLiteral("フォルダコピー")) != widgets::IdYes)
+        return;
+
+    // Returns when the copy has ended, however it ended; the window painted meanwhile.
+    widgets::ShellFileOperation(owner, source, target, 2);
+
+    ws.pane(PaneSide::Left).dir->Refresh();
+    ws.pane(PaneSide::Right).dir->Refresh();
+    // A drive that cannot be queried keeps its panels as they were; the copy is done.
+    ws.UpdateDiskStatus(PaneSide::Left);
+    ws.UpdateDiskStatus(PaneSide::Right);
+}
+
+} // namespace fileops

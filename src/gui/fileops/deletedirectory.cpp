@@ -1,0 +1,45 @@
+#include "gui/fileops/changefailure.h"
+#include "gui/fileops/operations.h"
+#include "gui/fileops/workspace.h"
+#include "gui/panes/dirlistbox.h"
+#include "core/platform/fs.h"
+#include "core/platform/fsops.h"
+#include "gui/widgets/messagebox.h"
+#include "core/platform/namecodec.h"
+
+namespace fileops {
+
+void deleteDirectory(Workspace &ws, panes::PaneSide side)
+{
+    const panes::Pane &pane = ws.pane(side);
+    // With the selected-file field empty the test path ends in the separator and asks
+    // whether the directory holds any normal file at all.
+    const QString testPath = panes::PaneFilePath(pane, *pane.selectedFile);
+    const QString dir = panes::paneDirectory(pane);
+
+    if (platform::normalFileExists(testPath)) {
+        widgets::MessageBox(ws.ownerWindow(),
+                             QStringLiteral("フォルダー内にファイルが残っています。"
+                                            "ファイルを削除してディレクトリを削除して下さい"),
+                             widgets::MbIconQuestion, QStringLiteral("エラー"));
+        return;
+    }
+    const int answer = widgets::MessageBox(
+        ws.ownerWindow(), platform::displayName(dir) + QStringLiteral(" を削除します"),
+        widgets::MbYesNo | widgets::MbIconQuestion | widgets::MbDefaultButton2,
+        QStringLiteral("ディレクトリの削除"));
+    if (answer != widgets::IdYes)
+        return;
+
+    if (const int error = platform::removeDirectory(dir)) {
+        // Hidden files or subdirectories the test does not see, a drive root, no rights:
+        // the directory stays and so does the pane.
+        reportChangeFailure(ws.ownerWindow(), Change::RemoveDirectory, dir, error);
+        return;
+    }
+    // Off the removed directory to its parent; failures here are passed over.
+    if (!pane.dir->setPath(dir))
+        pane.dir->setPath(dir + platform::Separator + QStringLiteral(".."));
+}
+
+} // namespace fileops

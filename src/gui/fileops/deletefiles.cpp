@@ -1,0 +1,85 @@
+#include "gui/fileops/changefailure.h"
+#include "gui/fileops/operations.h"
+#include "gui/fileops/panedrives.h"
+#include "gui/fileops/workspace.h"
+#include "gui/panes/filelistbox.h"
+#include "gui/widgets/copyprogress.h"
+#include "core/platform/drives.h"
+#include "core/platform/fsops.h"
+#include "gui/widgets/messagebox.h"
+#include "core/platform/namecodec.h"
+
+namespace fileops {
+
+void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
+{
+    const panes::Pane &pane = ws.pane(side);
+    // The names are taken once, in list order: the list is refreshed only after the
+    // loop, and what goes is what was selected when the command started. The directory
+    // cannot change meanwhile, since every window is blocked while the run goes on.
+    QList<QString> names;
+    for (const int row : pane.file->selectedRows())
+        names.append(pane.file->List(row));
+    const QString prefix = panes::PaneFilePath(pane, QString());
+    // Check1 cannot change during the run either.
+    const bool ask = !ws.record().Check1;
+    // The disk panels are filled after every file; the mount table is read once.
+    const platform::DriveListHold driveList;
+    const QList<platform::Drive> paneDrives = drivesOfPanes(ws);
+
+    files::CopyProgress progress;
+    progress.filesTotal.store(names.size());
+    progress.setNameList(&names);
+    // The loop runs off the window's thread so that the window keeps answering; the
+    // questions, messages and panels run on the window's thread, in the loop's order.
+    // Questions and messages wait for the user; the panels are handed over without
+    // waiting (a failed update changes nothing in a delete run).
+    const auto loop = [&](widgets::WindowQueue &window) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (progress.cancelRequested.load())
+                return;
+            const QString path = prefix + names.at(i);
+            progress.currentIndex.store(i);
+            bool confirmed = true;
+            if (ask)
+                widgets::runOnWindowThread([&] {
+                    confirmed = widgets::MessageBox(
+                                    ws.ownerWindow(),
+                                    platform::displayName(path) + QStringLiteral("を削除します"),
+                                    widgets::MbYesNo | widgets::MbIconQuestion |
+                                        widgets::MbDefaultButton2,
+                                    QStringLiteral("ファイル削除")) == widgets::IdYes;
+                });
+            progress.filesDone.fetch_add(1);
+            if (!confirmed)
+                continue;
+            if (const int error = platform::removeFile(path)) {
+                // Told, and the next selected file is still offered.
+                widgets::runOnWindowThread([&] {
+                    reportChangeFailure(ws.ownerWindow(), Change::DeleteFile, path, error);
+                });
+                continue;
+            }
+            for (const platform::Drive &drive : paneDrives)
+                platform::prefetchDiskSpace(drive);
+            window.post([&ws] {
+                ws.UpdateDiskStatus(panes::PaneSide::Left);
+                ws.UpdateDiskStatus(panes::PaneSide::Right);
+            });
+        }
+    };
+    if (!names.isEmpty())
+        widgets::runWithProgress(ws.ownerWindow(), QStringLiteral("ファイル削除"), progress,
+                                  widgets::RunShowDelayMs, [&] {
+                                      widgets::WindowQueue window;
+                                      loop(window);
+                                      // The last panels are filled before the lists are
+                                      // refreshed.
+                                      window.drain();
+                                  });
+
+    ws.pane(panes::PaneSide::Left).file->Refresh();
+    ws.pane(panes::PaneSide::Right).file->Refresh();
+}
+
+} // namespace fileops

@@ -1,0 +1,36 @@
+#include "gui/fileops/operations.h"
+
+#include "gui/fileops/workspace.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/panes/drivelistbox.h"
+#include "gui/panes/pane.h"
+#include "core/platform/drives.h"
+#include "gui/widgets/messagebox.h"
+#include "core/settings/desktopfolder.h"
+
+namespace fileops {
+
+// Drive first, so that the pane's own drive change runs (directory list and disk panels
+// follow), then the folder. A step that fails skips the rest; what was done stays.
+void desktopJump(Workspace &ws, panes::PaneSide side)
+{
+    const settings::SettingsRecord &record = ws.record();
+    QString folder;
+    if (record.Option1)
+        folder = settings::systemDesktopFolder();
+    else if (record.Option2)
+        folder = record.winpath;
+    else
+        return;
+
+    panes::Pane &pane = ws.pane(side);
+    const std::optional<platform::Drive> drive = platform::driveOfPath(folder);
+    if (drive && pane.drive->setDrive(drive->text()) && pane.dir->setPath(folder))
+        return;
+    widgets::MessageBox(
+        ws.ownerWindow(),
+        QStringLiteral("フォルダが存在しません。設定のデスクトップ変更でパスを変更してください。"),
+        widgets::MbIconInformation | widgets::MbDefaultButton2, QStringLiteral("エラー"));
+}
+
+} // namespace fileops

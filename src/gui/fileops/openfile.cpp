@@ -1,0 +1,52 @@
+#include "gui/fileops/operations.h"
+
+#include "gui/fileops/workspace.h"
+#include "gui/panes/pane.h"
+#include "gui/widgets/messagebox.h"
+#include "core/platform/shellopen.h"
+
+#include <QWidget>
+
+namespace fileops {
+
+namespace {
+
+// The shell's failure as the user reads it. 31 and 32 are failures too: with no
+// program for the type nothing opens, and silence would look like success.
+void reportShellResult(QWidget *owner, int result)
+{
+    if (result >= platform::ShellOpened)
+        return;
+    QString text;
+    switch (result) {
+    case platform::ShellOutOfResources:
+        text = QStringLiteral("メモリ不足です。");
+        break;
+    case platform::ShellFileNotFound:
+        text = QStringLiteral("ファイルが見つかりません。");
+        break;
+    case platform::ShellPathNotFound:
+        text = QStringLiteral("ファイルのパスが見つかりません。");
+        break;
+    default:
+        text = QString::number(result) + QStringLiteral("その他のエラー");
+        break;
+    }
+    widgets::MessageBox(owner, text, widgets::MbOk, QStringLiteral("エラー"));
+}
+
+} // namespace
+
+// The selected-file field, not the list's selection, names the file; with the field
+// empty the pane's folder (with its separator) is opened. The lookup of the program
+// runs off the window's thread; a failure is told when its answer comes.
+void openSelectedFile(Workspace &ws, panes::PaneSide side)
+{
+    const panes::Pane &pane = ws.pane(side);
+    const QString path = panes::PaneFilePath(pane, *pane.selectedFile);
+    QWidget *owner = ws.ownerWindow();
+    platform::openWithShellAsync(owner, path,
+                                 [owner](int result) { reportShellResult(owner, result); });
+}
+
+} // namespace fileops

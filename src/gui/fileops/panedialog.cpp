@@ -1,0 +1,147 @@
+#include "gui/fileops/panedialog.h"
+
+#include "gui/fileops/workspace.h"
+#include "gui/widgets/look.h"
+#include "gui/widgets/windowplace.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace fileops {
+
+namespace {
+
+void place(QWidget *widget, const TwipsRect &r)
+{
+    widgets::placeInTwips(widget, r.left, r.top, r.width, r.height);
+}
+
+} // namespace
+
+PaneDialog::PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayout &layout)
+    : QDialog(ws.ownerWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                    Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_ws(ws), m_side(side)
+{
+    setObjectName(QLatin1String(layout.name));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setSizeGripEnabled(false);
+    setWindowTitle(layout.caption);
+    setWindowIcon(widgets::pictureIcon(QStringLiteral(":/icons/torvi.xpm")));
+
+    m_frame1 = new QGroupBox(layout.frameText, this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_label1 = new QLabel(m_frame1);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setWordWrap(true);
+    m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label2 = new QLabel(layout.label2Text, this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label2->setFont(widgets::pGothicFont(9.75, true));
+    m_text1 = new QLineEdit(this);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setFont(widgets::pGothicFont(9.75));
+    // The box is named by its prompt, without the prompt's closing colon.
+    m_label2->setBuddy(m_text1);
+    QString boxName = layout.label2Text;
+    if (boxName.endsWith(QStringLiteral("：")))
+        boxName.chop(1);
+    m_text1->setAccessibleName(boxName);
+    m_command1 = new QPushButton(QStringLiteral("OK"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setDefault(true);
+    m_command2 = new QPushButton(QStringLiteral("キャンセル"), this);
+    m_command2->setObjectName(QStringLiteral("Command2"));
+
+    place(m_frame1, layout.frame);
+    place(m_label1, layout.label1);
+    place(m_label2, layout.label2);
+    place(m_text1, layout.text1);
+    place(m_command1, layout.command1);
+    place(m_command2, layout.command2);
+    for (QWidget *captioned : std::initializer_list<QWidget *>{m_label2, m_command1, m_command2})
+        widgets::fitCaption(captioned);
+    setFixedSize(widgets::twipsToPixels(layout.window.width),
+                 widgets::twipsToPixels(layout.window.height));
+    // The table gives the client area's place; the frame goes around it.
+    widgets::placeClientArea(*this, QPoint(widgets::twipsToPixels(layout.window.left),
+                                            widgets::twipsToPixels(layout.window.top)));
+
+    QWidget::setTabOrder(m_text1, m_command1);
+    QWidget::setTabOrder(m_command1, m_command2);
+    m_text1->setFocus();
+
+    connect(m_command1, &QPushButton::clicked, this, &PaneDialog::onCommand1Clicked);
+    connect(m_command2, &QPushButton::clicked, this, &PaneDialog::onCommand2Clicked);
+}
+
+PaneDialog *PaneDialog::findOpen(QWidget *owner, const QString &name)
+{
+    if (!owner)
+        return nullptr;
+    const auto dialogs = owner->findChildren<PaneDialog *>(name, Qt::FindDirectChildrenOnly);
+    for (PaneDialog *dialog : dialogs) {
+        if (dialog->m_open)
+            return dialog;
+    }
+    return nullptr;
+}
+
+void PaneDialog::showOnce(QWidget *owner, const QString &name,
+                          const std::function<PaneDialog *()> &create)
+{
+    PaneDialog *dialog = findOpen(owner, name);
+    if (!dialog)
+        dialog = create();
+    dialog->present();
+}
+
+void PaneDialog::present()
+{
+    if (isVisible()) {
+        raise(); // brought back as it stands, in front of the main window
+    } else {
+        show();
+        firstShown();
+    }
+    activateWindow();
+}
+
+void PaneDialog::firstShown()
+{
+}
+
+void PaneDialog::keyPressEvent(QKeyEvent *event)
+{
+    // No key is bound to キャンセル.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void PaneDialog::closeEvent(QCloseEvent *event)
+{
+    QDialog::closeEvent(event);
+    if (event->isAccepted())
+        m_open = false;
+}
+
+void PaneDialog::onCommand1Clicked()
+{
+    commandOk();
+}
+
+void PaneDialog::onCommand2Clicked()
+{
+    close();
+}
+
+} // namespace fileops

@@ -1,0 +1,25 @@
+#include "gui/fileops/panedrives.h"
+
+#include "gui/fileops/workspace.h"
+#include "gui/panes/drivelistbox.h"
+#include "gui/panes/pane.h"
+
+#include <algorithm>
+
+namespace fileops {
+
+QList<platform::Drive> drivesOfPanes(Workspace &ws)
+{
+    QList<platform::Drive> result;
+    for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
+        const std::optional<platform::Drive> drive =
+            platform::driveByText(ws.pane(side).drive->Drive());
+        if (drive && std::none_of(result.begin(), result.end(), [&](const platform::Drive &d) {
+                return d.mountPoint == drive->mountPoint;
+            }))
+            result.append(*drive);
+    }
+    return result;
+}
+
+} // namespace fileops

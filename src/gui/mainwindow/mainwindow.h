@@ -1,0 +1,133 @@
+#pragma once
+
+#include "gui/fileops/workspace.h"
+#include "gui/panes/pane.h"
+#include "core/settings/settingsrecord.h"
+
+#include <QHash>
+#include <QKeySequence>
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolButton;
+
+namespace panes {
+class DriveListBox;
+class DirListBox;
+class FileListBox;
+} // namespace panes
+
+namespace mainwindow {
+
+// A solid line control of the window (the separator under the menu bar).
+class LineControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    LineControl(const QColor &color, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+};
+
+// The main window: two panes side by side, the middle buttons, the status bar.
+// Controls carry the design's names as object names.
+class MainWindow : public QMainWindow, public fileops::Workspace
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    panes::Pane &pane(panes::PaneSide side) override;
+    settings::SettingsRecord &record() override { return m_record; }
+    bool UpdateDiskStatus(panes::PaneSide side) override;
+    bool diskStatusReadable(panes::PaneSide side) override;
+    QWidget *ownerWindow() override { return this; }
+    QStatusBar *statusBar1() const { return m_statusBar; }
+    QLabel *statusPanel(int number) const; // 1 to 4
+
+    // The hidden selected-file fields.
+    QString txtfilename;
+    QString txtfilename2;
+
+    // Lays the controls out for the present size of the area below the menu bar.
+    void layoutControls();
+
+    // Gives control (one of the six list controls) the active colour, the others the
+    // inactive one.
+    void FocusHighlight(QWidget *control);
+    // Shows the total size of the files selected in side's file list.
+    void SelectedSizeTotal(panes::PaneSide side);
+
+    // The command table: every menu item, popup item and button of one operation runs
+    // the same function. An action is reachable by its item name ("lcopy", "mokuji").
+    QAction *command(const QString &name) const;
+    QMenu *popupMenu(const QString &name) const; // mfile, mrfile, lcdi, rcdi
+    // Ends the program at once, with no close handling.
+    void endProgram();
+
+Q_SIGNALS:
+    // Help menu entries; the application shell answers them.
+    void helpContentsRequested();
+    void aboutRequested();
+    // Raised as each command starts, with the name of its menu item or button handler.
+    void commandStarted(const QString &operation);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void setTabOrder();
+    void nameForAssistiveTools();
+    void createCommands();
+    void connectPaneEvents(panes::PaneSide side);
+    void load();
+
+    // Handlers of the pane controls' events.
+    void onDriveChange(panes::PaneSide side);
+    void onDirChange(panes::PaneSide side);
+    void onFilterChange(panes::PaneSide side);
+    void onFilterClick(panes::PaneSide side);
+    bool onFilterKeyDown(panes::PaneSide side, int keyCode); // true: consumed
+    void onListKeyDown(QWidget *control, int &keyCode);
+    void onListMouseDown(QWidget *control, Qt::MouseButton button, const QPoint &pos);
+    void openHighlightedDirectory(panes::PaneSide side);
+    void reportOpenFailure(const QString &path, int error);
+
+    // Runs an operation on behalf of the named command entry.
+    void runCommand(const QString &operation, const std::function<void()> &body);
+    void focusJump(QWidget *target);
+    void showSettingsDialog();
+
+    QWidget *m_client = nullptr;
+    panes::Pane m_left;
+    panes::Pane m_right;
+    QToolButton *m_dcopy = nullptr;
+    QToolButton *m_command4 = nullptr;
+    QToolButton *m_command5 = nullptr;
+    QToolButton *m_dcopy2 = nullptr;
+    LineControl *m_line1 = nullptr;
+    LineControl *m_line2 = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_panels[4] = {};
+    settings::SettingsRecord m_record;
+    QHash<QString, QAction *> m_commands;
+    QHash<QString, QMenu *> m_popups;
+    QList<QKeySequence> m_accelerators; // keys the window takes back from its controls
+};
+
+} // namespace mainwindow

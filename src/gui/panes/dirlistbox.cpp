@@ -1,0 +1,357 @@
+#include "gui/panes/dirlistbox.h"
+
+#include "gui/panes/filelistmodel.h"
+#include "gui/panes/keys.h"
+#include "gui/panes/listcontrol.h"
+#include "core/platform/drives.h"
+#include "core/platform/fs.h"
+#include "core/platform/namecodec.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace panes {
+
+namespace {
+
+constexpr int IndentPixels = 10;
+constexpr int LevelRole = Qt::UserRole + 1;
+
+// Indents each row by its level, as users of a folder list expect.
+class IndentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.setLeft(option.rect.left() + IndentPixels * index.data(LevelRole).toInt());
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += IndentPixels * index.data(LevelRole).toInt();
+        return size;
+    }
+};
+
+QString cleanAbsolute(const QString &path)
+{
+    QString clean = QDir::cleanPath(path);
+    // cleanPath keeps ".." that climbs above the root; the root is its own parent.
+    while (clean == QLatin1String("/..") || clean.startsWith(QLatin1String("/../")))
+        clean.remove(0, 3);
+    if (clean.isEmpty())
+        clean = QStringLiteral("/");
+    return clean;
+}
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// The subdirectories of a listing sorted by name without regard to case, equal names
+// then by their text. ASCII names compare as lowered bytes, which orders them exactly as
+// the text comparison would; only pairs with another name compare as text.
+QList<QString> sortedSubdirectories(const platform::DirListing &listing)
+{
+    struct Key
+    {
+        std::uint64_t prefix = 0; // the first 8 lowered bytes, big-endian, zero-padded
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        qsizetype text = -1; // index into texts for a name that is not ASCII
+    };
+    const char *names = listing.names.constData();
+    QByteArray lowered(listing.names.size(), Qt::Uninitialized);
+    std::transform(names, names + listing.names.size(), lowered.data(), lowerAscii);
+    const char *low = lowered.constData();
+    QList<QString> texts;
+    std::vector<Key> keys;
+    for (const auto &e : listing.entries) {
+        if (e.type != platform::EntryType::Directory)
+            continue;
+        Key key{0, e.offset, e.length, -1};
+        const auto *p = reinterpret_cast<const unsigned char *>(names + e.offset);
+        if (std::any_of(p, p + e.length, [](unsigned char c) { return c >= 0x80; })) {
+            key.text = texts.size();
+            texts.append(listing.name(e));
+        }
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            key.prefix = (key.prefix << 8) |
+                         (i < e.length ? static_cast<unsigned char>(low[e.offset + i]) : 0u);
+        }
+        keys.push_back(key);
+    }
+    const auto textLess = [&](const Key &a, const Key &b) {
+        const QString sa =
+            a.text < 0 ? QString::fromLatin1(names + a.offset, a.length) : texts.at(a.text);
+        const QString sb =
+            b.text < 0 ? QString::fromLatin1(names + b.offset, b.length) : texts.at(b.text);
+        const int c = QString::compare(sa, sb, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : sa < sb;
+    };
+    std::sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) {
+        if (a.text >= 0 || b.text >= 0)
+            return textLess(a, b);
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        const std::uint32_t n = std::min(a.length, b.length);
+        int c = n > 8 ? std::memcmp(low + a.offset + 8, low + b.offset + 8, n - 8) : 0;
+        if (c == 0 && a.length != b.length)
+            return a.length < b.length;
+        if (c == 0)
+            c = std::memcmp(names + a.offset, names + b.offset, n);
+        return c < 0;
+    });
+    QList<QString> sorted;
+    sorted.reserve(static_cast<qsizetype>(keys.size()));
+    for (const Key &k : keys) {
+        sorted.append(k.text < 0 ? QString::fromLatin1(names + k.offset, k.length)
+                                 : std::move(texts[k.text]));
+    }
+    return sorted;
+}
+
+} // namespace
+
+DirListModel::DirListModel(QObject *parent) : QAbstractListModel(parent)
+{
+}
+
+bool DirListModel::load(const QString &dir, int *error)
+{
+    platform::DirListing listing;
+    if (!platform::listDirectory(dir, &listing, error))
+        return false;
+    QList<QString> subdirs = sortedSubdirectories(listing);
+
+    beginResetModel();
+    m_path = dir;
+    m_subdirs = std::move(subdirs);
+    m_ancestors.clear();
+    m_ancestors.append(QStringLiteral("/"));
+    qsizetype from = 1;
+    while (from < dir.size()) {
+        qsizetype slash = dir.indexOf(platform::Separator, from);
+        if (slash < 0)
+            slash = dir.size();
+        m_ancestors.append(dir.left(slash));
+        from = slash + 1;
+    }
+    endResetModel();
+    return true;
+}
+
+QString DirListModel::rowPath(int row) const
+{
+    if (row < 0)
+        return QString();
+    if (row < ancestorCount())
+        return m_ancestors.at(row);
+    row -= ancestorCount();
+    if (row >= subdirectoryCount())
+        return QString();
+    return (m_path == QLatin1String("/") ? m_path : m_path + platform::Separator) +
+           m_subdirs.at(row);
+}
+
+int DirListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ancestorCount() + subdirectoryCount();
+}
+
+QVariant DirListModel::data(const QModelIndex &index, int role) const
+{
+    const int row = index.row();
+    if (!index.isValid() || row >= rowCount())
+        return QVariant();
+    const bool ancestor = row < ancestorCount();
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (ancestor) {
+            const QString p = m_ancestors.at(row);
+            return row == 0 ? p
+                            : platform::displayName(p.mid(p.lastIndexOf(platform::Separator) + 1));
+        }
+        return platform::displayName(m_subdirs.at(row - ancestorCount()));
+    }
+    case Qt::ToolTipRole:
+        return platform::displayName(rowPath(row));
+    case Qt::DecorationRole:
+        return QApplication::style()->standardIcon(ancestor ? QStyle::SP_DirOpenIcon
+                                                            : QStyle::SP_DirClosedIcon);
+    case LevelRole:
+        return ancestor ? row : ancestorCount();
+    default:
+        return QVariant();
+    }
+}
+
+DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new DirListModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new IndentDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    if (!m_model->load(cleanAbsolute(currentWorkingDirectory())))
+        m_model->load(QStringLiteral("/"));
+    // The start folder is its drive's current directory, as any folder shown later.
+    rememberAsShown(Path());
+    highlightPath();
+}
+
+void DirListBox::rememberAsShown(const QString &dir)
+{
+    if (const auto drive = platform::driveOfPath(dir))
+        m_lastDirOfDrive.insert(drive->mountPoint, dir);
+}
+
+QString DirListBox::Path() const
+{
+    return m_model->path();
+}
+
+QString DirListBox::resolve(const QString &text) const
+{
+    // A drive text goes to that drive's current directory.
+    if (const auto drive = platform::driveByText(text)) {
+        const QString last = m_lastDirOfDrive.value(drive->mountPoint);
+        if (!last.isEmpty() && platform::isDirectory(last))
+            return last;
+        return drive->mountPoint;
+    }
+    if (text.startsWith(platform::Separator))
+        return cleanAbsolute(text);
+    if (text.isEmpty())
+        return QString();
+    return cleanAbsolute(Path() + platform::Separator + text);
+}
+
+bool DirListBox::setPath(const QString &path, int *error)
+{
+    const QString target = resolve(path);
+    const QString before = Path();
+    int err = ENOENT;
+    // One read both tells whether the directory can be shown and fills the list; the
+    // error is the system's own (ENOTDIR for a file, EACCES, ...).
+    if (target.isEmpty() || !m_model->load(target, &err)) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    rememberAsShown(target);
+    highlightPath();
+    if (target != before) {
+        // Its handling typically gives a file list this path, a pattern and a refresh:
+        // one read of the directory for all three.
+        FileListModel::ListingBatch batch;
+        Q_EMIT change();
+    }
+    return true;
+}
+
+QString DirListBox::List(int i) const
+{
+    return m_model->rowPath(i + m_model->ancestorCount());
+}
+
+int DirListBox::ListCount() const
+{
+    return m_model->subdirectoryCount();
+}
+
+int DirListBox::ListIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() - m_model->ancestorCount() : -1;
+}
+
+void DirListBox::setListIndex(int i)
+{
+    setCurrentIndex(m_model->index(i + m_model->ancestorCount()));
+}
+
+void DirListBox::Refresh()
+{
+    const int index = ListIndex();
+    if (!m_model->load(Path()))
+        return;
+    setListIndex(std::min(index, ListCount() - 1));
+}
+
+void DirListBox::highlightPath()
+{
+    setListIndex(-1);
+    scrollTo(currentIndex());
+}
+
+void DirListBox::setBackColor(const QColor &color)
+{
+    setControlBackColor(this, color);
+}
+
+QColor DirListBox::BackColor() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void DirListBox::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    Q_EMIT gotFocus();
+}
+
+void DirListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (raiseKeyDown(
+            event, [this](int &code, Qt::KeyboardModifiers shift) { Q_EMIT keyDown(code, shift); }))
+        return;
+    if (keyCodeOf(event) == KeyEnter) {
+        event->accept(); // Enter opens through the key handling, nothing more here
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void DirListBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        QListView::mousePressEvent(event); // the highlight moves to the pressed entry first
+    else
+        event->accept();
+    Q_EMIT mouseDown(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void DirListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    const QString target = m_model->rowPath(index.row());
+    int error = 0;
+    if (target != Path() && !setPath(target, &error))
+        Q_EMIT openFailed(target, error);
+}
+
+} // namespace panes

@@ -1,0 +1,105 @@
+#include "gui/panes/drivelistbox.h"
+
+#include "gui/panes/keys.h"
+#include "gui/panes/listcontrol.h"
+#include "core/platform/drives.h"
+
+#include <QKeyEvent>
+
+namespace panes {
+
+DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(false);
+    setFocusPolicy(Qt::StrongFocus);
+    refreshDrives();
+    const auto drive = platform::driveOfPath(currentWorkingDirectory());
+    if (drive) {
+        setCurrentIndex(findText(drive->text()));
+        m_shown = drive->text();
+    }
+    connect(this, &QComboBox::activated, this, &DriveListBox::onActivated);
+}
+
+QString DriveListBox::Drive() const
+{
+    return m_shown;
+}
+
+bool DriveListBox::setDrive(const QString &textOrPath)
+{
+    std::optional<platform::Drive> drive = platform::driveByText(textOrPath);
+    if (!drive)
+        drive = platform::driveOfPath(textOrPath);
+    if (!drive)
+        return false;
+    const QString text = drive->text();
+    int index = findText(text);
+    if (index < 0) {
+        refreshDrives();
+        index = findText(text);
+        if (index < 0) {
+            addItem(text);
+            index = count() - 1;
+        }
+    }
+    setCurrentIndex(index);
+    if (text == m_shown)
+        return true;
+    m_shown = text;
+    Q_EMIT change();
+    return true;
+}
+
+void DriveListBox::refreshDrives()
+{
+    const QSignalBlocker blocker(this);
+    clear();
+    for (const platform::Drive &d : platform::drives())
+        addItem(d.text());
+    if (!m_shown.isEmpty()) {
+        int index = findText(m_shown);
+        if (index < 0) {
+            // A drive that went away stays shown until the user picks another.
+            addItem(m_shown);
+            index = count() - 1;
+        }
+        setCurrentIndex(index);
+    }
+}
+
+void DriveListBox::showPopup()
+{
+    refreshDrives();
+    QComboBox::showPopup();
+}
+
+void DriveListBox::setBackColor(const QColor &color)
+{
+    setControlBackColor(this, color);
+}
+
+void DriveListBox::onActivated(int index)
+{
+    const QString text = itemText(index);
+    if (text == m_shown)
+        return;
+    m_shown = text;
+    Q_EMIT change();
+}
+
+void DriveListBox::focusInEvent(QFocusEvent *event)
+{
+    QComboBox::focusInEvent(event);
+    Q_EMIT gotFocus();
+}
+
+void DriveListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (raiseKeyDown(
+            event, [this](int &code, Qt::KeyboardModifiers shift) { Q_EMIT keyDown(code, shift); }))
+        return;
+    QComboBox::keyPressEvent(event);
+}
+
+} // namespace panes

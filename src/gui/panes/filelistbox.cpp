@@ -1,0 +1,185 @@
+#include "gui/panes/filelistbox.h"
+
+#include "gui/panes/filelistmodel.h"
+#include "gui/panes/keys.h"
+#include "gui/panes/listcontrol.h"
+#include "core/platform/fs.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace panes {
+
+FileListBox::FileListBox(QWidget *parent)
+    : QListView(parent), m_model(new FileListModel(currentWorkingDirectory(), this))
+{
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideNone);
+    setLayoutMode(QListView::SinglePass);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FileListBox::markChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &FileListBox::markChanged);
+}
+
+QString FileListBox::Path() const
+{
+    return m_model->directory();
+}
+
+bool FileListBox::setPath(const QString &dir)
+{
+    if (!platform::isDirectory(dir))
+        return false;
+    m_model->setDirectory(dir);
+    return true;
+}
+
+QString FileListBox::Pattern() const
+{
+    return m_model->pattern();
+}
+
+void FileListBox::setPattern(const QString &pattern)
+{
+    if (pattern != m_model->pattern())
+        m_model->setPattern(pattern);
+}
+
+void FileListBox::Refresh()
+{
+    m_model->reload();
+}
+
+int FileListBox::ListCount() const
+{
+    return m_model->rowCount();
+}
+
+QString FileListBox::List(int i) const
+{
+    return m_model->name(i);
+}
+
+bool FileListBox::Selected(int i) const
+{
+    return selectionModel()->isRowSelected(i, QModelIndex());
+}
+
+void FileListBox::setSelected(int i, bool selected)
+{
+    const QModelIndex index = m_model->index(i);
+    if (index.isValid())
+        selectionModel()->select(index, selected ? QItemSelectionModel::Select
+                                                 : QItemSelectionModel::Deselect);
+}
+
+std::vector<int> FileListBox::selectedRows() const
+{
+    std::vector<bool> marks;
+    std::vector<int> rows;
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.size() == 1) {
+        for (int r = selection.first().top(); r <= selection.first().bottom(); ++r)
+            rows.push_back(r);
+        return rows;
+    }
+    // Ranges may overlap or come in any order; mark, then read in ascending order.
+    marks.assign(static_cast<std::size_t>(ListCount()), false);
+    for (const QItemSelectionRange &range : selection) {
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            marks[static_cast<std::size_t>(r)] = true;
+    }
+    for (std::size_t r = 0; r < marks.size(); ++r) {
+        if (marks[r])
+            rows.push_back(static_cast<int>(r));
+    }
+    return rows;
+}
+
+QString FileListBox::FileName() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? m_model->name(current.row()) : QString();
+}
+
+void FileListBox::setBackColor(const QColor &color)
+{
+    setControlBackColor(this, color);
+}
+
+QColor FileListBox::BackColor() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void FileListBox::markChanged()
+{
+    m_changed = true;
+}
+
+void FileListBox::emitClickIfChanged()
+{
+    if (m_changed) {
+        m_changed = false;
+        Q_EMIT click();
+    }
+}
+
+void FileListBox::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    Q_EMIT gotFocus();
+}
+
+void FileListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (raiseKeyDown(
+            event, [this](int &code, Qt::KeyboardModifiers shift) { Q_EMIT keyDown(code, shift); }))
+        return;
+    m_changed = false;
+    QListView::keyPressEvent(event);
+    emitClickIfChanged();
+}
+
+void FileListBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        // A right press opens the pane's menu and leaves highlight and selection alone.
+        Q_EMIT mouseDown(event->button(), event->modifiers(), event->position().toPoint());
+        event->accept();
+        return;
+    }
+    Q_EMIT mouseDown(event->button(), event->modifiers(), event->position().toPoint());
+    m_changed = false;
+    QListView::mousePressEvent(event);
+    if (indexAt(event->position().toPoint()).isValid())
+        m_changed = true;
+    emitClickIfChanged();
+}
+
+void FileListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    m_changed = false;
+    QListView::mouseMoveEvent(event);
+    emitClickIfChanged();
+}
+
+void FileListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    m_changed = false;
+    QListView::mouseDoubleClickEvent(event);
+    emitClickIfChanged();
+    if (indexAt(event->position().toPoint()).isValid())
+        Q_EMIT dblClick();
+}
+
+} // namespace panes

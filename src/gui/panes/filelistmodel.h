@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/platform/fs.h"
+#include "core/files/pattern.h"
+
+#include <QAbstractListModel>
+#include <QByteArray>
+
+#include <vector>
+
+namespace panes {
+
+// The files of one directory that match a pattern, sorted by name without regard to
+// case. Names stay in the listing's one byte buffer; the display text is decoded only
+// for the rows a view asks for. Directories are never listed; hidden files are.
+//
+// A new directory or a new read resets the model and reads the directory at once; a new
+// pattern resets it and filters the last listing. Inside an open ListingBatch both wait
+// until the rows are looked at (see below).
+class FileListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    // While a batch is open, a file list's directory is read when its rows are next asked
+    // for (rowCount, index, data, name) or when the outermost batch closes, whichever
+    // comes first; so a new directory, a pattern and a refresh in a row cost one read,
+    // and whoever looks meanwhile still sees the directory as it is at that moment.
+    class ListingBatch
+    {
+    public:
+        ListingBatch();
+        ~ListingBatch();
+        ListingBatch(const ListingBatch &) = delete;
+        ListingBatch &operator=(const ListingBatch &) = delete;
+    };
+
+    // Starts with the files of dir, read when the rows are first asked for.
+    explicit FileListModel(const QString &dir, QObject *parent = nullptr);
+
+    // Shows the files of dir. A directory that cannot be read lists nothing.
+    void setDirectory(const QString &dir);
+    // Reads the directory again.
+    void reload();
+    // Filters by a new pattern, reusing the last listing unless a read is due anyway.
+    void setPattern(const QString &pattern);
+
+    QString directory() const { return m_dir; }
+    QString pattern() const { return m_patternText; }
+    // The bare name of row i, as the name codec gives it (reversible to the bytes).
+    QString name(int row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    // After a reset: reads now, or when the open batch closes.
+    void readLater();
+    // Brings the listing and the rows up to date; emits nothing, as the reset that made
+    // them stale has been announced already.
+    void update() const;
+    bool matches(const platform::DirListing::Entry &e) const;
+    bool matchesIn(const platform::DirListing &listing, const platform::DirListing::Entry &e) const;
+    // Filters and sorts the listing afresh.
+    void rebuild() const;
+    // Derives the rows for a new listing of the same directory from the present ones,
+    // placing only what is new; false when the listings differ too much for that.
+    bool reorder(const platform::DirListing &fresh) const;
+
+    QString m_dir;
+    QString m_patternText = QStringLiteral("*.*");
+    files::NamePattern m_pattern{QStringLiteral("*.*")};
+    std::vector<QByteArray> m_asciiParts; // the folded pattern parts that are plain ASCII
+
+    // A cache of what m_dir and the pattern give, filled on demand by const accessors.
+    mutable bool m_readDue = false;
+    mutable bool m_filterDue = false;
+    mutable QString m_listedDir; // the directory m_listing was read from
+    mutable platform::DirListing m_listing;
+    mutable std::vector<std::uint32_t> m_rows; // indexes into m_listing.entries, shown order
+};
+
+} // namespace panes

@@ -1,0 +1,16 @@
+#include "gui/settings/savefailure.h"
+
+#include "gui/widgets/messagebox.h"
+#include "core/platform/namecodec.h"
+
+namespace settings {
+
+void reportSaveFailure(QWidget *owner, const WriteResult &result)
+{
+    if (!result.error)
+        return;
+    widgets::reportFailure(owner, platform::displayName(result.path), QStringLiteral("設定を保存"),
+                            QStringLiteral("設定保存エラー"), result.error);
+}
+
+} // namespace settings

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace widgets {
+
+// Lets the user choose a folder in a folder dialog owned by owner, with title shown
+// above it; only folders can be chosen. The dialog (object name "FolderBrowser") is modal
+// to owner's window and the windows that one is stacked on, to the whole program when
+// owner is null; every other window stays usable. It starts in initial when that names
+// an existing file or folder, else where the platform starts it. Returns the chosen
+// folder's full path, or the empty text when the user cancelled.
+QString BrowseForFolder(QWidget *owner, const QString &title, const QString &initial);
+
+// The part of text before its first NUL character; all of text when it has none.
+QString TrimAtNull(const QString &text);
+
+// Test seam: while recording, no dialog is shown; each call is logged and answered
+// from the queue, or with the empty text (a cancel) when the queue is empty.
+struct FolderRequest
+{
+    QWidget *owner = nullptr;
+    QString title;
+    QString initial;
+    bool operator==(const FolderRequest &) const = default;
+};
+
+namespace FolderBrowserTest {
+void startRecording();
+void stopRecording();
+void queueAnswer(const QString &folder);
+QList<FolderRequest> requests();
+} // namespace FolderBrowserTest
+
+} // namespace widgets

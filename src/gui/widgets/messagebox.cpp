@@ -1,0 +1,154 @@
+#include "gui/widgets/messagebox.h"
+
+#include "core/platform/fs.h"
+#include "core/platform/namecodec.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+
+namespace widgets {
+
+namespace {
+
+struct Recorder
+{
+    bool recording = false;
+    QQueue<int> answers;
+    QList<ShownMessage> shown;
+};
+
+Recorder &recorder()
+{
+    static Recorder r;
+    return r;
+}
+
+int defaultAnswer(int style)
+{
+    if ((style & 0x0F) == MbYesNo)
+        return (style & MbDefaultButton2) ? IdNo : IdYes;
+    return IdOk;
+}
+
+} // namespace
+
+void reportFailure(QWidget *owner, const QString &subject, const QString &action,
+                   const QString &title, const QString &reason)
+{
+    MessageBox(owner,
+               subject + QLatin1Char('\n') + action + QStringLiteral("できませんでした：") + reason,
+               MbIconExclamation, title);
+}
+
+void reportFailure(QWidget *owner, const QString &subject, const QString &action,
+                   const QString &title, int error)
+{
+    reportFailure(owner, subject, action, title, platform::errorText(error));
+}
+
+void reportInvalidName(QWidget *owner, const QString &typed)
+{
+    MessageBox(owner,
+               QStringLiteral("「") + platform::displayName(typed) + QStringLiteral("」は名前に使えません"),
+               MbIconExclamation, QStringLiteral("名前エラー"));
+}
+
+int MessageBox(QWidget *owner, const QString &text, int style, const QString &title)
+{
+    Recorder &r = recorder();
+    if (r.recording) {
+        r.shown.append({text, style, title});
+        return r.answers.isEmpty() ? defaultAnswer(style) : r.answers.dequeue();
+    }
+
+    QMessageBox box(owner);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText); // a file name such as "<b>.txt" is no markup
+    box.setText(text);
+    switch (style & 0xF0) {
+    case MbIconQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MbIconExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MbIconInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    if ((style & 0x0F) == MbYesNo) {
+        QPushButton *yes = box.addButton(QMessageBox::Yes);
+        QPushButton *no = box.addButton(QMessageBox::No);
+        box.setDefaultButton((style & MbDefaultButton2) ? no : yes);
+        box.exec();
+        return box.clickedButton() == yes ? IdYes : IdNo;
+    }
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+    return IdOk;
+}
+
+int askChoice(QWidget *owner, const QString &text, const QString &title,
+              const QList<QString> &buttons, int defaultIndex, int escapeIndex)
+{
+    Recorder &r = recorder();
+    if (r.recording) {
+        r.shown.append({text, -1, title});
+        return r.answers.isEmpty() ? defaultIndex : r.answers.dequeue();
+    }
+
+    QMessageBox box(owner);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText); // a file name such as "<b>.txt" is no markup
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QList<QPushButton *> added;
+    for (const QString &caption : buttons)
+        added.append(box.addButton(caption, QMessageBox::ActionRole));
+    if (defaultIndex >= 0 && defaultIndex < added.size())
+        box.setDefaultButton(added.at(defaultIndex));
+    if (escapeIndex >= 0 && escapeIndex < added.size())
+        box.setEscapeButton(added.at(escapeIndex));
+    box.exec();
+    const int index =
+        static_cast<int>(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
+    return index < 0 ? escapeIndex : index;
+}
+
+namespace MessageBoxTest {
+
+void startRecording()
+{
+    recorder().recording = true;
+    clear();
+}
+
+void stopRecording()
+{
+    recorder().recording = false;
+    clear();
+}
+
+void queueAnswer(int answer)
+{
+    recorder().answers.enqueue(answer);
+}
+
+QList<ShownMessage> shown()
+{
+    return recorder().shown;
+}
+
+void clear()
+{
+    recorder().answers.clear();
+    recorder().shown.clear();
+}
+
+} // namespace MessageBoxTest
+
+} // namespace widgets

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace widgets {
+
+// Style bits of a message box; a style is their sum.
+enum MessageStyle : int
+{
+    MbOk = 0,
+    MbYesNo = 4,
+    MbIconQuestion = 32,
+    MbIconExclamation = 48,
+    MbIconInformation = 64,
+    MbDefaultButton2 = 256,
+};
+
+// Answers of a message box.
+enum MessageAnswer : int
+{
+    IdOk = 1,
+    IdCancel = 2,
+    IdYes = 6,
+    IdNo = 7,
+};
+
+// Shows a modal message box owned by owner and returns the answer (IdOk, IdYes or
+// IdNo). Every question and error of the program goes through here.
+int MessageBox(QWidget *owner, const QString &text, int style, const QString &title);
+
+// The one form of every failure the user is told about: subject (a path, shown as it is
+// given) on the first line, then action + "できませんでした：" + the system's reason for
+// error (an errno value); style 48 (exclamation) and the given title.
+void reportFailure(QWidget *owner, const QString &subject, const QString &action,
+                   const QString &title, int error);
+// The same with the reason given as a text (for a failure that has no errno value).
+void reportFailure(QWidget *owner, const QString &subject, const QString &action,
+                   const QString &title, const QString &reason);
+
+// Refuses a typed name or path that cannot name an entry: the text as platform::displayName shows it,
+// in corner brackets, followed by "は名前に使えません"; style 48, title "名前エラー".
+void reportInvalidName(QWidget *owner, const QString &typed);
+
+// A question with buttons of the caller's choice (texts with "&" access keys);
+// returns the index of the button pressed, or escapeIndex when the box is closed.
+int askChoice(QWidget *owner, const QString &text, const QString &title,
+              const QList<QString> &buttons, int defaultIndex, int escapeIndex);
+
+// Test seam: while recording, nothing is shown; each call is logged and answered
+// from the queue, or with its default button when the queue is empty.
+struct ShownMessage
+{
+    QString text;
+    int style = 0;
+    QString title;
+    bool operator==(const ShownMessage &) const = default;
+};
+
+namespace MessageBoxTest {
+void startRecording();
+void stopRecording();
+void queueAnswer(int answer);
+QList<ShownMessage> shown();
+void clear();
+} // namespace MessageBoxTest
+
+} // namespace widgets

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPoint>
+
+class QScreen;
+class QWidget;
+
+// Places top-level windows on the screen with the window manager's frame taken into account.
+// On X11 a window is framed only after it is shown, and Qt then reads where the frame went;
+// so each function is called before the window is first shown (or once it is framed), and
+// leaves the frame to the window manager by telling it which corner the place is for.
+namespace widgets {
+
+// Puts the outer corner of the window (frame included) at topLeft.
+void placeOuterCorner(QWidget &window, const QPoint &topLeft);
+// Puts the top-left corner of the window's client area at topLeft; the frame goes around it.
+void placeClientArea(QWidget &window, const QPoint &topLeft);
+// Centres the window, frame included, on the available area of screen (none: the primary
+// screen). A window larger than that area is first made smaller to fit it. The frame of a
+// window not yet shown is taken to be that of its owner's window, which the same window
+// manager framed.
+void centreOnScreen(QWidget &window, const QScreen *screen);
+
+// Whether the platform tells where a window is on the screen. Wayland does not: there a
+// window's place is the compositor's, and what Qt reports is made up.
+bool windowPositionsKnown();
+
+namespace WindowPlaceTest {
+// Makes windowPositionsKnown answer known until reset() is called.
+void setPositionsKnown(bool known);
+void reset();
+} // namespace WindowPlaceTest
+
+} // namespace widgets

@@ -1,0 +1,714 @@
+#include "gui/widgets/copyprogress.h"
+#include "core/platform/filecopy.h"
+#include "core/platform/namecodec.h"
+#include "support/checks.h"
+#include "support/fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using platform::CopyOutcome;
+using platform::CopyResult;
+using platform::FileCopyTest::Method;
+
+namespace {
+
+QByteArray enc(const QString &path)
+{
+    return platform::encodeName(path);
+}
+
+// Content that shows a misplaced or repeated chunk, unlike a run of one letter.
+QByteArray pattern(qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 7 + i / 4093) & 0xff);
+    return data;
+}
+
+QString writeFile(const QString &path, const QByteArray &data, mode_t mode = 0644)
+{
+    const int fd = ::open(enc(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    if (fd < 0 || ::write(fd, data.constData(), static_cast<size_t>(data.size())) != data.size())
+        qFatal("cannot write %s", enc(path).constData());
+    ::fchmod(fd, mode);
+    ::close(fd);
+    return path;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void setTimes(const QString &path, qint64 sec, long nsec)
+{
+    const struct timespec t[2] = {{sec - 100, 0}, {sec, nsec}};
+    QCOMPARE(::utimensat(AT_FDCWD, enc(path).constData(), t, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+struct stat statOf(const QString &path, bool follow = true)
+{
+    struct stat st = {};
+    if ((follow ? ::stat : ::lstat)(enc(path).constData(), &st) != 0)
+        st.st_mode = 0;
+    return st;
+}
+
+bool exists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(enc(path).constData(), &st) == 0;
+}
+
+// What a directory holds: names, kinds, contents and link targets, for "nothing here
+// changed" checks.
+QStringList snapshot(const QString &dir)
+{
+    QStringList out;
+    QDir d(dir);
+    for (const QString &name :
+         d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = dir + QLatin1Char('/') + name;
+        const struct stat st = statOf(path, false);
+        QString line = name + QLatin1Char(' ') + QString::number(st.st_mode, 8);
+        if (S_ISREG(st.st_mode))
+            line += QLatin1Char(' ') + QString::fromLatin1(readAll(path).toHex().left(64)) +
+                    QLatin1Char(' ') + QString::number(st.st_size);
+        else if (S_ISLNK(st.st_mode))
+            line += QLatin1String(" -> ") + QFile::symLinkTarget(path);
+        out << line;
+    }
+    return out;
+}
+
+// The length of the file a copy into dir is writing and has not named yet: an unnamed
+// file open in this process, or one under a hidden temporary name; -1 when there is none.
+qint64 pendingLength(const QString &dir)
+{
+    const QByteArray prefix = enc(dir) + "/#";
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd :
+         fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        char link[4096];
+        const QByteArray path = enc(fds.filePath(fd));
+        const ssize_t n = ::readlink(path.constData(), link, sizeof link);
+        if (n > 0 && QByteArray(link, n).startsWith(prefix))
+            return statOf(fds.filePath(fd)).st_size;
+    }
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+        if (name.startsWith(QLatin1String(".~torvi-")))
+            return statOf(dir + QLatin1Char('/') + name).st_size;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestFileCopy : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void copy_data();
+    void copy();
+    void chunksReportProgress();
+    void methods_data();
+    void methods();
+    void keepsHoles_data();
+    void keepsHoles();
+    void cancelRemovesPartialTarget_data();
+    void cancelRemovesPartialTarget();
+    void writeFaultRemovesPartialTarget_data();
+    void writeFaultRemovesPartialTarget();
+    void nameTakenMidwayIsKept_data();
+    void nameTakenMidwayIsKept();
+    void sourceReplacedBeforeOpen_data();
+    void sourceReplacedBeforeOpen();
+    void openFaultIsASourceError();
+    void fileSizeLimitRemovesPartialTarget();
+    void smallFileCopiesWithoutWindow();
+    void progressWindowShowsAndCancels();
+    void windowQueueKeepsTheLoopsOrder();
+    void texts_data();
+    void texts();
+
+private:
+    QScopedPointer<QTemporaryDir> m_tmp;
+    QString m_src; // a directory for sources
+    QString m_dst; // a directory for targets
+};
+
+void TestFileCopy::init()
+{
+    m_tmp.reset(new QTemporaryDir);
+    QVERIFY(m_tmp->isValid());
+    m_src = testsupport::makeDir(m_tmp->path(), QStringLiteral("src"));
+    m_dst = testsupport::makeDir(m_tmp->path(), QStringLiteral("dst"));
+}
+
+void TestFileCopy::cleanup()
+{
+    platform::FileCopyTest::setFaultHook({});
+    platform::FileCopyTest::setFirstMethod(Method::CopyFileRange);
+    platform::FileCopyTest::setUnnamedTemporary(true);
+}
+
+namespace {
+
+void temporaryWays()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("file without a name") << true;
+    QTest::newRow("hidden temporary name") << false;
+}
+
+} // namespace
+
+enum class Setup
+{
+    Plain,
+    Empty,
+    ReadOnly,
+    SymlinkSource,
+    TargetFile,
+    TargetHidden,
+    TargetDirectory,
+    TargetDanglingLink,
+    TargetLinkToFile,
+    SameName,
+    HardLink,
+    SourceMissing,
+    SourceFifo,
+    SourceDirectory,
+    TargetDirMissing,
+};
+
+void TestFileCopy::copy_data()
+{
+    QTest::addColumn<int>("setup");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("error");
+    const auto row = [](const char *name, Setup s, CopyOutcome o, int e = 0) {
+        QTest::newRow(name) << int(s) << int(o) << e;
+    };
+    row("plain file keeps content, bits and times", Setup::Plain, CopyOutcome::Copied);
+    row("empty file", Setup::Empty, CopyOutcome::Copied);
+    row("read-only source", Setup::ReadOnly, CopyOutcome::Copied);
+    row("symlink source copies what it points to", Setup::SymlinkSource, CopyOutcome::Copied);
+    row("name held by a file", Setup::TargetFile, CopyOutcome::TargetExists);
+    row("name held by a hidden file", Setup::TargetHidden, CopyOutcome::TargetExists);
+    row("name held by a directory", Setup::TargetDirectory, CopyOutcome::TargetExists);
+    row("name held by a dangling symlink", Setup::TargetDanglingLink, CopyOutcome::TargetExists);
+    row("name held by a symlink to a file", Setup::TargetLinkToFile, CopyOutcome::TargetExists);
+    row("onto itself", Setup::SameName, CopyOutcome::SameFile);
+    row("onto a hard link of itself", Setup::HardLink, CopyOutcome::SameFile);
+    row("source missing", Setup::SourceMissing, CopyOutcome::SourceError, ENOENT);
+    row("source is a fifo", Setup::SourceFifo, CopyOutcome::NotRegular);
+    row("source is a directory", Setup::SourceDirectory, CopyOutcome::NotRegular);
+    row("target directory missing", Setup::TargetDirMissing, CopyOutcome::TargetError, ENOENT);
+}
+
+void TestFileCopy::copy()
+{
+    QFETCH(int, setup);
+    QFETCH(int, outcome);
+    QFETCH(int, error);
+    const auto s = Setup(setup);
+
+    QString source = m_src + QStringLiteral("/a.txt");
+    QString target = m_dst + QStringLiteral("/a.txt");
+    QString content = m_src + QStringLiteral("/a.txt"); // where the expected content lies
+    mode_t mode = 0640;
+    if (s == Setup::ReadOnly)
+        mode = 0444;
+    writeFile(content, s == Setup::Empty ? QByteArray() : pattern(70001), mode);
+    setTimes(content, 1000000000, 123456789);
+
+    switch (s) {
+    case Setup::SymlinkSource:
+        source = m_src + QStringLiteral("/link");
+        QVERIFY(QFile::link(QStringLiteral("a.txt"), source));
+        break;
+    case Setup::TargetFile:
+        writeFile(target, "old", 0600);
+        break;
+    case Setup::TargetHidden:
+        source = m_src + QStringLiteral("/.h");
+        writeFile(source, "new");
+        target = m_dst + QStringLiteral("/.h");
+        writeFile(target, "old");
+        break;
+    case Setup::TargetDirectory:
+        testsupport::makeDir(m_dst, QStringLiteral("a.txt"));
+        break;
+    case Setup::TargetDanglingLink:
+        QVERIFY(QFile::link(m_dst + QStringLiteral("/nowhere"), target));
+        break;
+    case Setup::TargetLinkToFile:
+        writeFile(m_dst + QStringLiteral("/other"), "other");
+        QVERIFY(QFile::link(QStringLiteral("other"), target));
+        break;
+    case Setup::SameName:
+        target = m_src + QStringLiteral("/./a.txt");
+        break;
+    case Setup::HardLink:
+        target = m_dst + QStringLiteral("/hard");
+        QCOMPARE(::link(enc(source).constData(), enc(target).constData()), 0);
+        break;
+    case Setup::SourceMissing:
+        source = m_src + QStringLiteral("/missing");
+        break;
+    case Setup::SourceFifo:
+        source = m_src + QStringLiteral("/fifo");
+        QCOMPARE(::mkfifo(enc(source).constData(), 0644), 0);
+        break;
+    case Setup::SourceDirectory:
+        source = m_src;
+        break;
+    case Setup::TargetDirMissing:
+        target = m_dst + QStringLiteral("/no/a.txt");
+        break;
+    default:
+        break;
+    }
+
+    const QStringList srcBefore = snapshot(m_src);
+    const QStringList dstBefore = snapshot(m_dst);
+    const CopyResult r = platform::copyFile(source, target);
+    QCOMPARE(int(r.outcome), outcome);
+    QCOMPARE(r.error, error);
+    QCOMPARE(snapshot(m_src), srcBefore);
+    if (r.outcome != CopyOutcome::Copied) {
+        QCOMPARE(snapshot(m_dst), dstBefore);
+        return;
+    }
+    const struct stat from = statOf(content);
+    const struct stat to = statOf(target, false);
+    QVERIFY(S_ISREG(to.st_mode));
+    QCOMPARE(readAll(target), readAll(content));
+    QCOMPARE(to.st_mode & 07777, from.st_mode & 07777);
+    QCOMPARE(qint64(to.st_mtim.tv_sec), qint64(1000000000));
+    QCOMPARE(to.st_mtim.tv_nsec, 123456789L);
+    QVERIFY(to.st_ino != from.st_ino);
+}
+
+void TestFileCopy::chunksReportProgress()
+{
+    const qint64 size = 2 * platform::CopyChunkSize + 12345;
+    const QString source = writeFile(m_src + QStringLiteral("/big"), pattern(size));
+    QList<qint64> seen;
+    platform::CopyControl control;
+    control.progress = [&](qint64 done, qint64 total) {
+        if (total != size)
+            seen << -1;
+        seen << done;
+        return true;
+    };
+    const CopyResult r = platform::copyFile(source, m_dst + QStringLiteral("/big"), control);
+    QVERIFY(r.ok());
+    QCOMPARE(seen, (QList<qint64>{0, platform::CopyChunkSize, 2 * platform::CopyChunkSize, size}));
+    QCOMPARE(readAll(m_dst + QStringLiteral("/big")), readAll(source));
+}
+
+void TestFileCopy::methods_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("otherFileSystem");
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("copy_file_range") << int(Method::CopyFileRange) << false << true;
+    QTest::newRow("sendfile") << int(Method::SendFile) << false << true;
+    QTest::newRow("read and write") << int(Method::ReadWrite) << false << true;
+    QTest::newRow("onto another file system") << int(Method::CopyFileRange) << true << true;
+    QTest::newRow("hidden temporary name") << int(Method::CopyFileRange) << false << false;
+}
+
+void TestFileCopy::methods()
+{
+    QFETCH(int, method);
+    QFETCH(bool, otherFileSystem);
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    QTemporaryDir shm(QStringLiteral("/dev/shm/tst_filecopy-XXXXXX"));
+    QString dst = m_dst;
+    if (otherFileSystem) {
+        if (!shm.isValid() || statOf(shm.path()).st_dev == statOf(m_dst).st_dev)
+            QSKIP("no second file system to copy onto");
+        dst = shm.path();
+    }
+    platform::FileCopyTest::setFirstMethod(Method(method));
+    const qint64 size = platform::CopyChunkSize + 4097;
+    const QString source = writeFile(m_src + QStringLiteral("/f"), pattern(size), 0751);
+    platform::CopyControl chunked;
+    chunked.progress = [](qint64, qint64) { return true; };
+    QVERIFY(platform::copyFile(source, dst + QStringLiteral("/chunked"), chunked).ok());
+    QVERIFY(platform::copyFile(source, dst + QStringLiteral("/whole")).ok());
+    const QByteArray expected = readAll(source);
+    QCOMPARE(readAll(dst + QStringLiteral("/chunked")), expected);
+    QCOMPARE(readAll(dst + QStringLiteral("/whole")), expected);
+    QCOMPARE(statOf(dst + QStringLiteral("/whole")).st_mode & 07777, mode_t(0751));
+    QCOMPARE(QDir(dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("chunked"), QStringLiteral("whole")}));
+}
+
+void TestFileCopy::keepsHoles_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("progress");
+    QTest::addColumn<bool>("dataAtEnd");
+    QTest::newRow("copy_file_range") << int(Method::CopyFileRange) << false << true;
+    QTest::newRow("copy_file_range in chunks") << int(Method::CopyFileRange) << true << true;
+    QTest::newRow("sendfile") << int(Method::SendFile) << true << false;
+    QTest::newRow("read and write") << int(Method::ReadWrite) << true << true;
+    QTest::newRow("hole at the end") << int(Method::CopyFileRange) << true << false;
+}
+
+// 256 MiB of which 40 KiB are data: the copy has the same bytes and about the same blocks.
+void TestFileCopy::keepsHoles()
+{
+    QFETCH(int, method);
+    QFETCH(bool, progress);
+    QFETCH(bool, dataAtEnd);
+    const QString source = m_src + QStringLiteral("/sparse.img");
+    const QString target = m_dst + QStringLiteral("/sparse.img");
+    RUN_CHECKS(testsupport::makeSparseFile(source, qint64(256) << 20, dataAtEnd));
+    platform::FileCopyTest::setFirstMethod(Method(method));
+    QList<qint64> seen;
+    platform::CopyControl control;
+    if (progress)
+        control.progress = [&](qint64 done, qint64) {
+            seen << done;
+            return true;
+        };
+    QVERIFY(platform::copyFile(source, target, control).ok());
+    const struct stat from = statOf(source);
+    const struct stat to = statOf(target);
+    QCOMPARE(to.st_size, from.st_size);
+    QVERIFY2(to.st_blocks <= from.st_blocks + 64,
+             qPrintable(QStringLiteral("%1 blocks for %2").arg(to.st_blocks).arg(from.st_blocks)));
+    QCOMPARE(testsupport::firstDifference(target, source), qint64(-1));
+    if (progress)
+        QCOMPARE(seen.last(), qint64(256) << 20);
+}
+
+void TestFileCopy::cancelRemovesPartialTarget_data()
+{
+    temporaryWays();
+}
+
+// Midway the written part exists, but never under the target name.
+void TestFileCopy::cancelRemovesPartialTarget()
+{
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    const QString source =
+        writeFile(m_src + QStringLiteral("/big"), pattern(3 * platform::CopyChunkSize));
+    const QString target = m_dst + QStringLiteral("/big");
+    qint64 sizeWhenCancelled = -1;
+    bool nameSeen = true;
+    platform::CopyControl control;
+    control.progress = [&](qint64 done, qint64) {
+        if (done < platform::CopyChunkSize)
+            return true;
+        sizeWhenCancelled = pendingLength(m_dst);
+        nameSeen = exists(target);
+        return false;
+    };
+    const CopyResult r = platform::copyFile(source, target, control);
+    QCOMPARE(r.outcome, CopyOutcome::Cancelled);
+    QCOMPARE(sizeWhenCancelled, platform::CopyChunkSize);
+    QVERIFY(!nameSeen);
+    QVERIFY(!exists(target));
+    QVERIFY(snapshot(m_dst).isEmpty());
+    QCOMPARE(pendingLength(m_dst), qint64(-1));
+    QCOMPARE(statOf(source).st_size, 3 * platform::CopyChunkSize);
+}
+
+void TestFileCopy::writeFaultRemovesPartialTarget_data()
+{
+    temporaryWays();
+}
+
+void TestFileCopy::writeFaultRemovesPartialTarget()
+{
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    const QString source =
+        writeFile(m_src + QStringLiteral("/big"), pattern(2 * platform::CopyChunkSize + 1));
+    const QString target = m_dst + QStringLiteral("/big");
+    qint64 sizeAtFault = -1;
+    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+        if (done < platform::CopyChunkSize)
+            return 0;
+        sizeAtFault = pendingLength(m_dst);
+        return ENOSPC;
+    });
+    platform::CopyControl control;
+    control.progress = [](qint64, qint64) { return true; };
+    const CopyResult r = platform::copyFile(source, target, control);
+    QCOMPARE(r.outcome, CopyOutcome::TargetError);
+    QCOMPARE(r.error, ENOSPC);
+    QCOMPARE(sizeAtFault, platform::CopyChunkSize);
+    QVERIFY(!exists(target));
+    QVERIFY(snapshot(m_dst).isEmpty());
+    QCOMPARE(pendingLength(m_dst), qint64(-1));
+}
+
+void TestFileCopy::nameTakenMidwayIsKept_data()
+{
+    temporaryWays();
+}
+
+// Another program takes the name while the copy runs: its file stays as it is.
+void TestFileCopy::nameTakenMidwayIsKept()
+{
+    QFETCH(bool, unnamed);
+    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    const QString source =
+        writeFile(m_src + QStringLiteral("/big"), pattern(2 * platform::CopyChunkSize));
+    const QString target = m_dst + QStringLiteral("/big");
+    platform::CopyControl control;
+    control.progress = [&](qint64 done, qint64) {
+        if (done == platform::CopyChunkSize)
+            writeFile(target, "theirs", 0600);
+        return true;
+    };
+    const CopyResult r = platform::copyFile(source, target, control);
+    QCOMPARE(r.outcome, CopyOutcome::TargetExists);
+    QCOMPARE(readAll(target), QByteArray("theirs"));
+    QCOMPARE(QDir(m_dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("big")});
+}
+
+void TestFileCopy::sourceReplacedBeforeOpen_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("error");
+    QTest::newRow("removed") << QStringLiteral("none") << int(CopyOutcome::SourceError) << ENOENT;
+    QTest::newRow("a fifo without a writer")
+        << QStringLiteral("fifo") << int(CopyOutcome::NotRegular) << 0;
+    QTest::newRow("a directory") << QStringLiteral("dir") << int(CopyOutcome::NotRegular) << 0;
+    QTest::newRow("a symlink to a file")
+        << QStringLiteral("symlink") << int(CopyOutcome::NotRegular) << ELOOP;
+}
+
+// The file listed is replaced from outside just before the copy opens it: the copy
+// reports it and neither hangs nor writes anything.
+void TestFileCopy::sourceReplacedBeforeOpen()
+{
+    QFETCH(QString, replacement);
+    QFETCH(int, outcome);
+    QFETCH(int, error);
+    const QString source = writeFile(m_src + QStringLiteral("/a.txt"), "listed");
+    writeFile(m_src + QStringLiteral("/other"), "other");
+    platform::FileCopyTest::setFaultHook(
+        [&](const QByteArray &from, const QByteArray &, qint64 done) {
+            if (done >= 0)
+                return 0;
+            ::unlink(from.constData());
+            if (replacement == QLatin1String("fifo"))
+                ::mkfifo(from.constData(), 0644);
+            else if (replacement == QLatin1String("dir"))
+                ::mkdir(from.constData(), 0755);
+            else if (replacement == QLatin1String("symlink"))
+                ::symlink("other", from.constData());
+            return 0;
+        });
+    platform::CopyControl control;
+    control.noFollow = true; // as the tree copy asks
+    const CopyResult r = platform::copyFile(source, m_dst + QStringLiteral("/a.txt"), control);
+    QCOMPARE(int(r.outcome), outcome);
+    QCOMPARE(r.error, error);
+    QVERIFY(snapshot(m_dst).isEmpty());
+    QCOMPARE(pendingLength(m_dst), qint64(-1));
+}
+
+void TestFileCopy::openFaultIsASourceError()
+{
+    const QString source = writeFile(m_src + QStringLiteral("/a"), "abc");
+    platform::FileCopyTest::setFaultHook(
+        [](const QByteArray &, const QByteArray &, qint64 done) { return done < 0 ? EACCES : 0; });
+    const CopyResult r = platform::copyFile(source, m_dst + QStringLiteral("/a"));
+    QCOMPARE(r.outcome, CopyOutcome::SourceError);
+    QCOMPARE(r.error, EACCES);
+    QVERIFY(snapshot(m_dst).isEmpty());
+}
+
+// The kernel itself refuses to let the target grow past a limit, mid-copy, in a child
+// process that carries the limit.
+void TestFileCopy::fileSizeLimitRemovesPartialTarget()
+{
+    const QString source = writeFile(m_src + QStringLiteral("/big"), pattern(3 << 20));
+    const QString target = m_dst + QStringLiteral("/big");
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const CopyResult r = platform::copyFile(source, target);
+        ::_exit(r.outcome == CopyOutcome::TargetError ? r.error : 200 + int(r.outcome));
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), EFBIG);
+    QVERIFY(!exists(target));
+}
+
+void TestFileCopy::smallFileCopiesWithoutWindow()
+{
+    const QString source = writeFile(m_src + QStringLiteral("/small"), pattern(4096));
+    bool onWindowThread = false;
+    bool windowSeen = true;
+    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+        if (done == 0) {
+            onWindowThread = QThread::currentThread() == qApp->thread();
+            windowSeen = false;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                windowSeen |= w->objectName() == QLatin1String("frmCopyProgress") && w->isVisible();
+        }
+        return 0;
+    });
+    const CopyResult r =
+        widgets::copyFileShowingProgress(nullptr, source, m_dst + QStringLiteral("/small"));
+    QVERIFY(r.ok());
+    QVERIFY(onWindowThread);
+    QVERIFY(!windowSeen);
+}
+
+// A run hands panel updates to the window without waiting and waits for its questions:
+// the window thread runs them all in the loop's order, never more than MaxQueued behind,
+// and the queue is worked off before the run returns.
+void TestFileCopy::windowQueueKeepsTheLoopsOrder()
+{
+    QList<int> ran;
+    QList<bool> onWindowThread;
+    std::atomic<int> posted{0};
+    int mostBehind = 0;
+    files::CopyProgress progress;
+    widgets::runWithProgress(nullptr, QStringLiteral("test"), progress, 0, [&] {
+        widgets::WindowQueue window;
+        for (int i = 0; i < 2000; ++i) {
+            const auto note = [&, i] {
+                mostBehind = std::max(mostBehind, posted.load() - int(ran.size()));
+                ran.append(i);
+                onWindowThread.append(QThread::currentThread() == qApp->thread());
+            };
+            if (i % 100 == 99) {
+                posted.fetch_add(1);
+                widgets::runOnWindowThread(note); // a question: the loop waits for it
+            } else {
+                posted.fetch_add(1);
+                window.post(note);
+            }
+        }
+    });
+    QCOMPARE(ran.size(), 2000);
+    for (int i = 0; i < 2000; ++i)
+        QCOMPARE(ran.at(i), i);
+    QVERIFY(!onWindowThread.contains(false));
+    QVERIFY2(mostBehind <= widgets::WindowQueue::MaxQueued + 1,
+             qPrintable(QString::number(mostBehind)));
+}
+
+// A large copy runs beside a window that keeps painting: the test's own timer sees the
+// window with the figures of the first chunk, presses Cancel, and lets the copy go on.
+void TestFileCopy::progressWindowShowsAndCancels()
+{
+    const qint64 size = 3 * platform::CopyChunkSize;
+    const QString source = writeFile(m_src + QStringLiteral("/video.bin"), pattern(size));
+    const QString target = m_dst + QStringLiteral("/video.bin");
+    std::atomic<bool> release{false};
+    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+        for (int i = 0; done == platform::CopyChunkSize && !release.load() && i < 4000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    });
+
+    const QString firstChunk = QLocale().toString(platform::CopyChunkSize);
+    QString title, name, bytes;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmCopyProgress") && w->isVisible())
+                window = w;
+        }
+        if (!window)
+            return;
+        auto *bytesLabel = window->findChild<QLabel *>(QStringLiteral("lblBytes"));
+        if (!bytesLabel || !bytesLabel->text().startsWith(firstChunk + QLatin1Char(' ')))
+            return;
+        poll.stop();
+        title = window->windowTitle();
+        name = window->findChild<QLabel *>(QStringLiteral("lblCurrent"))->text();
+        bytes = bytesLabel->text();
+        auto *cancel = window->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+        QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        release.store(true);
+    });
+    poll.start(10);
+
+    const CopyResult r = widgets::copyFileShowingProgress(nullptr, source, target);
+    release.store(true);
+    QCOMPARE(r.outcome, CopyOutcome::Cancelled);
+    QCOMPARE(title, QStringLiteral("ファイルコピー"));
+    QCOMPARE(name, QStringLiteral("video.bin"));
+    QCOMPARE(bytes, widgets::formatByteCount(platform::CopyChunkSize, size));
+    QVERIFY(!exists(target));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!(w->objectName() == QLatin1String("frmCopyProgress") && w->isVisible()));
+}
+
+void TestFileCopy::texts_data()
+{
+    QTest::addColumn<qint64>("bytesPerSecond");
+    QTest::addColumn<QString>("speed");
+    const QLocale l;
+    QTest::newRow("nothing yet") << qint64(0) << QStringLiteral("速度: 0 KB/秒");
+    QTest::newRow("slow medium") << qint64(5000 * 1024)
+                                 << QStringLiteral("速度: ") + l.toString(5000) +
+                                        QStringLiteral(" KB/秒");
+    QTest::newRow("just under 10 MB")
+        << (qint64(10) << 20) - 1
+        << QStringLiteral("速度: ") + l.toString(10239) + QStringLiteral(" KB/秒");
+    QTest::newRow("fast disk") << (qint64(1500) << 20)
+                               << QStringLiteral("速度: ") + l.toString(1500) +
+                                      QStringLiteral(" MB/秒");
+}
+
+void TestFileCopy::texts()
+{
+    QFETCH(qint64, bytesPerSecond);
+    QFETCH(QString, speed);
+    QCOMPARE(widgets::formatSpeed(bytesPerSecond), speed);
+    const QLocale l;
+    QCOMPARE(widgets::formatByteCount(1234567, 9876543210),
+             l.toString(1234567) + QStringLiteral(" / ") + l.toString(qint64(9876543210)) +
+                 QStringLiteral(" バイト"));
+}
+
+QTEST_MAIN(TestFileCopy)
+#include "tst_filecopy.moc"

@@ -1,0 +1,212 @@
+#include "core/settings/inifile.h"
+#include "core/settings/settingsstore.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using settings::DialogValues;
+using settings::SettingsRecord;
+
+namespace {
+
+// The record as one line: the eight boxes as 0/1, then winpath.
+QString describe(const SettingsRecord &r)
+{
+    QString s;
+    for (bool b :
+         {r.Check1, r.Check3, r.Check4, r.Check5, r.Check6, r.Check7, r.Option1, r.Option2})
+        s += b ? QLatin1Char('1') : QLatin1Char('0');
+    return s + QLatin1Char('|') + r.winpath;
+}
+
+DialogValues dialogOf(const QString &boxes, const QString &text)
+{
+    DialogValues d;
+    bool *fields[] = {&d.Check1, &d.Check3, &d.Check4,  &d.Check5,
+                      &d.Check6, &d.Check7, &d.Option1, &d.Option2};
+    for (int i = 0; i < 8; ++i)
+        *fields[i] = boxes.at(i) == QLatin1Char('1');
+    d.Text1 = text;
+    return d;
+}
+
+SettingsRecord recordOf(const QString &described)
+{
+    const DialogValues d = dialogOf(described.section(QLatin1Char('|'), 0, 0), QString());
+    SettingsRecord r;
+    r.Check1 = d.Check1;
+    r.Check3 = d.Check3;
+    r.Check4 = d.Check4;
+    r.Check5 = d.Check5;
+    r.Check6 = d.Check6;
+    r.Check7 = d.Check7;
+    r.Option1 = d.Option1;
+    r.Option2 = d.Option2;
+    r.winpath = described.section(QLatin1Char('|'), 1);
+    return r;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<no file>");
+    return file.readAll();
+}
+
+} // namespace
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void load_data();
+    void load();
+    void loadNeverUnchecks();
+    void save_data();
+    void save();
+    void savedSettingsLoadAgain();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_ini;
+};
+
+void TestSettingsStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    settings::IniFileTest::setExecutable(m_dir->path(), QStringLiteral("torvi"));
+    m_ini = m_dir->path() + QStringLiteral("/torvi.ini");
+}
+
+void TestSettingsStore::cleanup()
+{
+    settings::IniFileTest::reset();
+    m_dir.reset();
+}
+
+void TestSettingsStore::load_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no file
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no file") << QByteArray() << QStringLiteral("00000000|");
+    QTest::newRow("every check 1")
+        << QByteArray("[check]\ncheck1=1\ncheck3=1\ncheck4=1\ncheck5=1\ncheck6=1\ncheck7=1\n")
+        << QStringLiteral("11111100|");
+    QTest::newRow("0, empty, 2 and a word leave boxes unchecked")
+        << QByteArray("[check]\ncheck1=0\ncheck3=\ncheck4=2\ncheck5=yes\ncheck6=1\ncheck7=11\n")
+        << QStringLiteral("00001000|");
+    QTest::newRow("key names of other numbers are not read")
+        << QByteArray("[check]\ncheck2=1\ncheck8=1\n[main]\ncheck1=1\n")
+        << QStringLiteral("00000000|");
+    QTest::newRow("option 1 carries winpath")
+        << QByteArray("[option]\noption=1\nwinpath=/home/u/机\n")
+        << QStringLiteral("00000010|/home/u/机");
+    QTest::newRow("option 2 carries winpath")
+        << QByteArray("[option]\nwinpath=/srv/d\noption=2\n") << QStringLiteral("00000001|/srv/d");
+    QTest::newRow("option 2 without winpath")
+        << QByteArray("[option]\noption=2\n") << QStringLiteral("00000001|");
+    QTest::newRow("option 3 selects neither and drops winpath")
+        << QByteArray("[option]\noption=3\nwinpath=/srv/d\n") << QStringLiteral("00000000|");
+    QTest::newRow("no option selects neither and drops winpath")
+        << QByteArray("[option]\nwinpath=/srv/d\n") << QStringLiteral("00000000|");
+}
+
+void TestSettingsStore::load()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+    if (!file.isEmpty()) {
+        QFile f(m_ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    SettingsRecord record;
+    settings::LoadSettings(record);
+    QCOMPARE(describe(record), expected);
+    QCOMPARE(fileBytes(m_ini), file.isEmpty() ? QByteArray("<no file>") : file);
+}
+
+void TestSettingsStore::loadNeverUnchecks()
+{
+    QFile f(m_ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[check]\ncheck1=0\ncheck5=1\n[option]\noption=0\n");
+    f.close();
+    SettingsRecord record = recordOf(QStringLiteral("10000001|/kept"));
+    settings::LoadSettings(record);
+    QCOMPARE(describe(record), QStringLiteral("10010001|/kept"));
+}
+
+void TestSettingsStore::save_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no file
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("recordAfter");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray checksOff =
+        "[check]\ncheck1=0\ncheck3=0\ncheck4=0\ncheck5=0\ncheck6=0\ncheck7=0\n";
+
+    QTest::newRow("option 2 stores the path")
+        << QByteArray() << QStringLiteral("00000000|") << QStringLiteral("00000001")
+        << QStringLiteral("/home/u/ﾃﾞｽｸﾄｯﾌﾟ") << QStringLiteral("00000001|/home/u/ﾃﾞｽｸﾄｯﾌﾟ")
+        << QByteArray(checksOff + "\n[option]\noption=2\nwinpath=/home/u/ﾃﾞｽｸﾄｯﾌﾟ\n");
+    QTest::newRow("option 2 with an empty text stores an empty path")
+        << QByteArray("[option]\noption=2\nwinpath=/old\n") << QStringLiteral("00000001|/old")
+        << QStringLiteral("00000001") << QString() << QStringLiteral("00000001|")
+        << QByteArray("[option]\noption=2\nwinpath=\n\n" + checksOff);
+    QTest::newRow("option 1 leaves winpath in record and file")
+        << QByteArray("[option]\noption=2\nwinpath=/old\n") << QStringLiteral("00000001|/old")
+        << QStringLiteral("00000010") << QStringLiteral("/typed") << QStringLiteral("00000010|/old")
+        << QByteArray("[option]\noption=1\nwinpath=/old\n\n" + checksOff);
+    QTest::newRow("checks written as 1 and 0 in their order")
+        << QByteArray("[check]\ncheck7=1\n") << QStringLiteral("00000100|")
+        << QStringLiteral("10101000") << QString() << QStringLiteral("10101000|")
+        << QByteArray("[check]\ncheck7=0\ncheck1=1\ncheck3=0\ncheck4=1\ncheck5=0\ncheck6=1\n");
+    QTest::newRow("neither option writes no option")
+        << QByteArray() << QStringLiteral("00000000|") << QStringLiteral("01010100")
+        << QStringLiteral("/typed") << QStringLiteral("01010100|")
+        << QByteArray("[check]\ncheck1=0\ncheck3=1\ncheck4=0\ncheck5=1\ncheck6=0\ncheck7=1\n");
+}
+
+void TestSettingsStore::save()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, record);
+    QFETCH(QString, dialog);
+    QFETCH(QString, text);
+    QFETCH(QString, recordAfter);
+    QFETCH(QByteArray, after);
+    if (!before.isEmpty()) {
+        QFile f(m_ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    SettingsRecord r = recordOf(record);
+    settings::SaveSettings(r, dialogOf(dialog, text));
+    QCOMPARE(describe(r), recordAfter);
+    QCOMPARE(fileBytes(m_ini), after);
+}
+
+void TestSettingsStore::savedSettingsLoadAgain()
+{
+    SettingsRecord saved;
+    settings::SaveSettings(saved, dialogOf(QStringLiteral("11011101"), QStringLiteral("/a b ")));
+    SettingsRecord loaded;
+    settings::LoadSettings(loaded);
+    QCOMPARE(describe(loaded), QStringLiteral("11011101|/a b "));
+    QCOMPARE(describe(saved), describe(loaded));
+}
+
+QTEST_MAIN(TestSettingsStore)
+#include "tst_settingsstore.moc"

@@ -1,0 +1,182 @@
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/widgets/help.h"
+#include "gui/widgets/messagebox.h"
+#include "support/dialogs.h"
+#include "support/fakedrives.h"
+#include "support/fixture.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+using mainwindow::MainWindow;
+using panes::PaneSide;
+
+Q_DECLARE_METATYPE(QAccessible::Role)
+
+// What a screen reader is told of each window and control, asked in-process through
+// QAccessible as the accessibility bridge asks.
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void namesAndRoles_data();
+    void namesAndRoles();
+    void sizeFieldsTiedToTheirCaptions_data();
+    void sizeFieldsTiedToTheirCaptions();
+
+private:
+    QWidget *find(const QString &window, const QString &control) const;
+
+    testsupport::TempDir m_tmp;
+    testsupport::FakeDrives m_drives;
+    std::unique_ptr<MainWindow> m_form;
+};
+
+void TestAccessibility::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    const QString dir = testsupport::makeDir(m_tmp.path(), QStringLiteral("pane"));
+    testsupport::makeFile(dir, QStringLiteral("a.txt"));
+    testsupport::makeFile(m_tmp.path(), QStringLiteral("torvi103.html"));
+    widgets::HelpTest::setSearchDirectories({m_tmp.path()});
+    m_drives.add(QStringLiteral("/"), QStringLiteral("vda"), 1000, 500);
+    widgets::MessageBoxTest::startRecording();
+    m_form = std::make_unique<MainWindow>();
+    for (PaneSide side : {PaneSide::Left, PaneSide::Right})
+        QVERIFY(m_form->pane(side).dir->setPath(dir));
+    m_form->txtfilename = m_form->txtfilename2 = QStringLiteral("a.txt");
+    m_form->show();
+    testsupport::openEveryDialog(*m_form);
+    widgets::showHelpContents(m_form.get(), QStringLiteral("torvi103.hlp"));
+    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+}
+
+void TestAccessibility::cleanupTestCase()
+{
+    m_form.reset();
+    widgets::MessageBoxTest::stopRecording();
+    widgets::HelpTest::reset();
+}
+
+QWidget *TestAccessibility::find(const QString &window, const QString &control) const
+{
+    QWidget *w = window == m_form->objectName()
+                     ? m_form.get()
+                     : m_form->findChild<QWidget *>(window, Qt::FindDirectChildrenOnly);
+    if (!w || control.isEmpty())
+        return w;
+    return w->findChild<QWidget *>(control);
+}
+
+void TestAccessibility::namesAndRoles_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control"); // empty: the window itself
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+    struct Row
+    {
+        const char *window;
+        const char *control;
+        const char *name;
+        QAccessible::Role role;
+    };
+    const Row rows[] = {
+        {"Form1", "", "ファイル管理", QAccessible::Window},
+        {"Form1", "desktop1", "Ｌデスクトップへ移動", QAccessible::Button},
+        {"Form1", "desktop2", "Ｒデスクトップへ移動", QAccessible::Button},
+        {"Form1", "dcopy", "Ｌディレクトリコピー(D→)", QAccessible::Button},
+        {"Form1", "Command4", "Ｌコピー（→）", QAccessible::Button},
+        {"Form1", "Command5", "Ｒコピー（←）", QAccessible::Button},
+        {"Form1", "dcopy2", "Ｒディレクトリコピー(←D)", QAccessible::Button},
+        {"Form1", "Drive1", "Ｌドライブ一覧", QAccessible::ComboBox},
+        {"Form1", "Dir1", "Ｌフォルダ一覧", QAccessible::List},
+        {"Form1", "File1", "Ｌファイル一覧", QAccessible::List},
+        {"Form1", "Drive2", "Ｒドライブ一覧", QAccessible::ComboBox},
+        {"Form1", "Dir2", "Ｒフォルダ一覧", QAccessible::List},
+        {"Form1", "File2", "Ｒファイル一覧", QAccessible::List},
+        {"Form1", "Combo1", "Ｌ絞込み", QAccessible::ComboBox},
+        {"Form1", "Combo2", "Ｒ絞込み", QAccessible::ComboBox},
+        {"Form2", "", "設定", QAccessible::Dialog},
+        {"Form2", "Text1", "使用するフォルダ", QAccessible::EditableText},
+        {"Form3", "", "Ｌディレクトリ作成", QAccessible::Dialog},
+        {"Form3", "Text1", "ディレクトリ名を入力", QAccessible::EditableText},
+        {"Form10", "Text1", "ディレクトリ名を入力", QAccessible::EditableText},
+        {"Form13", "", "Ｌファイル名変更", QAccessible::Dialog},
+        {"Form13", "Text1", "ファイル名", QAccessible::EditableText},
+        {"Form14", "Text1", "ファイル名", QAccessible::EditableText},
+        {"Form15", "Text1", "ディレクトリ名", QAccessible::EditableText},
+        {"Form16", "", "Ｒディレクトリ名変更", QAccessible::Dialog},
+        {"Form16", "Text1", "ディレクトリ名", QAccessible::EditableText},
+        {"HelpWindow", "", "ファイル管理 ヘルプ", QAccessible::Window},
+    };
+    for (const Row &r : rows) {
+        QTest::addRow("%s %s", r.window, *r.control ? r.control : "window")
+            << QString::fromLatin1(r.window) << QString::fromLatin1(r.control)
+            << QString::fromUtf8(r.name) << r.role;
+    }
+}
+
+void TestAccessibility::namesAndRoles()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+    QWidget *w = find(window, control);
+    QVERIFY(w);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(a && a->isValid());
+    // A combo box is named by its text on Linux: what it is goes into its description.
+    QCOMPARE(a->text(role == QAccessible::ComboBox ? QAccessible::Description : QAccessible::Name),
+             name);
+    QCOMPARE(a->role(), role);
+}
+
+// A size field keeps its figure as its name; its caption labels it and says what it is.
+void TestAccessibility::sizeFieldsTiedToTheirCaptions_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("left") << "Label5"
+                          << "Label6"
+                          << "Ｌファイルサイズ";
+    QTest::newRow("right") << "Label8"
+                           << "Label7"
+                           << "Ｒファイルサイズ";
+    QTest::newRow("left filter") << "Combo1"
+                                 << "Label2" << QString();
+    QTest::newRow("right filter") << "Combo2"
+                                  << "Label3" << QString();
+}
+
+void TestAccessibility::sizeFieldsTiedToTheirCaptions()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    QFETCH(QString, description);
+    QWidget *f = find(QStringLiteral("Form1"), field);
+    auto *c = qobject_cast<QLabel *>(find(QStringLiteral("Form1"), caption));
+    QVERIFY(f && c);
+    QCOMPARE(c->buddy(), f);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(f);
+    QVERIFY(a);
+    bool labelled = false;
+    for (const auto &[other, relation] : a->relations(QAccessible::Label))
+        labelled = labelled || other->object() == c;
+    QVERIFY(labelled);
+    if (!description.isEmpty())
+        QCOMPARE(a->text(QAccessible::Description), description);
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

@@ -1,0 +1,219 @@
+#include "gui/app/shell.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/widgets/help.h"
+#include "gui/widgets/messagebox.h"
+#include "core/settings/inifile.h"
+
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QtTest>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+const QByteArray SmallDocument = "<html><body><h1>目次</h1><p><a href=\"#two\">二</a></p>"
+                                 "<p style=\"margin-top:2000px\"><a name=\"two\"></a>二章</p>"
+                                 "</body></html>";
+
+} // namespace
+
+class TestHelp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void documentNameForHelpFile();
+    void contentsShownInHelpWindow();
+    void firstDirectoryWins();
+    void backAndForward();
+    void shownAgainAtContents();
+    void missingDocumentNamesIt();
+    void documentDescribesEveryCommand_data();
+    void documentDescribesEveryCommand();
+
+private:
+    QTextBrowser *openHelp();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_beside;    // stands for the executable's directory
+    QString m_installed; // stands for the installed data directory
+    std::unique_ptr<app::Shell> m_shell;
+};
+
+void TestHelp::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    settings::IniFileTest::setExecutable(m_dir->path(), QStringLiteral("torvi"));
+    m_beside = m_dir->path() + QStringLiteral("/bin");
+    m_installed = m_dir->path() + QStringLiteral("/share/torvi");
+    QVERIFY(QDir().mkpath(m_beside) && QDir().mkpath(m_installed));
+    widgets::HelpTest::setSearchDirectories({m_beside, m_installed});
+    widgets::MessageBoxTest::startRecording();
+    m_shell = std::make_unique<app::Shell>(1h);
+    m_shell->StartupSequence();
+    m_shell->FinishStartup();
+}
+
+void TestHelp::cleanup()
+{
+    m_shell.reset();
+    widgets::MessageBoxTest::stopRecording();
+    widgets::HelpTest::reset();
+    settings::IniFileTest::reset();
+    m_dir.reset();
+}
+
+QTextBrowser *TestHelp::openHelp()
+{
+    Q_EMIT m_shell->mainWindow()->helpContentsRequested();
+    auto *window = m_shell->mainWindow()->findChild<QWidget *>(QStringLiteral("HelpWindow"));
+    return window ? window->findChild<QTextBrowser *>(QStringLiteral("HelpBrowser")) : nullptr;
+}
+
+void TestHelp::documentNameForHelpFile()
+{
+    QCOMPARE(widgets::helpDocumentName(QStringLiteral("torvi103.hlp")),
+             QStringLiteral("torvi103.html"));
+}
+
+void TestHelp::contentsShownInHelpWindow()
+{
+    putFile(m_installed + QStringLiteral("/torvi103.html"), SmallDocument);
+    QTextBrowser *browser = openHelp();
+    QVERIFY(browser);
+    QVERIFY(browser->window()->isVisible());
+    QCOMPARE(browser->window()->windowModality(), Qt::NonModal);
+    QCOMPARE(browser->source(),
+             QUrl::fromLocalFile(m_installed + QStringLiteral("/torvi103.html")));
+    QVERIFY(browser->toPlainText().startsWith(QStringLiteral("目次")));
+    QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>());
+}
+
+void TestHelp::firstDirectoryWins()
+{
+    putFile(m_beside + QStringLiteral("/torvi103.html"), SmallDocument);
+    putFile(m_installed + QStringLiteral("/torvi103.html"), SmallDocument);
+    QCOMPARE(widgets::findHelpDocument(QStringLiteral("torvi103.hlp")),
+             m_beside + QStringLiteral("/torvi103.html"));
+    QTextBrowser *browser = openHelp();
+    QVERIFY(browser);
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(m_beside + QStringLiteral("/torvi103.html")));
+}
+
+void TestHelp::backAndForward()
+{
+    putFile(m_beside + QStringLiteral("/torvi103.html"), SmallDocument);
+    QTextBrowser *browser = openHelp();
+    QVERIFY(browser);
+    QWidget *window = browser->window();
+    auto *back = window->findChild<QToolButton *>(QStringLiteral("HelpBack"));
+    auto *forward = window->findChild<QToolButton *>(QStringLiteral("HelpForward"));
+    QVERIFY(back && forward);
+    QVERIFY(!back->isEnabled());
+    QVERIFY(!forward->isEnabled());
+
+    const QUrl contents = browser->source();
+    QUrl chapter = contents;
+    chapter.setFragment(QStringLiteral("two"));
+    browser->setSource(chapter); // as a click on the link does
+    QVERIFY(back->isEnabled());
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(browser->source(), contents);
+    QVERIFY(forward->isEnabled());
+    QTest::mouseClick(forward, Qt::LeftButton);
+    QCOMPARE(browser->source(), chapter);
+}
+
+void TestHelp::shownAgainAtContents()
+{
+    putFile(m_beside + QStringLiteral("/torvi103.html"), SmallDocument);
+    QTextBrowser *browser = openHelp();
+    QVERIFY(browser);
+    browser->window()->resize(400, 200);
+    QUrl chapter = browser->source();
+    chapter.setFragment(QStringLiteral("two"));
+    browser->setSource(chapter);
+    QTRY_VERIFY(browser->verticalScrollBar()->value() > 0);
+
+    QCOMPARE(openHelp(), browser);
+    QCOMPARE(browser->source().fragment(), QString());
+    QCOMPARE(browser->verticalScrollBar()->value(), 0);
+    QCOMPARE(m_shell->mainWindow()->findChildren<QTextBrowser *>().size(), 1);
+}
+
+void TestHelp::missingDocumentNamesIt()
+{
+    QCOMPARE(openHelp(), nullptr);
+    const QList<widgets::ShownMessage> expected{
+        {QStringLiteral(
+             "ヘルプファイル torvi103.html が見つかりません。\n次の場所を探しました:\n") +
+             m_beside + QLatin1Char('\n') + m_installed,
+         48, QStringLiteral("ファイル管理 ヘルプ")}};
+    QCOMPARE(widgets::MessageBoxTest::shown(), expected);
+}
+
+void TestHelp::documentDescribesEveryCommand_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    const char *commands[][2] = {
+        {"Ｌファイル削除", "Ctrl+F"},
+        {"Ｌディレクトリ削除", "Ctrl+D"},
+        {"終了", "なし"},
+        {"Ｒファイル削除", "Ctrl+R"},
+        {"Ｒディレクトリ削除", "Ctrl+T"},
+        {"Ｌコピー（→）", "Ctrl+C"},
+        {"Ｌディレクトリコピー(D→)", "Ctrl+E"},
+        {"Ｌディレクトリ作成", "Ctrl+A"},
+        {"Ｌファイル名変更", "Ctrl+Q"},
+        {"Ｌディレクトリ名変更", "Ctrl+S"},
+        {"Ｒコピー（←）", "Ctrl+V"},
+        {"Rディレクトリコピー(←D)", "Ctrl+N"},
+        {"Ｒディレクトリ作成", "Ctrl+J"},
+        {"Ｒファイル名変更", "Ctrl+U"},
+        {"Ｒディレクトリ名変更", "Ctrl+K"},
+        {"Ｌ拡張子へ移動", "F2"},
+        {"Ｌドライブへ移動", "F3"},
+        {"Ｌディレクトリへ移動", "F4"},
+        {"Ｌファイルへ移動", "F5"},
+        {"R拡張子へ移動", "Shift+F2"},
+        {"Rドライブへ移動", "Shift+F3"},
+        {"Ｒディレクトリへ移動", "Shift+F4"},
+        {"Rファイルへ移動", "Shift+F5"},
+        {"目次", "F1"},
+        {"バージョン情報", "なし"},
+    };
+    for (const auto &command : commands)
+        QTest::newRow(command[0]) << QString::fromUtf8(command[0]) << QString::fromUtf8(command[1]);
+}
+
+void TestHelp::documentDescribesEveryCommand()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    // The build puts the document beside the program, one directory above the tests.
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/../torvi103.html"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString document = QString::fromUtf8(file.readAll());
+    QVERIFY(document.contains(QStringLiteral("<td>") + caption + QStringLiteral("</td><td>") +
+                              shortcut + QStringLiteral("</td><td>")));
+}
+
+QTEST_MAIN(TestHelp)
+#include "tst_help.moc"

@@ -1,0 +1,141 @@
+#include "gui/fileops/operations.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/panes/filelistbox.h"
+#include "core/platform/fs.h"
+#include "gui/widgets/messagebox.h"
+#include "support/fixture.h"
+
+#include <QtTest>
+
+#include <cerrno>
+
+using panes::PaneSide;
+using widgets::ShownMessage;
+using widgets::MessageBoxTest::queueAnswer;
+using widgets::MessageBoxTest::shown;
+
+class TestDeleteDirectory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void removes_data();
+    void removes();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+};
+
+void TestDeleteDirectory::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    widgets::MessageBoxTest::startRecording();
+}
+
+void TestDeleteDirectory::cleanup()
+{
+    widgets::MessageBoxTest::stopRecording();
+}
+
+void TestDeleteDirectory::removes_data()
+{
+    QTest::addColumn<PaneSide>("side");
+    QTest::addColumn<QString>("contents"); // entries of the directory; a trailing "/" makes one
+    QTest::addColumn<QString>("field");    // the pane's selected-file field
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("outcome"); // "refused", "asked", "removed" or "failed"
+
+    QTest::newRow("empty, Yes") << PaneSide::Left << ""
+                                << "" << 6 << "removed";
+    QTest::newRow("empty, right pane, Yes") << PaneSide::Right << ""
+                                            << "" << 6 << "removed";
+    QTest::newRow("empty, No") << PaneSide::Left << ""
+                               << "" << 7 << "asked";
+    QTest::newRow("holds a plain file") << PaneSide::Left << "plain.txt"
+                                        << "" << 6 << "refused";
+    QTest::newRow("field names an existing file") << PaneSide::Right << ".hidden a.txt"
+                                                  << "a.txt" << 6 << "refused";
+    QTest::newRow("field names a vanished file while others remain")
+        << PaneSide::Left << "other.txt"
+        << "gone.txt" << 6 << "failed";
+    QTest::newRow("only hidden files") << PaneSide::Left << ".hidden"
+                                       << "" << 6 << "failed";
+    QTest::newRow("only subdirectories") << PaneSide::Right << "sub/"
+                                         << "" << 6 << "failed";
+}
+
+void TestDeleteDirectory::removes()
+{
+    QFETCH(PaneSide, side);
+    QFETCH(QString, contents);
+    QFETCH(QString, field);
+    QFETCH(int, answer);
+    QFETCH(QString, outcome);
+
+    const QString parent = m_tmp->path();
+    testsupport::makeFile(parent, QStringLiteral("beside.txt"));
+    const QString dir = testsupport::makeDir(parent, QStringLiteral("doomed"));
+    const QList<QString> entries = contents.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &e : entries) {
+        if (e.endsWith(QLatin1Char('/')))
+            testsupport::makeDir(dir, e.chopped(1));
+        else
+            testsupport::makeFile(dir, e, 4);
+    }
+
+    mainwindow::MainWindow form;
+    panes::Pane &own = form.pane(side);
+    panes::Pane &far = form.pane(panes::opposite(side));
+    // Stands in for the main window's handling of a directory change.
+    connect(own.dir, &panes::DirListBox::change, own.file,
+            [&own] { own.file->setPath(own.dir->Path()); });
+    QVERIFY(own.dir->setPath(dir));
+    QVERIFY(own.file->setPath(dir));
+    QVERIFY(far.dir->setPath(dir));
+    QVERIFY(far.file->setPath(dir));
+    *own.selectedFile = field;
+    QSignalSpy farChanges(far.dir, &panes::DirListBox::change);
+    queueAnswer(answer);
+
+    fileops::deleteDirectory(form, side);
+
+    const ShownMessage refusal{
+        QStringLiteral(
+            "フォルダー内にファイルが残っています。ファイルを削除してディレクトリを削除して下さい"),
+        32, QStringLiteral("エラー")};
+    const ShownMessage question{dir + QStringLiteral(" を削除します"), 292,
+                                QStringLiteral("ディレクトリの削除")};
+    const ShownMessage failure{dir + QStringLiteral("\nディレクトリを削除できませんでした：") +
+                                   platform::errorText(ENOTEMPTY),
+                               48, QStringLiteral("ディレクトリ削除エラー")};
+    QList<ShownMessage> expected;
+    if (outcome == QLatin1String("refused"))
+        expected = {refusal};
+    else if (outcome == QLatin1String("failed"))
+        expected = {question, failure};
+    else
+        expected = {question};
+    QCOMPARE(shown(), expected);
+
+    const bool removed = outcome == QLatin1String("removed");
+    QCOMPARE(platform::pathExists(dir), !removed);
+    for (QString e : entries) {
+        if (e.endsWith(QLatin1Char('/')))
+            e.chop(1);
+        QVERIFY2(platform::pathExists(dir + QLatin1Char('/') + e), qPrintable(e));
+    }
+    QCOMPARE(own.dir->Path(), removed ? parent : dir);
+    QCOMPARE(own.file->Path(), removed ? parent : dir);
+    if (removed)
+        QCOMPARE(own.file->List(0), QStringLiteral("beside.txt"));
+    // The other pane is left alone, even on the removed directory.
+    QCOMPARE(far.dir->Path(), dir);
+    QCOMPARE(farChanges.size(), 0);
+}
+
+QTEST_MAIN(TestDeleteDirectory)
+#include "tst_deletedirectory.moc"

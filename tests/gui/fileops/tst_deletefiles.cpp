@@ -1,0 +1,286 @@
+#include "gui/fileops/operations.h"
+#include "gui/fileops/workspace.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/panes/filelistbox.h"
+#include "core/platform/fs.h"
+#include "core/platform/fsops.h"
+#include "gui/widgets/messagebox.h"
+#include "support/fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <cerrno>
+#include <thread>
+
+using panes::PaneSide;
+using widgets::ShownMessage;
+using widgets::MessageBoxTest::queueAnswer;
+using widgets::MessageBoxTest::shown;
+
+namespace {
+
+// The main window as the operations see it, with each status update logged as the side
+// and the number of messages shown before it.
+class LoggingWorkspace : public fileops::Workspace
+{
+public:
+    explicit LoggingWorkspace(mainwindow::MainWindow &form) : m_form(form) {}
+    panes::Pane &pane(PaneSide side) override { return m_form.pane(side); }
+    settings::SettingsRecord &record() override { return m_form.record(); }
+    bool UpdateDiskStatus(PaneSide side) override
+    {
+        updates.append(panes::sideMark(side) + QString::number(shown().size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(updateDelayMs));
+        return m_form.UpdateDiskStatus(side);
+    }
+    bool diskStatusReadable(PaneSide side) override { return m_form.diskStatusReadable(side); }
+    QWidget *ownerWindow() override { return &m_form; }
+
+    QList<QString> updates;
+    // How long each panel update takes, as on a slow disk.
+    int updateDelayMs = 0;
+
+private:
+    mainwindow::MainWindow &m_form;
+};
+
+QList<QString> listed(const panes::FileListBox *list)
+{
+    QList<QString> names;
+    for (int i = 0; i < list->ListCount(); ++i)
+        names.append(list->List(i));
+    return names;
+}
+
+// "a b c" -> {"a", "b", "c"}
+QList<QString> words(const char *spaced)
+{
+    return QString::fromUtf8(spaced).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+ShownMessage question(const QString &path)
+{
+    return {path + QStringLiteral("を削除します"), 292, QStringLiteral("ファイル削除")};
+}
+
+ShownMessage failure(const QString &path, int error)
+{
+    return {path + QStringLiteral("\nファイルを削除できませんでした：") +
+                platform::errorText(error),
+            48, QStringLiteral("ファイル削除エラー")};
+}
+
+} // namespace
+
+class TestDeleteFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void deletes_data();
+    void deletes();
+    void longRunShowsProgressAndCancels();
+    void lookAlikeNamesAreAskedApart();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+};
+
+void TestDeleteFiles::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    widgets::MessageBoxTest::startRecording();
+}
+
+void TestDeleteFiles::cleanup()
+{
+    widgets::MessageBoxTest::stopRecording();
+}
+
+void TestDeleteFiles::deletes_data()
+{
+    QTest::addColumn<PaneSide>("side");
+    QTest::addColumn<bool>("check1");
+    QTest::addColumn<QList<int>>("selected");     // rows of a.txt, b.txt, c.txt, d.txt
+    QTest::addColumn<QList<QString>>("vanished"); // removed behind the list's back
+    QTest::addColumn<QList<int>>("answers");      // one for every message, in turn
+    QTest::addColumn<bool>("oneDirectory");       // both panes show the same directory
+    QTest::addColumn<QList<QString>>("left");
+    // Messages as (kind, name): "q" question, "f" failure with ENOENT.
+    QTest::addColumn<QList<QString>>("messages");
+    QTest::addColumn<QList<QString>>("updates");
+
+    const QList<QString> none;
+    QTest::newRow("Check1 on: no question, status after each")
+        << PaneSide::Left << true << QList<int>{0, 2} << none << QList<int>{} << false
+        << words("b.txt d.txt") << none << words("Ｌ0 Ｒ0 Ｌ0 Ｒ0");
+    QTest::newRow("answers Yes, No, Yes")
+        << PaneSide::Left << false << QList<int>{0, 1, 2} << none << QList<int>{6, 7, 6} << false
+        << words("b.txt d.txt") << words("qa.txt qb.txt qc.txt") << words("Ｌ1 Ｒ1 Ｌ3 Ｒ3");
+    QTest::newRow("right pane, answers No, Yes")
+        << PaneSide::Right << false << QList<int>{1, 3} << none << QList<int>{7, 6} << false
+        << words("a.txt b.txt c.txt") << words("qb.txt qd.txt") << words("Ｌ2 Ｒ2");
+    QTest::newRow("Enter at the question answers No")
+        << PaneSide::Left << false << QList<int>{0} << none << QList<int>{} << false
+        << words("a.txt b.txt c.txt d.txt") << words("qa.txt") << none;
+    QTest::newRow("nothing selected")
+        << PaneSide::Left << false << QList<int>{} << none << QList<int>{} << false
+        << words("a.txt b.txt c.txt d.txt") << none << none;
+    QTest::newRow("both panes on one directory")
+        << PaneSide::Left << true << QList<int>{1} << none << QList<int>{} << true
+        << words("a.txt c.txt d.txt") << none << words("Ｌ0 Ｒ0");
+    QTest::newRow("a file that vanished is reported and the loop goes on")
+        << PaneSide::Left << false << QList<int>{0, 1, 2} << words("b.txt")
+        << QList<int>{6, 6, 1, 6} << false << words("d.txt") << words("qa.txt qb.txt fb.txt qc.txt")
+        << words("Ｌ1 Ｒ1 Ｌ4 Ｒ4");
+    QTest::newRow("Check1 on, a file that vanished")
+        << PaneSide::Right << true << QList<int>{0, 3} << words("a.txt") << QList<int>{} << false
+        << words("b.txt c.txt") << words("fa.txt") << words("Ｌ1 Ｒ1");
+}
+
+void TestDeleteFiles::deletes()
+{
+    QFETCH(PaneSide, side);
+    QFETCH(bool, check1);
+    QFETCH(QList<int>, selected);
+    QFETCH(QList<QString>, vanished);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, oneDirectory);
+    QFETCH(QList<QString>, left);
+    QFETCH(QList<QString>, messages);
+    QFETCH(QList<QString>, updates);
+
+    const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
+    const QString other = testsupport::makeDir(m_tmp->path(), QStringLiteral("other"));
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        testsupport::makeFile(work, QLatin1String(name), 10);
+
+    mainwindow::MainWindow form;
+    form.record().Check1 = check1;
+    panes::Pane &own = form.pane(side);
+    panes::Pane &far = form.pane(panes::opposite(side));
+    QVERIFY(own.dir->setPath(work));
+    QVERIFY(own.file->setPath(work));
+    const QString farDir = oneDirectory ? work : other;
+    QVERIFY(far.dir->setPath(farDir));
+    QVERIFY(far.file->setPath(farDir));
+    for (const int row : selected)
+        own.file->setSelected(row, true);
+    for (const QString &name : vanished)
+        QCOMPARE(platform::removeFile(work + QLatin1Char('/') + name), 0);
+    // Files the lists do not show yet: only a refresh brings them in.
+    testsupport::makeFile(work, QStringLiteral("late.txt"));
+    testsupport::makeFile(other, QStringLiteral("late.txt"));
+    *own.selectedFile = QStringLiteral("a.txt");
+    for (const int answer : answers)
+        queueAnswer(answer);
+
+    LoggingWorkspace ws(form);
+    fileops::deleteSelectedFiles(ws, side);
+
+    QList<ShownMessage> expected;
+    for (const QString &m : messages) {
+        const QString path = work + QLatin1Char('/') + m.mid(1);
+        expected.append(m.startsWith(QLatin1Char('q')) ? question(path) : failure(path, ENOENT));
+    }
+    QCOMPARE(shown(), expected);
+    QCOMPARE(ws.updates, updates);
+
+    QList<QString> onDisk = left;
+    onDisk.append(QStringLiteral("late.txt"));
+    onDisk.sort();
+    QCOMPARE(listed(own.file), onDisk);
+    QCOMPARE(listed(far.file), oneDirectory ? onDisk : words("late.txt"));
+    for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+        const QString n = QLatin1String(name);
+        QCOMPARE(platform::pathExists(work + QLatin1Char('/') + n), left.contains(n));
+    }
+    // The selected-file field keeps naming a file even when it was deleted.
+    QCOMPARE(*own.selectedFile, QStringLiteral("a.txt"));
+    QCOMPARE(own.dir->Path(), work);
+}
+
+// A long run goes on behind the progress window, which counts the files; its Cancel
+// ends the run before the next file, and the lists still show what is left.
+void TestDeleteFiles::longRunShowsProgressAndCancels()
+{
+    const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
+    QList<QString> names;
+    for (int i = 1; i <= 300; ++i) {
+        names.append(QStringLiteral("%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+        testsupport::makeFile(work, names.last(), 1);
+    }
+    mainwindow::MainWindow form;
+    form.record().Check1 = true;
+    panes::Pane &own = form.pane(PaneSide::Left);
+    QVERIFY(own.dir->setPath(work));
+    QVERIFY(own.file->setPath(work));
+    for (int row = 0; row < 300; ++row)
+        own.file->setSelected(row, true);
+    QString files;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmCopyProgress") || !w->isVisible())
+                continue;
+            poll.stop();
+            files = w->findChild<QLabel *>(QStringLiteral("lblFiles"))->text();
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
+                              Qt::LeftButton);
+        }
+    });
+    poll.start(10);
+
+    LoggingWorkspace ws(form);
+    ws.updateDelayMs = 3;
+    fileops::deleteSelectedFiles(ws, PaneSide::Left);
+
+    QVERIFY2(files.startsWith(QStringLiteral("ファイル数: ")) &&
+                 files.endsWith(QStringLiteral(" / 300")),
+             qPrintable(files));
+    QCOMPARE(shown(), QList<ShownMessage>{});
+    // What went is the first files of the list, each with its two panel updates.
+    const QList<QString> left = listed(own.file);
+    const qsizetype gone = 300 - left.size();
+    QVERIFY2(gone > 0 && gone < 300, qPrintable(QString::number(gone)));
+    QCOMPARE(left, names.mid(gone));
+    QCOMPARE(ws.updates.size(), 2 * gone);
+}
+
+// A raw byte and the same byte spelled out in ASCII never read alike in a question.
+void TestDeleteFiles::lookAlikeNamesAreAskedApart()
+{
+    const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
+    testsupport::makeFileRaw(work, QByteArray("caf\xe9.txt"));
+    testsupport::makeFileRaw(work, QByteArray("caf\\xE9.txt"));
+    mainwindow::MainWindow form;
+    panes::Pane &left = form.pane(PaneSide::Left);
+    QVERIFY(left.dir->setPath(work));
+    QVERIFY(left.file->setPath(work));
+    QCOMPARE(left.file->ListCount(), 2);
+    left.file->setSelected(0, true);
+    left.file->setSelected(1, true);
+    queueAnswer(7);
+    queueAnswer(7);
+
+    LoggingWorkspace ws(form);
+    fileops::deleteSelectedFiles(ws, PaneSide::Left);
+
+    QList<QString> asked;
+    for (const ShownMessage &m : shown())
+        asked.append(m.text);
+    asked.sort();
+    QCOMPARE(asked, (QList<QString>{work + QStringLiteral("/caf\\\\xE9.txtを削除します"),
+                                    work + QStringLiteral("/caf\\xE9.txtを削除します")}));
+    QCOMPARE(left.file->ListCount(), 2);
+}
+
+QTEST_MAIN(TestDeleteFiles)
+#include "tst_deletefiles.moc"

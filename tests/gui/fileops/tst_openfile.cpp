@@ -1,0 +1,215 @@
+#include "gui/fileops/operations.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/panes/filelistbox.h"
+#include "core/platform/desktophandler.h"
+#include "gui/widgets/messagebox.h"
+#include "core/platform/namecodec.h"
+#include "core/platform/shellopen.h"
+#include "support/fixture.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using panes::PaneSide;
+using widgets::ShownMessage;
+
+Q_DECLARE_METATYPE(PaneSide)
+
+class TestOpenFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    DesktopHandlerFixture m_desktop;
+    std::unique_ptr<mainwindow::MainWindow> m_form;
+    QString m_dir; // a fresh folder for each test
+
+    panes::Pane &showFolder(PaneSide side, const QString &dir)
+    {
+        panes::Pane &p = m_form->pane(side);
+        p.dir->setPath(dir);
+        p.file->setPath(dir);
+        return p;
+    }
+
+    static ShownMessage error(const QString &text) { return {text, 0, QStringLiteral("エラー")}; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        QVERIFY(m_desktop.setUp(m_tmp.path()));
+        QVERIFY(
+            m_desktop.associate({QStringLiteral("text/plain"), QStringLiteral("inode/directory")}));
+    }
+
+    void init()
+    {
+        static int n = 0;
+        m_dir = testsupport::makeDir(m_tmp.path(), QStringLiteral("pane folder %1").arg(++n));
+        m_form = std::make_unique<mainwindow::MainWindow>();
+        m_desktop.clearReceived();
+        widgets::MessageBoxTest::startRecording();
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        widgets::MessageBoxTest::stopRecording();
+        platform::ShellOpenTest::stopRecording();
+    }
+
+    // name is the selected-file field; the pane shows m_dir, which holds a.txt, b.txt and
+    // data.zzq (no program for its type) unless removed.
+    void opensTheSelectedFile_data()
+    {
+        QTest::addColumn<PaneSide>("side");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removeFolder");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("handedOver"); // after the folder and its separator
+        QTest::newRow("document, left") << PaneSide::Left << QStringLiteral("a.txt") << false
+                                        << QString() << QStringLiteral("a.txt");
+        QTest::newRow("document, right") << PaneSide::Right << QStringLiteral("b.txt") << false
+                                         << QString() << QStringLiteral("b.txt");
+        QTest::newRow("no program for its type")
+            << PaneSide::Left << QStringLiteral("data.zzq") << false
+            << QStringLiteral("31その他のエラー") << QString();
+        QTest::newRow("file vanished") << PaneSide::Right << QStringLiteral("gone.txt") << false
+                                       << QStringLiteral("ファイルが見つかりません。") << QString();
+        QTest::newRow("folder vanished")
+            << PaneSide::Left << QStringLiteral("a.txt") << true
+            << QStringLiteral("ファイルのパスが見つかりません。") << QString();
+        QTest::newRow("empty field: the folder itself")
+            << PaneSide::Right << QString() << false << QString() << QString();
+    }
+
+    void opensTheSelectedFile()
+    {
+        QFETCH(PaneSide, side);
+        QFETCH(QString, name);
+        QFETCH(bool, removeFolder);
+        QFETCH(QString, message);
+        QFETCH(QString, handedOver);
+        testsupport::makeFile(m_dir, QStringLiteral("a.txt"), 1);
+        testsupport::makeFile(m_dir, QStringLiteral("b.txt"), 1);
+        QFile blob(m_dir + QStringLiteral("/data.zzq"));
+        QVERIFY(blob.open(QIODevice::WriteOnly));
+        blob.write(QByteArray("\x00\x01\x02\x03", 4));
+        blob.close();
+        panes::Pane &p = showFolder(side, m_dir);
+        // The list's own selection plays no part: only the field names the file.
+        p.file->setSelected(0, true);
+        *p.selectedFile = name;
+        if (removeFolder)
+            QVERIFY(QDir(m_dir).removeRecursively());
+
+        fileops::openSelectedFile(*m_form, side);
+        QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
+
+        if (message.isEmpty()) {
+            QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
+            QCOMPARE(
+                m_desktop.received(),
+                (QList<QByteArray>{DesktopHandlerFixture::marker(),
+                                   platform::encodeName(m_dir + QLatin1Char('/') + handedOver)}));
+        } else {
+            QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>{error(message)});
+            QVERIFY(!m_desktop.hasReceived());
+        }
+        QCOMPARE(*p.selectedFile, name);
+    }
+
+    // A lookup of the program that takes long (here xdg-mime waits for the test) leaves
+    // the window at once; its answer, a program started or a message, comes later.
+    void slowLookupDoesNotHoldTheWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("document") << QStringLiteral("a.txt") << QString();
+        QTest::newRow("no program for its type")
+            << QStringLiteral("data.zzq") << QStringLiteral("31その他のエラー");
+    }
+
+    void slowLookupDoesNotHoldTheWindow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const QString real = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+        QVERIFY(!real.isEmpty());
+        const QString bin = testsupport::makeDir(m_dir, QStringLiteral(".bin"));
+        const QString release = m_dir + QStringLiteral("/release");
+        testsupport::putFile(bin + QStringLiteral("/xdg-mime"),
+                             "#!/bin/sh\ni=0\nwhile [ ! -e '" + release.toUtf8() +
+                                 "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                 "exec '" +
+                                 real.toUtf8() + "' \"$@\"\n");
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/xdg-mime"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        testsupport::makeFile(m_dir, QStringLiteral("a.txt"), 1);
+        testsupport::putFile(m_dir + QStringLiteral("/data.zzq"), QByteArray("\x00\x01\x02", 3));
+        panes::Pane &p = showFolder(PaneSide::Left, m_dir);
+        *p.selectedFile = name;
+
+        fileops::openSelectedFile(*m_form, PaneSide::Left);
+        QCOMPARE(platform::opensInProgress(), 1);
+        QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+        testsupport::putFile(release, QByteArray());
+        QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
+
+        if (message.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
+            QCOMPARE(m_desktop.received(),
+                     (QList<QByteArray>{DesktopHandlerFixture::marker(),
+                                        platform::encodeName(m_dir + QLatin1Char('/') + name)}));
+            QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+        } else {
+            QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>{error(message)});
+            QVERIFY(!m_desktop.hasReceived());
+        }
+    }
+
+    // Every result below 33 is a failure; 31 and 32 included.
+    void shellResultMessages_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("0") << 0 << QStringLiteral("メモリ不足です。");
+        QTest::newRow("2") << 2 << QStringLiteral("ファイルが見つかりません。");
+        QTest::newRow("3") << 3 << QStringLiteral("ファイルのパスが見つかりません。");
+        QTest::newRow("5") << 5 << QStringLiteral("5その他のエラー");
+        QTest::newRow("1") << 1 << QStringLiteral("1その他のエラー");
+        QTest::newRow("31") << 31 << QStringLiteral("31その他のエラー");
+        QTest::newRow("32") << 32 << QStringLiteral("32その他のエラー");
+        QTest::newRow("33") << 33 << QString();
+        QTest::newRow("42") << 42 << QString();
+    }
+
+    void shellResultMessages()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        platform::ShellOpenTest::startRecording();
+        platform::ShellOpenTest::queueResult(result);
+        panes::Pane &p = showFolder(PaneSide::Right, m_dir);
+        *p.selectedFile = QStringLiteral("x y.txt");
+
+        fileops::openSelectedFile(*m_form, PaneSide::Right);
+
+        QCOMPARE(platform::ShellOpenTest::opened(),
+                 QList<QString>{m_dir + QStringLiteral("/x y.txt")});
+        const QList<ShownMessage> expected =
+            message.isEmpty() ? QList<ShownMessage>() : QList<ShownMessage>{error(message)};
+        QCOMPARE(widgets::MessageBoxTest::shown(), expected);
+    }
+};
+
+QTEST_MAIN(TestOpenFile)
+#include "tst_openfile.moc"

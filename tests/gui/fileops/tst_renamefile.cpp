@@ -1,0 +1,366 @@
+#include "gui/fileops/operations.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/panes/filelistbox.h"
+#include "core/platform/fs.h"
+#include "gui/widgets/look.h"
+#include "gui/widgets/messagebox.h"
+#include "support/checks.h"
+#include "support/dialogs.h"
+#include "support/fixture.h"
+#include "support/form.h"
+#include "support/namedialog.h"
+
+#include <QtTest>
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cerrno>
+
+using panes::PaneSide;
+using widgets::ShownMessage;
+using widgets::twipsRect;
+using widgets::MessageBoxTest::queueAnswer;
+using widgets::MessageBoxTest::shown;
+using testsupport::checkFixedWindow;
+using testsupport::checkNameDialogLook;
+using testsupport::checkTabCycle;
+using testsupport::control;
+using testsupport::invalidNameMessage;
+using testsupport::nameDialogControls;
+using testsupport::NameDialogControls;
+using testsupport::openDialog;
+using testsupport::showDirectory;
+using testsupport::submitName;
+using testsupport::type;
+
+namespace {
+
+const char *dialogName(PaneSide side)
+{
+    return side == PaneSide::Left ? "Form13" : "Form14";
+}
+
+// Every entry under root with its size (directories as "/"), sorted.
+QList<QString> tree(const QString &root)
+{
+    QList<QString> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString size =
+            it.fileInfo().isDir() ? QStringLiteral("/") : QString::number(it.fileInfo().size());
+        entries.append(path.mid(root.size() + 1) + QLatin1Char(' ') + size);
+    }
+    entries.sort();
+    return entries;
+}
+
+QList<QString> listed(const panes::FileListBox *list)
+{
+    QList<QString> names;
+    for (int i = 0; i < list->ListCount(); ++i)
+        names.append(list->List(i));
+    return names;
+}
+
+const ShownMessage NoSelection{QStringLiteral("ファイルを選択してください"), 48,
+                               QStringLiteral("選択エラー")};
+const ShownMessage Taken{QStringLiteral("移動先に同じファイルがあります"), 0,
+                         QStringLiteral("移動エラー ")};
+
+ShownMessage failure(const QString &from, const QString &to, int error)
+{
+    return {from + QStringLiteral(" → ") + to +
+                QStringLiteral("\nファイル名を変更できませんでした：") + platform::errorText(error),
+            48, QStringLiteral("ファイル名変更エラー")};
+}
+
+} // namespace
+
+class TestRenameFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void refusedWithoutSelection_data();
+    void refusedWithoutSelection();
+    void looks_data();
+    void looks();
+    void ok_data();
+    void ok();
+    void okRenamesTheFileSelectedNow();
+    void okWithTheFieldEmptied();
+    void reopenShowsTheSameDialog();
+
+private:
+    QDialog *open(PaneSide side);
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<mainwindow::MainWindow> m_form;
+    QString m_work;
+};
+
+void TestRenameFile::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tmp->isValid());
+    m_work = m_tmp->path();
+    testsupport::makeFile(m_work, QStringLiteral("a.txt"), 3);
+    m_form = std::make_unique<mainwindow::MainWindow>();
+    for (const PaneSide side : {PaneSide::Left, PaneSide::Right}) {
+        RUN_CHECKS(showDirectory(*m_form, side, m_work));
+        *m_form->pane(side).selectedFile = QStringLiteral("a.txt");
+    }
+    widgets::MessageBoxTest::startRecording();
+}
+
+void TestRenameFile::cleanup()
+{
+    m_form.reset();
+    widgets::MessageBoxTest::stopRecording();
+}
+
+QDialog *TestRenameFile::open(PaneSide side)
+{
+    fileops::renameFileCommand(*m_form, side);
+    return openDialog(*m_form, dialogName(side));
+}
+
+void TestRenameFile::refusedWithoutSelection_data()
+{
+    QTest::addColumn<PaneSide>("side");
+    QTest::newRow("left") << PaneSide::Left;
+    QTest::newRow("right") << PaneSide::Right;
+}
+
+void TestRenameFile::refusedWithoutSelection()
+{
+    QFETCH(PaneSide, side);
+    m_form->pane(side).selectedFile->clear();
+    QVERIFY(!open(side));
+    QCOMPARE(shown(), QList<ShownMessage>{NoSelection});
+    QVERIFY(!m_form->findChild<QDialog *>(QLatin1String(dialogName(side))));
+}
+
+void TestRenameFile::looks_data()
+{
+    QTest::addColumn<PaneSide>("side");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("window"); // client area and its place on the screen, in twips
+    QTest::addColumn<int>("textTop");
+    QTest::addColumn<int>("buttonTop");
+    QTest::newRow("Form13") << PaneSide::Left << "Ｌファイル名変更" << QRect(5490, 4770, 4440, 2610)
+                            << 1200 << 1680;
+    QTest::newRow("Form14") << PaneSide::Right << "Ｒファイル名変更"
+                            << QRect(5370, 4770, 4335, 2760) << 1320 << 1800;
+}
+
+void TestRenameFile::looks()
+{
+    QFETCH(PaneSide, side);
+    QFETCH(QString, caption);
+    QFETCH(QRect, window);
+    QFETCH(int, textTop);
+    QFETCH(int, buttonTop);
+
+    QDialog *d = open(side);
+    QVERIFY(d);
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    RUN_CHECKS(checkFixedWindow(d, caption, window));
+
+    const NameDialogControls c = nameDialogControls(d);
+    QVERIFY(c.found());
+    RUN_CHECKS(checkNameDialogLook(c));
+    QCOMPARE(c.frame->title(), QStringLiteral("ファイル名"));
+    QCOMPARE(c.frame->geometry(), twipsRect(360, 120, 3735, 735));
+    QCOMPARE(c.current->parentWidget(), c.frame);
+    QCOMPARE(c.current->geometry(), twipsRect(240, 240, 3015, 375));
+    QCOMPARE(c.current->text(), m_work + QStringLiteral("/a.txt"));
+    QCOMPARE(c.prompt->text(), QStringLiteral("ファイル名："));
+    QCOMPARE(c.prompt->geometry(), twipsRect(360, 960, 1095, 255));
+    QCOMPARE(c.text->text(), QString());
+    QCOMPARE(c.text->geometry(), twipsRect(360, textTop, 3615, 270));
+    QCOMPARE(c.ok->geometry(), twipsRect(720, buttonTop, 975, 735));
+    QCOMPARE(c.cancel->geometry(), twipsRect(2760, buttonTop, 975, 735));
+
+    RUN_CHECKS(checkTabCycle({c.text, c.ok, c.cancel}));
+    QCOMPARE(shown(), QList<ShownMessage>());
+}
+
+void TestRenameFile::ok_data()
+{
+    QTest::addColumn<PaneSide>("side");
+    QTest::addColumn<QString>("taken"); // an entry made beforehand: "file x", "dir x" or ""
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");         // the key pressed in Text1, or 0 for a click on OK
+    QTest::addColumn<QString>("outcome"); // "renamed", "taken", "failed" or "invalid"
+
+    const int enter = Qt::Key_Return;
+    QTest::newRow("free name, Enter") << PaneSide::Left << ""
+                                      << "b.txt" << enter << "renamed";
+    QTest::newRow("right, Japanese name, click") << PaneSide::Right << ""
+                                                 << "新しい名前.txt" << 0 << "renamed";
+    QTest::newRow("right, keypad Enter") << PaneSide::Right << ""
+                                         << "c" << int(Qt::Key_Enter) << "renamed";
+    QTest::newRow("same name") << PaneSide::Left << ""
+                               << "a.txt" << enter << "taken";
+    QTest::newRow("name of another file") << PaneSide::Right << "file b.txt"
+                                          << "b.txt" << enter << "taken";
+    QTest::newRow("name of a hidden file") << PaneSide::Left << "file .secret"
+                                           << ".secret" << enter << "failed";
+    QTest::newRow("name of a directory") << PaneSide::Right << "dir d"
+                                         << "d" << 0 << "failed";
+    QTest::newRow("empty name") << PaneSide::Left << ""
+                                << "" << enter << "invalid";
+    QTest::newRow("dot") << PaneSide::Left << ""
+                         << "." << enter << "invalid";
+    QTest::newRow("dot dot") << PaneSide::Right << ""
+                             << ".." << 0 << "invalid";
+    QTest::newRow("separator") << PaneSide::Left << "dir d"
+                               << "d/x.txt" << enter << "invalid";
+    // Characters that the name codec turns into "/" and NUL.
+    QTest::newRow("escaped separator")
+        << PaneSide::Left << "" << QString::fromUcs4(U"..\U0010FEAFout") << enter << "invalid";
+    QTest::newRow("escaped null") << PaneSide::Right << ""
+                                  << QString::fromUcs4(U"new\U0010FE80.txt") << 0 << "invalid";
+}
+
+void TestRenameFile::ok()
+{
+    QFETCH(PaneSide, side);
+    QFETCH(QString, taken);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, outcome);
+
+    testsupport::makeEntry(m_work, taken, 7);
+    panes::Pane &own = m_form->pane(side);
+    panes::Pane &far = m_form->pane(panes::opposite(side));
+    *far.selectedFile = QStringLiteral("far.txt");
+    const QList<QString> before = tree(m_work);
+    QList<QString> refreshes;
+    for (const PaneSide s : {PaneSide::Left, PaneSide::Right}) {
+        connect(m_form->pane(s).file->model(), &QAbstractItemModel::modelReset, this,
+                [&refreshes, s] { refreshes.append(panes::sideMark(s)); });
+    }
+
+    QPointer<QDialog> d = open(side);
+    QVERIFY(d);
+    auto *text = control<QLineEdit>(d, "Text1");
+    type(text, typed);
+    queueAnswer(1);
+    submitName(d, key);
+
+    const QString from = m_work + QStringLiteral("/a.txt");
+    const QString to = m_work + QLatin1Char('/') + typed;
+    QList<ShownMessage> expected;
+    if (outcome == QLatin1String("taken"))
+        expected = {Taken};
+    else if (outcome == QLatin1String("failed"))
+        expected = {failure(from, to, EEXIST)};
+    else if (outcome == QLatin1String("invalid"))
+        expected = {invalidNameMessage(typed)};
+    QCOMPARE(shown(), expected);
+
+    const bool renamed = outcome == QLatin1String("renamed");
+    QList<QString> after = before;
+    if (renamed) {
+        after.replace(after.indexOf(QStringLiteral("a.txt 3")), typed + QStringLiteral(" 3"));
+        after.sort();
+    }
+    QCOMPARE(tree(m_work), after);
+    QCOMPARE(*own.selectedFile, renamed ? typed : QStringLiteral("a.txt"));
+    QCOMPARE(*far.selectedFile, QStringLiteral("far.txt"));
+    if (renamed) {
+        // The other pane's list is refreshed first; both show the new name.
+        const QString ownMark = panes::sideMark(side);
+        const QString farMark = panes::sideMark(panes::opposite(side));
+        QCOMPARE(refreshes, (QList<QString>{farMark, ownMark}));
+        for (const panes::Pane *p : {&own, &far}) {
+            QVERIFY(listed(p->file).contains(typed));
+            QVERIFY(!listed(p->file).contains(QStringLiteral("a.txt")));
+        }
+    } else {
+        QCOMPARE(refreshes, QList<QString>());
+    }
+    // A taken name closes the dialog; a failure or an invalid name keeps it open.
+    if (renamed || outcome == QLatin1String("taken")) {
+        QTRY_VERIFY(!d);
+    } else {
+        QVERIFY(d && d->isVisible());
+        QCOMPARE(text->text(), typed);
+    }
+}
+
+void TestRenameFile::okRenamesTheFileSelectedNow()
+{
+    testsupport::makeFile(m_work, QStringLiteral("b.txt"), 5);
+    panes::Pane &left = m_form->pane(PaneSide::Left);
+    QPointer<QDialog> d = open(PaneSide::Left);
+    QVERIFY(d);
+    *left.selectedFile = QStringLiteral("b.txt"); // the user clicked another file meanwhile
+    type(control<QLineEdit>(d, "Text1"), QStringLiteral("c.txt"));
+    QCOMPARE(control<QLabel>(d, "Label1")->text(), m_work + QStringLiteral("/a.txt"));
+    QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Return);
+
+    QCOMPARE(shown(), QList<ShownMessage>());
+    QCOMPARE(tree(m_work), (QList<QString>{QStringLiteral("a.txt 3"), QStringLiteral("c.txt 5")}));
+    QCOMPARE(*left.selectedFile, QStringLiteral("c.txt"));
+    QTRY_VERIFY(!d);
+}
+
+void TestRenameFile::okWithTheFieldEmptied()
+{
+    const QString sub = testsupport::makeDir(m_work, QStringLiteral("sub"));
+    panes::Pane &right = m_form->pane(PaneSide::Right);
+    QPointer<QDialog> d = open(PaneSide::Right);
+    QVERIFY(d);
+    // A change of directory empties the field while the dialog is open.
+    QVERIFY(right.dir->setPath(sub));
+    right.selectedFile->clear();
+    const QList<QString> before = tree(m_work);
+    type(control<QLineEdit>(d, "Text1"), QStringLiteral("x"));
+    QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Return);
+
+    QCOMPARE(shown(), QList<ShownMessage>{NoSelection});
+    QCOMPARE(tree(m_work), before);
+    QVERIFY(d && d->isVisible());
+}
+
+void TestRenameFile::reopenShowsTheSameDialog()
+{
+    QPointer<QDialog> d = open(PaneSide::Right);
+    QVERIFY(d);
+    auto *text = control<QLineEdit>(d, "Text1");
+    type(text, QStringLiteral("typed"));
+    // Esc and F1 do nothing.
+    QTest::keyClick(text, Qt::Key_Escape);
+    QTest::keyClick(text, Qt::Key_F1);
+    *m_form->pane(PaneSide::Right).selectedFile = QStringLiteral("other.txt");
+
+    QCOMPARE(open(PaneSide::Right), d.data());
+    QCOMPARE(m_form->findChildren<QDialog *>(QStringLiteral("Form14")).size(), 1);
+    QCOMPARE(text->text(), QStringLiteral("typed"));
+    QCOMPARE(control<QLabel>(d, "Label1")->text(), m_work + QStringLiteral("/a.txt"));
+
+    QTest::mouseClick(control<QPushButton>(d, "Command2"), Qt::LeftButton);
+    QVERIFY(!openDialog(*m_form, "Form14"));
+    QDialog *fresh = open(PaneSide::Right);
+    QVERIFY(fresh && fresh != d);
+    QCOMPARE(control<QLineEdit>(fresh, "Text1")->text(), QString());
+    QCOMPARE(control<QLabel>(fresh, "Label1")->text(), m_work + QStringLiteral("/other.txt"));
+    QTRY_VERIFY(!d);
+    QCOMPARE(shown(), QList<ShownMessage>());
+    QCOMPARE(tree(m_work), QList<QString>{QStringLiteral("a.txt 3")});
+}
+
+QTEST_MAIN(TestRenameFile)
+#include "tst_renamefile.moc"

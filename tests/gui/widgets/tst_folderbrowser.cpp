@@ -1,0 +1,118 @@
+#include "gui/widgets/folderbrowser.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+
+using namespace widgets;
+
+class TestFolderBrowser : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+
+    // Runs act on the folder dialog as soon as it is shown, while BrowseForFolder waits.
+    static void whenDialogShows(std::function<void(QFileDialog *)> act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        });
+        timer->start();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_tmp.isValid()); }
+
+    void trimAtNull_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QChar nul(0);
+        QTest::newRow("no NUL") << QStringLiteral("/home/a b") << QStringLiteral("/home/a b");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("starts with NUL") << QString(nul) + QStringLiteral("abc") << QString();
+        QTest::newRow("several NULs")
+            << QStringLiteral("/tmp") + nul + QStringLiteral("x") + nul << QStringLiteral("/tmp");
+        QTest::newRow("260 NULs") << QString(260, nul) << QString();
+    }
+
+    void trimAtNull()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TrimAtNull(text), expected);
+    }
+
+    void dialogShowsTitleAndFoldersOnly()
+    {
+        QWidget owner;
+        owner.show();
+        QString title;
+        bool foldersOnly = false;
+        QString startedIn;
+        whenDialogShows([&](QFileDialog *dialog) {
+            title = dialog->windowTitle();
+            foldersOnly = dialog->fileMode() == QFileDialog::Directory &&
+                          dialog->testOption(QFileDialog::ShowDirsOnly);
+            startedIn = dialog->directory().absolutePath();
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            QVERIFY(buttons);
+            buttons->button(QDialogButtonBox::Cancel)->click();
+        });
+        QCOMPARE(
+            BrowseForFolder(&owner, QStringLiteral("フォルダを選択してください"), m_tmp.path()),
+            QString());
+        QCOMPARE(title, QStringLiteral("フォルダを選択してください"));
+        QVERIFY(foldersOnly);
+        QCOMPARE(startedIn, m_tmp.path());
+    }
+
+    void chosenFolderComesBack()
+    {
+        const QString chosen = m_tmp.path() + QStringLiteral("/chosen folder");
+        QVERIFY(QDir().mkpath(chosen));
+        QString startedIn;
+        whenDialogShows([&](QFileDialog *dialog) {
+            startedIn = dialog->directory().absolutePath();
+            dialog->setDirectory(chosen);
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            QVERIFY(buttons);
+            buttons->button(QDialogButtonBox::Open)->click();
+        });
+        // A start folder that names nothing is no start folder at all.
+        QCOMPARE(
+            BrowseForFolder(nullptr, QStringLiteral("t"), m_tmp.path() + QStringLiteral("/gone")),
+            chosen);
+        QVERIFY(startedIn != m_tmp.path() + QStringLiteral("/gone"));
+    }
+
+    void recordingAnswersFromQueue()
+    {
+        FolderBrowserTest::startRecording();
+        QWidget owner;
+        FolderBrowserTest::queueAnswer(QStringLiteral("/srv/share"));
+        QCOMPARE(BrowseForFolder(&owner, QStringLiteral("a"), QString()),
+                 QStringLiteral("/srv/share"));
+        QCOMPARE(BrowseForFolder(nullptr, QStringLiteral("b"), QStringLiteral("/x")), QString());
+        QCOMPARE(FolderBrowserTest::requests(),
+                 (QList<FolderRequest>{{&owner, QStringLiteral("a"), QString()},
+                                       {nullptr, QStringLiteral("b"), QStringLiteral("/x")}}));
+        FolderBrowserTest::stopRecording();
+        QVERIFY(FolderBrowserTest::requests().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFolderBrowser)
+#include "tst_folderbrowser.moc"

@@ -1,0 +1,149 @@
+#include "gui/widgets/messagebox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+
+using widgets::ShownMessage;
+namespace MessageBoxTest = widgets::MessageBoxTest;
+
+namespace {
+
+// What the box looked like when it came up.
+struct Seen
+{
+    QString text;
+    QString title;
+    Qt::TextFormat format = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QMessageBox::StandardButton> buttons;
+};
+
+// Waits for the modal box the call opens, notes it, and answers it with act.
+void answerNextBox(Seen *seen, std::function<void(QMessageBox *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        seen->text = box->text();
+        seen->title = box->windowTitle();
+        seen->format = box->textFormat();
+        seen->icon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            seen->buttons.append(box->standardButton(b));
+        act(box);
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestMessageBox : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void realBox_data();
+    void realBox();
+    void recording();
+
+private:
+    QWidget m_owner;
+};
+
+void TestMessageBox::cleanup()
+{
+    MessageBoxTest::stopRecording();
+}
+
+void TestMessageBox::realBox_data()
+{
+    using B = QMessageBox::StandardButton;
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("press"); // a standard button, or a key: Escape or Enter
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QList<B>>("buttons");
+
+    const int escape = Qt::Key_Escape;
+    const int enter = Qt::Key_Return;
+    const QList<B> ok{B::Ok};
+    const QList<B> yesNo{B::Yes, B::No};
+    QTest::newRow("0: OK only") << 0 << int(B::Ok) << 1 << int(QMessageBox::NoIcon) << ok;
+    QTest::newRow("0: enter") << 0 << enter << 1 << int(QMessageBox::NoIcon) << ok;
+    QTest::newRow("48: exclamation") << 48 << int(B::Ok) << 1 << int(QMessageBox::Warning) << ok;
+    QTest::newRow("64: information")
+        << 64 << int(B::Ok) << 1 << int(QMessageBox::Information) << ok;
+    QTest::newRow("320: information, one button")
+        << 320 << enter << 1 << int(QMessageBox::Information) << ok;
+    QTest::newRow("36: question, yes")
+        << 36 << int(B::Yes) << 6 << int(QMessageBox::Question) << yesNo;
+    QTest::newRow("36: question, no")
+        << 36 << int(B::No) << 7 << int(QMessageBox::Question) << yesNo;
+    QTest::newRow("36: enter is yes") << 36 << enter << 6 << int(QMessageBox::Question) << yesNo;
+    QTest::newRow("36: escape is no") << 36 << escape << 7 << int(QMessageBox::Question) << yesNo;
+    QTest::newRow("292: second button default, enter is no")
+        << 292 << enter << 7 << int(QMessageBox::Question) << yesNo;
+    QTest::newRow("292: yes") << 292 << int(B::Yes) << 6 << int(QMessageBox::Question) << yesNo;
+    QTest::newRow("292: escape is no") << 292 << escape << 7 << int(QMessageBox::Question) << yesNo;
+}
+
+// The box the user sees: its buttons and icon follow the style, Enter presses the
+// default button, the text is shown as it is (a file name that looks like markup stays
+// text), and the answer is the button pressed.
+void TestMessageBox::realBox()
+{
+    QFETCH(int, style);
+    QFETCH(int, press);
+    QFETCH(int, answer);
+    QFETCH(int, icon);
+    QFETCH(QList<QMessageBox::StandardButton>, buttons);
+
+    const QString text = QStringLiteral("<b>a.txt</b>は既に存在します");
+    Seen seen;
+    answerNextBox(&seen, [press](QMessageBox *box) {
+        if (press == Qt::Key_Escape || press == Qt::Key_Return)
+            QTest::keyClick(box, Qt::Key(press));
+        else
+            box->button(QMessageBox::StandardButton(press))->click();
+    });
+    QCOMPARE(widgets::MessageBox(&m_owner, text, style, QStringLiteral("確認")), answer);
+    QCOMPARE(seen.text, text);
+    QCOMPARE(seen.title, QStringLiteral("確認"));
+    QCOMPARE(seen.format, Qt::PlainText);
+    QCOMPARE(int(seen.icon), icon);
+    QCOMPARE(seen.buttons, buttons);
+}
+
+void TestMessageBox::recording()
+{
+    MessageBoxTest::startRecording();
+    MessageBoxTest::queueAnswer(7);
+    QCOMPARE(widgets::MessageBox(&m_owner, QStringLiteral("a"), 36, QStringLiteral("t1")), 7);
+    // With the queue empty, the default button answers.
+    QCOMPARE(widgets::MessageBox(&m_owner, QStringLiteral("b"), 36, QStringLiteral("t2")), 6);
+    QCOMPARE(widgets::MessageBox(&m_owner, QStringLiteral("c"), 292, QStringLiteral("t3")), 7);
+    QCOMPARE(widgets::MessageBox(&m_owner, QStringLiteral("d"), 48, QStringLiteral("t4")), 1);
+    QCOMPARE(widgets::askChoice(&m_owner, QStringLiteral("e"), QStringLiteral("t5"),
+                                 {QStringLiteral("&A"), QStringLiteral("&B")}, 1, 0),
+             1);
+    const QList<ShownMessage> expected{{QStringLiteral("a"), 36, QStringLiteral("t1")},
+                                       {QStringLiteral("b"), 36, QStringLiteral("t2")},
+                                       {QStringLiteral("c"), 292, QStringLiteral("t3")},
+                                       {QStringLiteral("d"), 48, QStringLiteral("t4")},
+                                       {QStringLiteral("e"), -1, QStringLiteral("t5")}};
+    QCOMPARE(MessageBoxTest::shown(), expected);
+    MessageBoxTest::clear();
+    QVERIFY(MessageBoxTest::shown().isEmpty());
+}
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_messagebox.moc"
