@@ -106,7 +106,7 @@ void runTreeCopy(const QString &source, const QString &target, int runs)
         QDir().mkpath(target);
         ::sync();
         copySamples.push_back(
-            secondsOf([&] { widgets::ShellFileOperation(nullptr, source, target, 0); }));
+            secondsOf([&] { widgets::copyOrMoveTree(nullptr, source, target, 0); }));
         if (countFiles(copied) != countFiles(source))
             fail(QStringLiteral("the tree copy left %1 files of %2")
                      .arg(countFiles(copied))

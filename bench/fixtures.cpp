@@ -1,7 +1,7 @@
 #include "fixtures.h"
 
-#include "measure.h"
 #include "core/platform/namecodec.h"
+#include "measure.h"
 
 #include <QByteArray>
 

@@ -3,10 +3,10 @@
 #include "fixtures.h"
 #include "measure.h"
 
+#include "core/platform/namecodec.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/namecodec.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,9 +81,10 @@ double fileListFigure(const QString &root, const QString &pattern)
             paintNow(&list);
         });
     const int expected = pattern == QLatin1String("*.txt") ? FileCount / 2 : FileCount;
-    if (list.ListCount() != expected)
-        fail(
-            QStringLiteral("file list shows %1 files, not %2").arg(list.ListCount()).arg(expected));
+    if (list.entryCount() != expected)
+        fail(QStringLiteral("file list shows %1 files, not %2")
+                 .arg(list.entryCount())
+                 .arg(expected));
     return seconds;
 }
 
@@ -128,8 +129,8 @@ double dirListFigure(const QString &root)
             list.setPath(dirsDir(root));
             paintNow(&list);
         });
-    if (list.ListCount() != SubdirCount)
-        fail(QStringLiteral("directory list shows %1 entries").arg(list.ListCount()));
+    if (list.entryCount() != SubdirCount)
+        fail(QStringLiteral("directory list shows %1 entries").arg(list.entryCount()));
     return seconds;
 }
 
@@ -158,11 +159,11 @@ double selectedSizeFigure(const QString &root, qint64 expectedTotal)
     panes::Pane &pane = form.pane(panes::PaneSide::Left);
     pane.dir->setPath(filesDir(root));
     pane.file->selectAll();
-    if (pane.file->ListCount() != FileCount)
-        fail(QStringLiteral("left pane shows %1 files").arg(pane.file->ListCount()));
+    if (pane.file->entryCount() != FileCount)
+        fail(QStringLiteral("left pane shows %1 files").arg(pane.file->entryCount()));
     const double seconds = medianSeconds(
         Runs, [&] { pane.sizeLabel->clear(); },
-        [&] { form.SelectedSizeTotal(panes::PaneSide::Left); });
+        [&] { form.selectedSizeTotal(panes::PaneSide::Left); });
     const QString expected = QLocale().toString(expectedTotal) + QStringLiteral("bytes");
     if (pane.sizeLabel->text() != expected)
         fail(QStringLiteral("size total shows %1, not %2").arg(pane.sizeLabel->text(), expected));
@@ -191,11 +192,11 @@ double refreshFigure(const QString &root)
             present = !present;
         },
         [&] {
-            list.Refresh();
+            list.refresh();
             paintNow(&list);
         });
-    if (list.ListCount() != FileCount + (present ? 1 : 0))
-        fail(QStringLiteral("Refresh shows %1 files").arg(list.ListCount()));
+    if (list.entryCount() != FileCount + (present ? 1 : 0))
+        fail(QStringLiteral("Refresh shows %1 files").arg(list.entryCount()));
     if (present)
         ::unlink(changed.constData());
     return seconds;

@@ -5,13 +5,13 @@
 #include "fixtures.h"
 #include "measure.h"
 
+#include "core/platform/namecodec.h"
+#include "core/platform/shellopen.h"
 #include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/namecodec.h"
-#include "core/platform/shellopen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -160,7 +160,7 @@ void runStalls(const QString &root, const QString &work, const QString &only)
     if (wanted("delete_20k")) {
         show(form, PaneSide::Right, flatTarget);
         selectAll(form, PaneSide::Right);
-        form.record().Check1 = true;
+        form.record().deleteWithoutConfirmation = true;
         measureStall("delete_20k", [&] { fileops::deleteSelectedFiles(form, PaneSide::Right); });
         if (entryCount(flatTarget) != 0)
             fail(QStringLiteral("the delete of 20,000 files left %1").arg(entryCount(flatTarget)));

@@ -4,9 +4,9 @@
 #include "fixtures.h"
 #include "measure.h"
 
+#include "core/platform/namecodec.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/namecodec.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -77,8 +77,8 @@ void runStartup(const QString &dir)
     const auto end = std::chrono::steady_clock::now();
     report("startup", std::chrono::duration<double>(end - start).count());
     for (panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
-        if (form->pane(side).file->ListCount() != FileCount)
-            fail(QStringLiteral("a pane shows %1 files").arg(form->pane(side).file->ListCount()));
+        if (form->pane(side).file->entryCount() != FileCount)
+            fail(QStringLiteral("a pane shows %1 files").arg(form->pane(side).file->entryCount()));
     }
     delete form;
 }

@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# Checks the promises of docs/ARCHITECTURE.md that the compiler cannot: only the platform
-# room includes POSIX and Linux headers or asks which system it runs on.
+# Checks the promises of docs/ARCHITECTURE.md that the compiler cannot:
+#  - only the core's platform part (src/core/platform) includes POSIX and Linux headers or
+#    asks which system it runs on;
+#  - the core (src/core) includes nothing of the windows (src/gui) and links Qt Core alone;
+#  - the core holds no text the user reads: a string literal there is ASCII, unless its line
+#    says it is a file-system name ("// a folder's name").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+sources() { grep -rnE --include='*.cpp' --include='*.h' "$@" || true; }
+
 posix='^[[:space:]]*#[[:space:]]*include[[:space:]]*<((unistd|fcntl|dirent|signal|pwd|grp|mntent|spawn|poll|termios|dlfcn|pthread|sched|utime|fnmatch|glob|wordexp|syslog)\.h|(sys|linux|asm|bits)/)'
 status=0
-while IFS= read -r hit; do
-    echo "only src/platform may include POSIX or Linux headers: $hit" >&2
+fail() {
+    echo "$1: $2" >&2
     status=1
-done < <(grep -rnE --include='*.cpp' --include='*.h' "$posix" src | grep -v '^src/platform/' || true)
-while IFS= read -r hit; do
-    echo "only src/platform may test the operating system: $hit" >&2
-    status=1
-done < <(grep -rnE --include='*.cpp' --include='*.h' '#[[:space:]]*if.*Q_OS_' src | grep -v '^src/platform/' || true)
+}
+while IFS= read -r hit; do fail "only src/core/platform may include POSIX or Linux headers" "$hit"
+done < <(sources "$posix" src | grep -v '^src/core/platform/')
+while IFS= read -r hit; do fail "only src/core/platform may test the operating system" "$hit"
+done < <(sources '#[[:space:]]*if.*Q_OS_' src | grep -v '^src/core/platform/')
+while IFS= read -r hit; do fail "the core may not include the windows" "$hit"
+done < <(sources '#[[:space:]]*include[[:space:]]*"gui/' src/core)
+while IFS= read -r hit; do fail "the core holds no user-visible text" "$hit"
+done < <(grep -rnP --include='*.cpp' --include='*.h' '^(?!\s*//).*"[^"]*[^\x00-\x7F][^"]*"' src/core |
+    grep -v "// a folder's name" || true)
+if ! grep -qE '^torvi_room\(torvi_core src/core Qt6::Core\)$' CMakeLists.txt; then
+    fail "the core links Qt Core alone" "CMakeLists.txt"
+fi
 [ $status -eq 0 ] && echo "layering: ok"
 exit $status

@@ -1,7 +1,7 @@
+#include "core/settings/inifile.h"
 #include "gui/app/application.h"
 #include "gui/app/shell.h"
 #include "gui/mainwindow/mainwindow.h"
-#include "core/settings/inifile.h"
 #include "support/dialogs.h"
 
 #include <QDialog>
@@ -31,8 +31,8 @@ void WaylandSmoke::startOpenDialogAndQuit()
     app::setUpApplication(*qApp);
 
     app::Shell shell(1h);
-    shell.StartupSequence();
-    shell.FinishStartup();
+    shell.startupSequence();
+    shell.finishStartup();
     mainwindow::MainWindow *form = shell.mainWindow();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowExposed(form, 20000));

@@ -1,9 +1,9 @@
 // The file-name pattern on arbitrary patterns and names: no crash, no hang, and the same
 // answer from the name pattern, from the file list (which matches ASCII names on their
 // bytes) and from a plain reference matcher below.
-#include "gui/panes/filelistmodel.h"
-#include "core/platform/namecodec.h"
 #include "core/files/pattern.h"
+#include "core/platform/namecodec.h"
+#include "gui/panes/filelistmodel.h"
 
 #include <QTemporaryDir>
 

@@ -24,15 +24,15 @@
 // "left PATH SIZE" for every entry under --list DIR (directories with size -1), and the
 // exit code is the event loop's. Exit code 77 with the reason on stderr: the machine
 // refused to set the fault up.
+#include "core/platform/filecopy.h"
+#include "core/platform/termination.h"
 #include "gui/app/application.h"
 #include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/copyprogress.h"
-#include "core/platform/filecopy.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/termination.h"
 #include "gui/widgets/treecopy.h"
 
 #include <QApplication>
@@ -145,8 +145,8 @@ void runChange(mainwindow::MainWindow &form, const QStringList &args, const QStr
     if (!pane.dir->setPath(dir) || !pane.file->setPath(dir))
         say(QStringLiteral("cannot show ") + dir);
     if (kind == QLatin1String("delete")) {
-        for (int row = 0; row < pane.file->ListCount(); ++row)
-            pane.file->setSelected(row, args.mid(2).contains(pane.file->List(row)));
+        for (int row = 0; row < pane.file->entryCount(); ++row)
+            pane.file->setSelected(row, args.mid(2).contains(pane.file->entry(row)));
     } else if (kind == QLatin1String("renfile")) {
         *pane.selectedFile = args.value(2);
     }
@@ -154,7 +154,7 @@ void runChange(mainwindow::MainWindow &form, const QStringList &args, const QStr
         replaceEntry(replacePath, replaceKind);
 
     if (kind == QLatin1String("delete")) {
-        form.record().Check1 = true;
+        form.record().deleteWithoutConfirmation = true;
         fileops::deleteSelectedFiles(form, panes::PaneSide::Left);
     } else if (kind == QLatin1String("rmdir")) {
         widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
@@ -251,7 +251,7 @@ int main(int argc, char *argv[])
                 widgets::copyFileShowingProgress(nullptr, args.value(1), args.value(2));
             say(QStringLiteral("result %1 %2").arg(int(r.outcome)).arg(r.error));
         } else if (kind == QLatin1String("tree")) {
-            widgets::ShellFileOperation(nullptr, args.value(1), args.value(2), 2);
+            widgets::copyOrMoveTree(nullptr, args.value(1), args.value(2), 2);
         } else if (kind == QLatin1String("idle")) {
             say(QStringLiteral("ready"));
             return;

@@ -43,7 +43,7 @@ void openEveryDialog(mainwindow::MainWindow &form)
         fileops::renameFileCommand(form, side);
         fileops::renameDirectoryCommand(form, side);
     }
-    settings::ShowSettingsDialog(form.record(), &form);
+    settings::showSettingsDialog(form.record(), &form);
 }
 
 } // namespace testsupport

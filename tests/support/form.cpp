@@ -27,7 +27,7 @@ LoggingForm::LoggingForm()
     }
 }
 
-bool LoggingForm::UpdateDiskStatus(panes::PaneSide side)
+bool LoggingForm::updateDiskStatus(panes::PaneSide side)
 {
     note(side == panes::PaneSide::Left ? QStringLiteral("UpdateDiskStatus L")
                                        : QStringLiteral("UpdateDiskStatus R"));

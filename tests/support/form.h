@@ -17,7 +17,7 @@ class LoggingForm : public mainwindow::MainWindow
 public:
     LoggingForm();
 
-    bool UpdateDiskStatus(panes::PaneSide side) override;
+    bool updateDiskStatus(panes::PaneSide side) override;
     // Answers diskReadable, so that a run learns of a failing panel before it goes on.
     bool diskStatusReadable(panes::PaneSide side) override;
 

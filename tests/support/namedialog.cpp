@@ -1,7 +1,7 @@
 #include "support/namedialog.h"
 
-#include "gui/widgets/look.h"
 #include "core/platform/namecodec.h"
+#include "gui/widgets/look.h"
 #include "support/dialogs.h"
 
 #include <QDialog>

@@ -273,7 +273,7 @@ void openWithShellAsync(QObject *context, const QString &file, std::function<voi
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (recorder().recording || !app) {
-        done(OpenWithShell(file));
+        done(openWithShell(file));
         return;
     }
     auto open = std::make_shared<PendingOpen>();
@@ -282,7 +282,7 @@ void openWithShellAsync(QObject *context, const QString &file, std::function<voi
     open->done = std::move(done);
     ++g_opensInProgress;
     openPool().start([open, file, app] {
-        const int result = OpenWithShell(file);
+        const int result = openWithShell(file);
         QMetaObject::invokeMethod(
             app, [open, result] { deliver(open, result); }, Qt::QueuedConnection);
     });
@@ -301,7 +301,7 @@ int opensInProgress()
     return g_opensInProgress;
 }
 
-int OpenWithShell(const QString &file, const QStringList &parameters, const QString &directory)
+int openWithShell(const QString &file, const QStringList &parameters, const QString &directory)
 {
     Recorder &r = recorder();
     if (r.recording) {

@@ -39,7 +39,7 @@ enum ShellOpenResult : int
 //   started from its desktop entry's Exec line with the path as its argument.
 // Every program is started from an argument list, never through a shell, so no file
 // name can run a command.
-int OpenWithShell(const QString &file, const QStringList &parameters = QStringList(),
+int openWithShell(const QString &file, const QStringList &parameters = QStringList(),
                   const QString &directory = QString());
 
 // OpenWithShell for the window: the work (the MIME lookup runs xdg-mime once per type,

@@ -11,7 +11,8 @@ QString systemDesktopFolder()
 {
     const QByteArray windir = qgetenv("windir");
     if (!windir.isEmpty())
-        return files::dirWithSeparator(platform::decodeName(windir)) + QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ");
+        return files::dirWithSeparator(platform::decodeName(windir)) +
+               QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ"); // a folder's name
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 

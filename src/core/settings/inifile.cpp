@@ -327,14 +327,14 @@ QByteArray iniWithValue(const QByteArray &text, const QString &section, const QS
     return result;
 }
 
-QString IniFilePath()
+QString iniFilePath()
 {
     return iniFiles().read;
 }
 
-QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue)
+QString readIniString(const QString &section, const QString &key, const QString &defaultValue)
 {
-    const QString path = IniFilePath();
+    const QString path = iniFilePath();
     // Only a regular file: a fifo or device of that name must not hang the program.
     if (!QFileInfo(path).isFile())
         return defaultValue;
@@ -345,7 +345,7 @@ QString ReadIniString(const QString &section, const QString &key, const QString 
     return iniValue(text, section, key).value_or(defaultValue);
 }
 
-WriteResult WriteIniString(const QString &section, const QString &key, const QString &value)
+WriteResult writeIniString(const QString &section, const QString &key, const QString &value)
 {
     const IniFiles files = iniFiles();
     WriteResult result{files.write, 0};

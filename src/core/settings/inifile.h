@@ -19,12 +19,12 @@ namespace settings {
 // $XDG_CONFIG_HOME/torvi/torvi.ini (~/.config/torvi/torvi.ini by default); until that file
 // exists, reads still come from the file beside the executable, and the first write starts
 // from a copy of it. The result is the file that reads come from.
-QString IniFilePath();
+QString iniFilePath();
 
 // The whole value stored under key in section, or defaultValue when the file, the section
 // or the key is absent or the file cannot be read. A key with nothing after "=" reads as
 // the empty text. Shows no message.
-QString ReadIniString(const QString &section, const QString &key, const QString &defaultValue);
+QString readIniString(const QString &section, const QString &key, const QString &defaultValue);
 
 // What a write came to: error is 0 when the value is on disk, else the errno value of the
 // failure (platform::errorText gives the system's reason); path is the file written.
@@ -42,7 +42,7 @@ struct WriteResult
 // file that is a symlink is replaced by a regular file; nothing is written through it. An
 // entry of that name that is not a file (a directory, a fifo), or a file that cannot be
 // read, is left alone and the write fails. Shows no message: the caller reports failures.
-WriteResult WriteIniString(const QString &section, const QString &key, const QString &value);
+WriteResult writeIniString(const QString &section, const QString &key, const QString &value);
 
 // The same rules on the text of a file, for the two operations above.
 // iniValue: the value under key in section, or nothing when the section or key is absent.

@@ -9,15 +9,15 @@ namespace settings {
 // only by SaveSettings.
 struct SettingsRecord
 {
-    bool Check1 = false;  // deleting files asks no confirmation
-    bool Check3 = false;  // dormant: stored and carried only
-    bool Check4 = false;  // dormant: stored and carried only
-    bool Check5 = false;  // a directory opens with a single click
-    bool Check6 = false;  // the main window's position is saved on close
-    bool Check7 = false;  // no splash window at start-up
-    bool Option1 = false; // desktop buttons go to the system desktop folder
-    bool Option2 = false; // desktop buttons go to winpath
-    QString winpath;      // the custom desktop folder
+    bool deleteWithoutConfirmation = false; // deleting files asks no confirmation
+    bool dormantCheck3 = false;             // dormant: stored and carried only
+    bool dormantCheck4 = false;             // dormant: stored and carried only
+    bool singleClickOpensDirectory = false; // a directory opens with a single click
+    bool rememberWindowPosition = false;    // the main window's position is saved on close
+    bool skipSplash = false;                // no splash window at start-up
+    bool desktopIsSystemFolder = false;     // desktop buttons go to the system desktop folder
+    bool desktopIsCustomFolder = false;     // desktop buttons go to winpath
+    QString customDesktopFolder;            // the custom desktop folder
 };
 
 } // namespace settings

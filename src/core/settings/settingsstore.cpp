@@ -20,43 +20,45 @@ struct CheckField
 };
 
 constexpr std::array<CheckField, 6> CheckFields{{
-    {"check1", &SettingsRecord::Check1, &DialogValues::Check1},
-    {"check3", &SettingsRecord::Check3, &DialogValues::Check3},
-    {"check4", &SettingsRecord::Check4, &DialogValues::Check4},
-    {"check5", &SettingsRecord::Check5, &DialogValues::Check5},
-    {"check6", &SettingsRecord::Check6, &DialogValues::Check6},
-    {"check7", &SettingsRecord::Check7, &DialogValues::Check7},
+    {"check1", &SettingsRecord::deleteWithoutConfirmation,
+     &DialogValues::deleteWithoutConfirmation},
+    {"check3", &SettingsRecord::dormantCheck3, &DialogValues::dormantCheck3},
+    {"check4", &SettingsRecord::dormantCheck4, &DialogValues::dormantCheck4},
+    {"check5", &SettingsRecord::singleClickOpensDirectory,
+     &DialogValues::singleClickOpensDirectory},
+    {"check6", &SettingsRecord::rememberWindowPosition, &DialogValues::rememberWindowPosition},
+    {"check7", &SettingsRecord::skipSplash, &DialogValues::skipSplash},
 }};
 
 } // namespace
 
-void LoadSettings(SettingsRecord &record)
+void loadSettings(SettingsRecord &record)
 {
     // Everything is read before any field changes.
     std::array<QString, CheckFields.size()> checks;
     for (size_t i = 0; i < CheckFields.size(); ++i)
-        checks[i] = ReadIniString(CheckSection, QLatin1String(CheckFields[i].key), QString());
-    const QString option = ReadIniString(OptionSection, QStringLiteral("option"), QString());
-    const QString winpath = ReadIniString(OptionSection, QStringLiteral("winpath"), QString());
+        checks[i] = readIniString(CheckSection, QLatin1String(CheckFields[i].key), QString());
+    const QString option = readIniString(OptionSection, QStringLiteral("option"), QString());
+    const QString winpath = readIniString(OptionSection, QStringLiteral("winpath"), QString());
 
     for (size_t i = 0; i < CheckFields.size(); ++i) {
         if (checks[i] == QLatin1String("1"))
             record.*CheckFields[i].field = true;
     }
     if (option == QLatin1String("1")) {
-        record.Option1 = true;
-        record.winpath = winpath;
+        record.desktopIsSystemFolder = true;
+        record.customDesktopFolder = winpath;
     } else if (option == QLatin1String("2")) {
-        record.Option2 = true;
-        record.winpath = winpath;
+        record.desktopIsCustomFolder = true;
+        record.customDesktopFolder = winpath;
     }
 }
 
-WriteResult SaveSettings(SettingsRecord &record, const DialogValues &dialog)
+WriteResult saveSettings(SettingsRecord &record, const DialogValues &dialog)
 {
     WriteResult first;
     const auto write = [&first](const QString &section, const QString &key, const QString &value) {
-        const WriteResult result = WriteIniString(section, key, value);
+        const WriteResult result = writeIniString(section, key, value);
         if (!first.error)
             first = result;
     };
@@ -66,16 +68,16 @@ WriteResult SaveSettings(SettingsRecord &record, const DialogValues &dialog)
         write(CheckSection, QLatin1String(check.key),
               checked ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    if (dialog.Option1) {
-        record.Option1 = true;
-        record.Option2 = false;
+    if (dialog.desktopIsSystemFolder) {
+        record.desktopIsSystemFolder = true;
+        record.desktopIsCustomFolder = false;
         write(OptionSection, QStringLiteral("option"), QStringLiteral("1"));
-    } else if (dialog.Option2) {
-        record.Option1 = false;
-        record.Option2 = true;
-        record.winpath = dialog.Text1;
+    } else if (dialog.desktopIsCustomFolder) {
+        record.desktopIsSystemFolder = false;
+        record.desktopIsCustomFolder = true;
+        record.customDesktopFolder = dialog.desktopFolderText;
         write(OptionSection, QStringLiteral("option"), QStringLiteral("2"));
-        write(OptionSection, QStringLiteral("winpath"), dialog.Text1);
+        write(OptionSection, QStringLiteral("winpath"), dialog.desktopFolderText);
     }
     return first;
 }

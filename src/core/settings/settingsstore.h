@@ -9,22 +9,22 @@ namespace settings {
 // unchecked), its two option buttons and its path text box.
 struct DialogValues
 {
-    bool Check1 = false;
-    bool Check3 = false;
-    bool Check4 = false;
-    bool Check5 = false;
-    bool Check6 = false;
-    bool Check7 = false;
-    bool Option1 = false;
-    bool Option2 = false;
-    QString Text1;
+    bool deleteWithoutConfirmation = false;
+    bool dormantCheck3 = false;
+    bool dormantCheck4 = false;
+    bool singleClickOpensDirectory = false;
+    bool rememberWindowPosition = false;
+    bool skipSplash = false;
+    bool desktopIsSystemFolder = false;
+    bool desktopIsCustomFolder = false;
+    QString desktopFolderText;
 };
 
 // Reads the sections "check" and "option" of the settings file into record.
-void LoadSettings(SettingsRecord &record);
+void loadSettings(SettingsRecord &record);
 // Stores the dialog's values into record and into the settings file, field before key.
 // Every field changes and every key is tried even when a write fails; the result is the
 // first failure, or a result with error 0 when every key is on disk.
-WriteResult SaveSettings(SettingsRecord &record, const DialogValues &dialog);
+WriteResult saveSettings(SettingsRecord &record, const DialogValues &dialog);
 
 } // namespace settings

@@ -1,9 +1,9 @@
 #include "gui/app/application.h"
 
-#include "gui/app/shell.h"
 #include "core/platform/appinfo.h"
-#include "gui/widgets/look.h"
 #include "core/platform/termination.h"
+#include "gui/app/shell.h"
+#include "gui/widgets/look.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -39,7 +39,7 @@ void setUpApplication(QApplication &application)
 int run(QApplication &application)
 {
     Shell shell;
-    shell.StartupSequence();
+    shell.startupSequence();
     return application.exec();
 }
 

@@ -1,13 +1,13 @@
 #include "gui/app/shell.h"
 
+#include "core/settings/inifile.h"
+#include "core/settings/settingsstore.h"
 #include "gui/app/aboutbox.h"
 #include "gui/app/splashwindow.h"
 #include "gui/app/windowposition.h"
 #include "gui/mainwindow/mainwindow.h"
-#include "gui/widgets/help.h"
-#include "core/settings/inifile.h"
 #include "gui/settings/savefailure.h"
-#include "core/settings/settingsstore.h"
+#include "gui/widgets/help.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -41,20 +41,20 @@ AboutBox *Shell::aboutBox() const
     return m_about;
 }
 
-void Shell::StartupSequence()
+void Shell::startupSequence()
 {
     m_splash = new SplashWindow(m_splashTime);
-    connect(m_splash, &SplashWindow::finished, this, &Shell::FinishStartup);
-    if (settings::ReadIniString(QStringLiteral("check"), QStringLiteral("check7"), QString()) ==
+    connect(m_splash, &SplashWindow::finished, this, &Shell::finishStartup);
+    if (settings::readIniString(QStringLiteral("check"), QStringLiteral("check7"), QString()) ==
         QLatin1String("1")) {
         m_splash->stopTimer();
-        FinishStartup();
+        finishStartup();
         return;
     }
     m_splash->showCentred();
 }
 
-void Shell::FinishStartup()
+void Shell::finishStartup()
 {
     if (m_started)
         return;
@@ -67,9 +67,9 @@ void Shell::FinishStartup()
     // Placed before it is shown: the window manager then frames it with its outer corner
     // at the stored place. Placed after, the place would go to the client area of a window
     // not yet framed, while closing stores the outer corner, and the window would creep.
-    RestoreWindowPosition(*m_form);
+    restoreWindowPosition(*m_form);
     m_form->show();
-    settings::LoadSettings(m_form->record());
+    settings::loadSettings(m_form->record());
     if (m_splash) {
         // This may run inside the splash's own key or click handling: delete it later.
         SplashWindow *splash = m_splash;
@@ -97,7 +97,7 @@ void Shell::showAbout()
 bool Shell::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_form.get() && event->type() == QEvent::Close) {
-        settings::reportSaveFailure(m_form.get(), SaveWindowPosition(*m_form, m_form->record()));
+        settings::reportSaveFailure(m_form.get(), saveWindowPosition(*m_form, m_form->record()));
         // The program ends with its main window; other windows go without being asked.
         QCoreApplication::exit(0);
     }

@@ -29,10 +29,10 @@ public:
 
     // Loads the splash and shows it, or, when `check7` of section `check` is "1", goes
     // straight on to FinishStartup without ever showing it.
-    void StartupSequence();
+    void startupSequence();
     // Places the main window, shows it, loads the settings into its record and closes the
     // splash. Runs once, whatever asks for it first.
-    void FinishStartup();
+    void finishStartup();
 
     // Opens the help contents with the main window as owner.
     void showHelpContents();

@@ -1,8 +1,8 @@
 #include "gui/app/windowposition.h"
 
+#include "core/settings/inifile.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/windowplace.h"
-#include "core/settings/inifile.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-using settings::ReadIniString;
-using settings::WriteIniString;
+using settings::readIniString;
+using settings::writeIniString;
 
 namespace app {
 
@@ -57,17 +57,17 @@ QPoint normalPosition(const QWidget &window)
 // Writes `top`, then `left`; the first failure, if any.
 settings::WriteResult writePlace(const QString &top, const QString &left)
 {
-    const settings::WriteResult topWrite = WriteIniString(MainSection, TopKey, top);
-    const settings::WriteResult leftWrite = WriteIniString(MainSection, LeftKey, left);
+    const settings::WriteResult topWrite = writeIniString(MainSection, TopKey, top);
+    const settings::WriteResult leftWrite = writeIniString(MainSection, LeftKey, left);
     return topWrite.error ? topWrite : leftWrite;
 }
 
 } // namespace
 
-void RestoreWindowPosition(QWidget &window)
+void restoreWindowPosition(QWidget &window)
 {
-    const QString top = ReadIniString(MainSection, TopKey, QString());
-    const QString left = ReadIniString(MainSection, LeftKey, QString());
+    const QString top = readIniString(MainSection, TopKey, QString());
+    const QString left = readIniString(MainSection, LeftKey, QString());
     QPoint place = twipsPoint(DefaultLeft, DefaultTop);
     if (!top.isEmpty()) {
         // Values that are not whole numbers come only from editing the file by hand.
@@ -84,10 +84,10 @@ void RestoreWindowPosition(QWidget &window)
     widgets::placeOuterCorner(window, place);
 }
 
-settings::WriteResult SaveWindowPosition(const QWidget &window,
+settings::WriteResult saveWindowPosition(const QWidget &window,
                                          const settings::SettingsRecord &record)
 {
-    if (!record.Check6)
+    if (!record.rememberWindowPosition)
         return writePlace(QString(), QString());
     // Where the platform cannot tell the window's place, the stored one stays.
     if (!widgets::windowPositionsKnown())

@@ -17,14 +17,14 @@ inline constexpr int DefaultLeft = 2085;
 // the frame's corner there.
 // The default place stands in when `top` is empty, when either value is not a whole
 // number, and when the stored place would put the window wholly off every screen.
-void RestoreWindowPosition(QWidget &window);
+void restoreWindowPosition(QWidget &window);
 
 // Writes `top`, then `left`, of section `main`: the window's outer corner in twips when
-// record.Check6 is set (its normal place when it is minimised, maximised or full screen),
-// empty texts otherwise. Where the platform cannot tell the window's place (Wayland), a set
-// Check6 leaves both keys as they are. Returns the first failed write, if any (error 0 when
+// record.rememberWindowPosition is set (its normal place when it is minimised, maximised or full
+// screen), empty texts otherwise. Where the platform cannot tell the window's place (Wayland), a
+// set Check6 leaves both keys as they are. Returns the first failed write, if any (error 0 when
 // none).
-settings::WriteResult SaveWindowPosition(const QWidget &window,
+settings::WriteResult saveWindowPosition(const QWidget &window,
                                          const settings::SettingsRecord &record);
 
 } // namespace app

@@ -1,8 +1,8 @@
 #include "gui/fileops/changefailure.h"
 
 #include "core/platform/fs.h"
-#include "gui/widgets/messagebox.h"
 #include "core/platform/namecodec.h"
+#include "gui/widgets/messagebox.h"
 
 namespace fileops {
 

@@ -1,16 +1,16 @@
 #include "gui/fileops/operations.h"
 
+#include "core/platform/drives.h"
+#include "core/platform/filecopy.h"
+#include "core/platform/fs.h"
+#include "core/platform/namecodec.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/panedrives.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/panes/pane.h"
 #include "gui/widgets/copyprogress.h"
-#include "core/platform/drives.h"
-#include "core/platform/filecopy.h"
-#include "core/platform/fs.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/namecodec.h"
 
 #include <cerrno>
 
@@ -31,10 +31,10 @@ enum class RunEnd
 
 void reportExisting(Workspace &ws, const QString &name)
 {
-    widgets::MessageBox(ws.ownerWindow(),
-                         platform::displayName(name) +
-                             QStringLiteral("がディレクトリの中にあります"),
-                         widgets::MbIconExclamation, ErrorTitle);
+    widgets::messageBox(ws.ownerWindow(),
+                        platform::displayName(name) +
+                            QStringLiteral("がディレクトリの中にあります"),
+                        widgets::MbIconExclamation, ErrorTitle);
 }
 
 // A copy that failed for want of space is told with the designed message; any other
@@ -60,7 +60,7 @@ void reportCopyFailure(Workspace &ws, const platform::CopyResult &r, const QStri
 
 bool updateBothPanels(Workspace &ws)
 {
-    return ws.UpdateDiskStatus(PaneSide::Left) && ws.UpdateDiskStatus(PaneSide::Right);
+    return ws.updateDiskStatus(PaneSide::Left) && ws.updateDiskStatus(PaneSide::Right);
 }
 
 } // namespace
@@ -80,10 +80,10 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     // since every window is blocked while it goes on.
     QList<QString> names;
     for (const int i : source.file->selectedRows())
-        names.append(source.file->List(i));
+        names.append(source.file->entry(i));
     const QString sourceDir = panes::paneDirectory(source);
-    const QString sourcePrefix = panes::PaneFilePath(source, QString());
-    const QString targetPrefix = panes::PaneFilePath(target, QString());
+    const QString sourcePrefix = panes::paneFilePath(source, QString());
+    const QString targetPrefix = panes::paneFilePath(target, QString());
     // The disk panels are filled after every file; the mount table is read once.
     const platform::DriveListHold driveList;
     const QList<platform::Drive> paneDrives = drivesOfPanes(ws);
@@ -164,46 +164,46 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     };
     if (!names.isEmpty())
         widgets::runWithProgress(ws.ownerWindow(), QStringLiteral("ファイルコピー"), progress,
-                                  widgets::RunShowDelayMs, [&] {
-                                      std::atomic<qsizetype> lateFailure{-1};
-                                      widgets::WindowQueue window;
-                                      end = loop(window, lateFailure);
-                                      // The panels of the last files are filled before
-                                      // the run's own end refreshes anything.
-                                      window.drain();
-                                      if (const qsizetype failed = lateFailure.load();
-                                          failed >= 0 && end != RunEnd::Failed) {
-                                          sourcePath = sourcePrefix + names.at(failed);
-                                          end = RunEnd::Failed;
-                                      }
-                                  });
+                                 widgets::RunShowDelayMs, [&] {
+                                     std::atomic<qsizetype> lateFailure{-1};
+                                     widgets::WindowQueue window;
+                                     end = loop(window, lateFailure);
+                                     // The panels of the last files are filled before
+                                     // the run's own end refreshes anything.
+                                     window.drain();
+                                     if (const qsizetype failed = lateFailure.load();
+                                         failed >= 0 && end != RunEnd::Failed) {
+                                         sourcePath = sourcePrefix + names.at(failed);
+                                         end = RunEnd::Failed;
+                                     }
+                                 });
 
     if (end == RunEnd::Normal) {
         // Only the left-to-right direction reads the panels once more at the end.
-        target.file->Refresh();
+        target.file->refresh();
         if (side == PaneSide::Left && !updateBothPanels(ws))
             end = RunEnd::Failed;
     }
     if (end == RunEnd::Normal)
         return;
     if (end == RunEnd::Cancelled)
-        widgets::MessageBox(ws.ownerWindow(),
-                             QStringLiteral("コピーを中止しました。") +
-                                 platform::displayName(sourcePath) +
-                                 QStringLiteral("以降のファイルはコピーされていません"),
-                             widgets::MbIconInformation, QStringLiteral("ファイルコピー"));
+        widgets::messageBox(ws.ownerWindow(),
+                            QStringLiteral("コピーを中止しました。") +
+                                platform::displayName(sourcePath) +
+                                QStringLiteral("以降のファイルはコピーされていません"),
+                            widgets::MbIconInformation, QStringLiteral("ファイルコピー"));
     else if (!failure.ok() && !isFullDisk(failure))
         reportCopyFailure(ws, failure, sourcePath, failedTarget);
     else
-        widgets::MessageBox(ws.ownerWindow(),
-                             QStringLiteral("ディスクがいっぱいです。") +
-                                 platform::displayName(sourcePath) +
-                                 QStringLiteral("のファイルコピーは途中で終了しました"),
-                             widgets::MbIconExclamation, ErrorTitle);
-    ws.pane(PaneSide::Left).file->Refresh();
-    ws.pane(PaneSide::Right).file->Refresh();
-    ws.UpdateDiskStatus(PaneSide::Left);
-    ws.UpdateDiskStatus(PaneSide::Right);
+        widgets::messageBox(ws.ownerWindow(),
+                            QStringLiteral("ディスクがいっぱいです。") +
+                                platform::displayName(sourcePath) +
+                                QStringLiteral("のファイルコピーは途中で終了しました"),
+                            widgets::MbIconExclamation, ErrorTitle);
+    ws.pane(PaneSide::Left).file->refresh();
+    ws.pane(PaneSide::Right).file->refresh();
+    ws.updateDiskStatus(PaneSide::Left);
+    ws.updateDiskStatus(PaneSide::Right);
 }
 
 } // namespace fileops

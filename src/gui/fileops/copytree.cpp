@@ -1,10 +1,10 @@
 #include "gui/fileops/operations.h"
 
+#include "core/platform/namecodec.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/pane.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/namecodec.h"
 #include "gui/widgets/treecopy.h"
 
 namespace fileops {
@@ -15,26 +15,26 @@ void copyDirectoryTree(Workspace &ws, panes::PaneSide side)
     QWidget *owner = ws.ownerWindow();
     const QString source = panes::paneDirectory(ws.pane(side));
     if (files::endsInSeparator(source)) {
-        widgets::MessageBox(owner, QStringLiteral("フォルダを選択してください"),
-                             widgets::MbIconExclamation, QStringLiteral("フォルダ選択"));
+        widgets::messageBox(owner, QStringLiteral("フォルダを選択してください"),
+                            widgets::MbIconExclamation, QStringLiteral("フォルダ選択"));
         return;
     }
     const QString target = panes::paneDirectory(ws.pane(panes::opposite(side)));
     const QString question = platform::displayName(source) + QStringLiteral("を") +
                              platform::displayName(target) +
                              QStringLiteral("にコピーしてもいいですか？");
-    if (widgets::MessageBox(owner, question, widgets::MbYesNo | widgets::MbIconQuestion,
-                             QStringLiteral("フォルダコピー")) != widgets::IdYes)
+    if (widgets::messageBox(owner, question, widgets::MbYesNo | widgets::MbIconQuestion,
+                            QStringLiteral("フォルダコピー")) != widgets::IdYes)
         return;
 
     // Returns when the copy has ended, however it ended; the window painted meanwhile.
-    widgets::ShellFileOperation(owner, source, target, 2);
+    widgets::copyOrMoveTree(owner, source, target, 2);
 
-    ws.pane(PaneSide::Left).dir->Refresh();
-    ws.pane(PaneSide::Right).dir->Refresh();
+    ws.pane(PaneSide::Left).dir->refresh();
+    ws.pane(PaneSide::Right).dir->refresh();
     // A drive that cannot be queried keeps its panels as they were; the copy is done.
-    ws.UpdateDiskStatus(PaneSide::Left);
-    ws.UpdateDiskStatus(PaneSide::Right);
+    ws.updateDiskStatus(PaneSide::Left);
+    ws.updateDiskStatus(PaneSide::Right);
 }
 
 } // namespace fileops

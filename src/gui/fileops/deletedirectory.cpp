@@ -1,11 +1,11 @@
+#include "core/platform/fs.h"
+#include "core/platform/fsops.h"
+#include "core/platform/namecodec.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/dirlistbox.h"
-#include "core/platform/fs.h"
-#include "core/platform/fsops.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/namecodec.h"
 
 namespace fileops {
 
@@ -14,17 +14,17 @@ void deleteDirectory(Workspace &ws, panes::PaneSide side)
     const panes::Pane &pane = ws.pane(side);
     // With the selected-file field empty the test path ends in the separator and asks
     // whether the directory holds any normal file at all.
-    const QString testPath = panes::PaneFilePath(pane, *pane.selectedFile);
+    const QString testPath = panes::paneFilePath(pane, *pane.selectedFile);
     const QString dir = panes::paneDirectory(pane);
 
     if (platform::normalFileExists(testPath)) {
-        widgets::MessageBox(ws.ownerWindow(),
-                             QStringLiteral("フォルダー内にファイルが残っています。"
-                                            "ファイルを削除してディレクトリを削除して下さい"),
-                             widgets::MbIconQuestion, QStringLiteral("エラー"));
+        widgets::messageBox(ws.ownerWindow(),
+                            QStringLiteral("フォルダー内にファイルが残っています。"
+                                           "ファイルを削除してディレクトリを削除して下さい"),
+                            widgets::MbIconQuestion, QStringLiteral("エラー"));
         return;
     }
-    const int answer = widgets::MessageBox(
+    const int answer = widgets::messageBox(
         ws.ownerWindow(), platform::displayName(dir) + QStringLiteral(" を削除します"),
         widgets::MbYesNo | widgets::MbIconQuestion | widgets::MbDefaultButton2,
         QStringLiteral("ディレクトリの削除"));

@@ -1,13 +1,13 @@
+#include "core/platform/drives.h"
+#include "core/platform/fsops.h"
+#include "core/platform/namecodec.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/panedrives.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/copyprogress.h"
-#include "core/platform/drives.h"
-#include "core/platform/fsops.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/namecodec.h"
 
 namespace fileops {
 
@@ -19,10 +19,10 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
     // cannot change meanwhile, since every window is blocked while the run goes on.
     QList<QString> names;
     for (const int row : pane.file->selectedRows())
-        names.append(pane.file->List(row));
-    const QString prefix = panes::PaneFilePath(pane, QString());
+        names.append(pane.file->entry(row));
+    const QString prefix = panes::paneFilePath(pane, QString());
     // Check1 cannot change during the run either.
-    const bool ask = !ws.record().Check1;
+    const bool ask = !ws.record().deleteWithoutConfirmation;
     // The disk panels are filled after every file; the mount table is read once.
     const platform::DriveListHold driveList;
     const QList<platform::Drive> paneDrives = drivesOfPanes(ws);
@@ -43,12 +43,12 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
             bool confirmed = true;
             if (ask)
                 widgets::runOnWindowThread([&] {
-                    confirmed = widgets::MessageBox(
-                                    ws.ownerWindow(),
-                                    platform::displayName(path) + QStringLiteral("を削除します"),
-                                    widgets::MbYesNo | widgets::MbIconQuestion |
-                                        widgets::MbDefaultButton2,
-                                    QStringLiteral("ファイル削除")) == widgets::IdYes;
+                    confirmed =
+                        widgets::messageBox(
+                            ws.ownerWindow(),
+                            platform::displayName(path) + QStringLiteral("を削除します"),
+                            widgets::MbYesNo | widgets::MbIconQuestion | widgets::MbDefaultButton2,
+                            QStringLiteral("ファイル削除")) == widgets::IdYes;
                 });
             progress.filesDone.fetch_add(1);
             if (!confirmed)
@@ -63,23 +63,23 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
             for (const platform::Drive &drive : paneDrives)
                 platform::prefetchDiskSpace(drive);
             window.post([&ws] {
-                ws.UpdateDiskStatus(panes::PaneSide::Left);
-                ws.UpdateDiskStatus(panes::PaneSide::Right);
+                ws.updateDiskStatus(panes::PaneSide::Left);
+                ws.updateDiskStatus(panes::PaneSide::Right);
             });
         }
     };
     if (!names.isEmpty())
         widgets::runWithProgress(ws.ownerWindow(), QStringLiteral("ファイル削除"), progress,
-                                  widgets::RunShowDelayMs, [&] {
-                                      widgets::WindowQueue window;
-                                      loop(window);
-                                      // The last panels are filled before the lists are
-                                      // refreshed.
-                                      window.drain();
-                                  });
+                                 widgets::RunShowDelayMs, [&] {
+                                     widgets::WindowQueue window;
+                                     loop(window);
+                                     // The last panels are filled before the lists are
+                                     // refreshed.
+                                     window.drain();
+                                 });
 
-    ws.pane(panes::PaneSide::Left).file->Refresh();
-    ws.pane(panes::PaneSide::Right).file->Refresh();
+    ws.pane(panes::PaneSide::Left).file->refresh();
+    ws.pane(panes::PaneSide::Right).file->refresh();
 }
 
 } // namespace fileops

@@ -1,12 +1,12 @@
 #include "gui/fileops/operations.h"
 
+#include "core/platform/drives.h"
+#include "core/settings/desktopfolder.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/pane.h"
-#include "core/platform/drives.h"
 #include "gui/widgets/messagebox.h"
-#include "core/settings/desktopfolder.h"
 
 namespace fileops {
 
@@ -16,10 +16,10 @@ void desktopJump(Workspace &ws, panes::PaneSide side)
 {
     const settings::SettingsRecord &record = ws.record();
     QString folder;
-    if (record.Option1)
+    if (record.desktopIsSystemFolder)
         folder = settings::systemDesktopFolder();
-    else if (record.Option2)
-        folder = record.winpath;
+    else if (record.desktopIsCustomFolder)
+        folder = record.customDesktopFolder;
     else
         return;
 
@@ -27,7 +27,7 @@ void desktopJump(Workspace &ws, panes::PaneSide side)
     const std::optional<platform::Drive> drive = platform::driveOfPath(folder);
     if (drive && pane.drive->setDrive(drive->text()) && pane.dir->setPath(folder))
         return;
-    widgets::MessageBox(
+    widgets::messageBox(
         ws.ownerWindow(),
         QStringLiteral("フォルダが存在しません。設定のデスクトップ変更でパスを変更してください。"),
         widgets::MbIconInformation | widgets::MbDefaultButton2, QStringLiteral("エラー"));

@@ -1,12 +1,12 @@
+#include "core/platform/fs.h"
+#include "core/platform/fsops.h"
+#include "core/platform/namecodec.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/panedialog.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/dirlistbox.h"
-#include "core/platform/fs.h"
-#include "core/platform/fsops.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/namecodec.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -48,28 +48,28 @@ public:
 protected:
     void commandOk() override
     {
-        const QString name = text1()->text();
+        const QString name = nameEdit()->text();
         if (!platform::isValidBareName(name)) {
             reportInvalidName(this, name);
             return;
         }
         const panes::Pane &own = workspace().pane(side());
-        const QString target = panes::PaneFilePath(own, name);
+        const QString target = panes::paneFilePath(own, name);
         if (platform::fileOrDirectoryExists(target)) {
-            widgets::MessageBox(this, name + QStringLiteral(" はすでにあります"),
-                                 widgets::MbIconExclamation, QStringLiteral("エラー "));
+            widgets::messageBox(this, name + QStringLiteral(" はすでにあります"),
+                                widgets::MbIconExclamation, QStringLiteral("エラー "));
             return;
         }
-        if (widgets::MessageBox(this, QStringLiteral("ディレクトリ作成してよろしいですか？"),
-                                 widgets::MbYesNo | widgets::MbIconQuestion,
-                                 QStringLiteral("ディレクトリー作成")) != widgets::IdYes)
+        if (widgets::messageBox(this, QStringLiteral("ディレクトリ作成してよろしいですか？"),
+                                widgets::MbYesNo | widgets::MbIconQuestion,
+                                QStringLiteral("ディレクトリー作成")) != widgets::IdYes)
             return;
         if (const int error = platform::makeDirectory(target)) {
             reportChangeFailure(this, Change::MakeDirectory, target, error);
             return;
         }
-        own.dir->Refresh();
-        workspace().pane(panes::opposite(side())).dir->Refresh();
+        own.dir->refresh();
+        workspace().pane(panes::opposite(side())).dir->refresh();
         close();
     }
 };

@@ -1,9 +1,9 @@
 #include "gui/fileops/operations.h"
 
+#include "core/platform/shellopen.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/pane.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/shellopen.h"
 
 #include <QWidget>
 
@@ -32,7 +32,7 @@ void reportShellResult(QWidget *owner, int result)
         text = QString::number(result) + QStringLiteral("その他のエラー");
         break;
     }
-    widgets::MessageBox(owner, text, widgets::MbOk, QStringLiteral("エラー"));
+    widgets::messageBox(owner, text, widgets::MbOk, QStringLiteral("エラー"));
 }
 
 } // namespace
@@ -43,7 +43,7 @@ void reportShellResult(QWidget *owner, int result)
 void openSelectedFile(Workspace &ws, panes::PaneSide side)
 {
     const panes::Pane &pane = ws.pane(side);
-    const QString path = panes::PaneFilePath(pane, *pane.selectedFile);
+    const QString path = panes::paneFilePath(pane, *pane.selectedFile);
     QWidget *owner = ws.ownerWindow();
     platform::openWithShellAsync(owner, path,
                                  [owner](int result) { reportShellResult(owner, result); });

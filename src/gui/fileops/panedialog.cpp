@@ -44,41 +44,42 @@ PaneDialog::PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayo
     m_label2 = new QLabel(layout.label2Text, this);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->setFont(widgets::pGothicFont(9.75, true));
-    m_text1 = new QLineEdit(this);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setFont(widgets::pGothicFont(9.75));
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("Text1"));
+    m_nameEdit->setFont(widgets::pGothicFont(9.75));
     // The box is named by its prompt, without the prompt's closing colon.
-    m_label2->setBuddy(m_text1);
+    m_label2->setBuddy(m_nameEdit);
     QString boxName = layout.label2Text;
     if (boxName.endsWith(QStringLiteral("：")))
         boxName.chop(1);
-    m_text1->setAccessibleName(boxName);
-    m_command1 = new QPushButton(QStringLiteral("OK"), this);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setDefault(true);
-    m_command2 = new QPushButton(QStringLiteral("キャンセル"), this);
-    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_nameEdit->setAccessibleName(boxName);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("Command1"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
+    m_cancelButton->setObjectName(QStringLiteral("Command2"));
 
     place(m_frame1, layout.frame);
     place(m_label1, layout.label1);
     place(m_label2, layout.label2);
-    place(m_text1, layout.text1);
-    place(m_command1, layout.command1);
-    place(m_command2, layout.command2);
-    for (QWidget *captioned : std::initializer_list<QWidget *>{m_label2, m_command1, m_command2})
+    place(m_nameEdit, layout.text1);
+    place(m_okButton, layout.command1);
+    place(m_cancelButton, layout.command2);
+    for (QWidget *captioned :
+         std::initializer_list<QWidget *>{m_label2, m_okButton, m_cancelButton})
         widgets::fitCaption(captioned);
     setFixedSize(widgets::twipsToPixels(layout.window.width),
                  widgets::twipsToPixels(layout.window.height));
     // The table gives the client area's place; the frame goes around it.
     widgets::placeClientArea(*this, QPoint(widgets::twipsToPixels(layout.window.left),
-                                            widgets::twipsToPixels(layout.window.top)));
+                                           widgets::twipsToPixels(layout.window.top)));
 
-    QWidget::setTabOrder(m_text1, m_command1);
-    QWidget::setTabOrder(m_command1, m_command2);
-    m_text1->setFocus();
+    QWidget::setTabOrder(m_nameEdit, m_okButton);
+    QWidget::setTabOrder(m_okButton, m_cancelButton);
+    m_nameEdit->setFocus();
 
-    connect(m_command1, &QPushButton::clicked, this, &PaneDialog::onCommand1Clicked);
-    connect(m_command2, &QPushButton::clicked, this, &PaneDialog::onCommand2Clicked);
+    connect(m_okButton, &QPushButton::clicked, this, &PaneDialog::onOkClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PaneDialog::onCancelClicked);
 }
 
 PaneDialog *PaneDialog::findOpen(QWidget *owner, const QString &name)
@@ -134,12 +135,12 @@ void PaneDialog::closeEvent(QCloseEvent *event)
         m_open = false;
 }
 
-void PaneDialog::onCommand1Clicked()
+void PaneDialog::onOkClicked()
 {
     commandOk();
 }
 
-void PaneDialog::onCommand2Clicked()
+void PaneDialog::onCancelClicked()
 {
     close();
 }

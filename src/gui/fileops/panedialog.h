@@ -65,7 +65,7 @@ protected:
     Workspace &workspace() const { return m_ws; }
     panes::PaneSide side() const { return m_side; }
     QLabel *label1() const { return m_label1; }
-    QLineEdit *text1() const { return m_text1; }
+    QLineEdit *nameEdit() const { return m_nameEdit; }
     // What OK does.
     virtual void commandOk() = 0;
     // Runs once, right after the dialog first shows (and Text1 took the focus).
@@ -75,8 +75,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void onCommand1Clicked();
-    void onCommand2Clicked();
+    void onOkClicked();
+    void onCancelClicked();
 
     Workspace &m_ws;
     panes::PaneSide m_side = panes::PaneSide::Left;
@@ -84,9 +84,9 @@ private:
     QGroupBox *m_frame1 = nullptr;
     QLabel *m_label1 = nullptr;
     QLabel *m_label2 = nullptr;
-    QLineEdit *m_text1 = nullptr;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command2 = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 };
 
 } // namespace fileops

@@ -13,7 +13,7 @@ QList<platform::Drive> drivesOfPanes(Workspace &ws)
     QList<platform::Drive> result;
     for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
         const std::optional<platform::Drive> drive =
-            platform::driveByText(ws.pane(side).drive->Drive());
+            platform::driveByText(ws.pane(side).drive->drive());
         if (drive && std::none_of(result.begin(), result.end(), [&](const platform::Drive &d) {
                 return d.mountPoint == drive->mountPoint;
             }))

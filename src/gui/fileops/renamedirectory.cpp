@@ -1,12 +1,12 @@
+#include "core/platform/fs.h"
+#include "core/platform/fsops.h"
+#include "core/platform/namecodec.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/panedialog.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/dirlistbox.h"
-#include "core/platform/fs.h"
-#include "core/platform/fsops.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/namecodec.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,20 +46,20 @@ public:
         const QString dir = panes::paneDirectory(ws.pane(side));
         label1()->setText(platform::displayName(dir));
         // The path itself, so that a name that is not valid UTF-8 comes back unchanged.
-        text1()->setText(dir);
+        nameEdit()->setText(dir);
     }
 
 protected:
     void firstShown() override
     {
         // Taking the focus on show selects the whole text; the caret goes to its end.
-        text1()->deselect();
-        text1()->end(false);
+        nameEdit()->deselect();
+        nameEdit()->end(false);
     }
 
     void commandOk() override
     {
-        const QString to = text1()->text();
+        const QString to = nameEdit()->text();
         // A relative path would land beside the program's working directory, which
         // the user cannot see.
         if (!platform::isFullPath(to)) {
@@ -67,13 +67,13 @@ protected:
             return;
         }
         if (platform::fileOrDirectoryExists(to)) {
-            widgets::MessageBox(this, QStringLiteral("変更名はすでにディレクトリがあります"),
-                                 widgets::MbOk, QStringLiteral("ディレクトリ名変更エラー "));
+            widgets::messageBox(this, QStringLiteral("変更名はすでにディレクトリがあります"),
+                                widgets::MbOk, QStringLiteral("ディレクトリ名変更エラー "));
             close();
             return;
         }
         panes::DirListBox *dir = workspace().pane(side()).dir;
-        const QString from = dir->Path();
+        const QString from = dir->path();
         // The trailing separator lets only a directory be renamed: a file or a symlink
         // put in its place since the pane listed it fails with ENOTDIR.
         if (const int error = platform::renameNoReplace(from + platform::Separator, to)) {
@@ -92,9 +92,9 @@ protected:
 void renameDirectoryCommand(Workspace &ws, panes::PaneSide side)
 {
     if (files::endsInSeparator(panes::paneDirectory(ws.pane(side)))) {
-        widgets::MessageBox(ws.ownerWindow(),
-                             QStringLiteral("ドライブ以外のディレクトリを選択してください"),
-                             widgets::MbIconQuestion, QStringLiteral("ディレクトリエラー"));
+        widgets::messageBox(ws.ownerWindow(),
+                            QStringLiteral("ドライブ以外のディレクトリを選択してください"),
+                            widgets::MbIconQuestion, QStringLiteral("ディレクトリエラー"));
         return;
     }
     const QString name =

@@ -1,12 +1,12 @@
+#include "core/platform/fs.h"
+#include "core/platform/fsops.h"
+#include "core/platform/namecodec.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/panedialog.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/fs.h"
-#include "core/platform/fsops.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/namecodec.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -36,8 +36,8 @@ PaneDialogLayout renameFileLayout(panes::PaneSide side)
 
 void refuseNoSelection(QWidget *owner)
 {
-    widgets::MessageBox(owner, QStringLiteral("ファイルを選択してください"),
-                         widgets::MbIconExclamation, QStringLiteral("選択エラー"));
+    widgets::messageBox(owner, QStringLiteral("ファイルを選択してください"),
+                        widgets::MbIconExclamation, QStringLiteral("選択エラー"));
 }
 
 // Form13 (left) and Form14 (right): gives the pane's selected file of the moment of
@@ -49,7 +49,7 @@ public:
         : PaneDialog(ws, side, renameFileLayout(side))
     {
         const panes::Pane &pane = ws.pane(side);
-        label1()->setText(platform::displayName(panes::PaneFilePath(pane, *pane.selectedFile)));
+        label1()->setText(platform::displayName(panes::paneFilePath(pane, *pane.selectedFile)));
     }
 
 protected:
@@ -62,16 +62,16 @@ protected:
             refuseNoSelection(this);
             return;
         }
-        const QString name = text1()->text();
+        const QString name = nameEdit()->text();
         if (!platform::isValidBareName(name)) {
             reportInvalidName(this, name);
             return;
         }
-        const QString from = panes::PaneFilePath(own, *own.selectedFile);
-        const QString to = panes::PaneFilePath(own, name);
+        const QString from = panes::paneFilePath(own, *own.selectedFile);
+        const QString to = panes::paneFilePath(own, name);
         if (platform::normalFileExists(to)) {
-            widgets::MessageBox(this, QStringLiteral("移動先に同じファイルがあります"),
-                                 widgets::MbOk, QStringLiteral("移動エラー "));
+            widgets::messageBox(this, QStringLiteral("移動先に同じファイルがあります"),
+                                widgets::MbOk, QStringLiteral("移動エラー "));
             close();
             return;
         }
@@ -82,8 +82,8 @@ protected:
             return;
         }
         *own.selectedFile = name;
-        workspace().pane(panes::opposite(side())).file->Refresh();
-        own.file->Refresh();
+        workspace().pane(panes::opposite(side())).file->refresh();
+        own.file->refresh();
         close();
     }
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/panes/pane.h"
 #include "core/settings/settingsrecord.h"
+#include "gui/panes/pane.h"
 
 class QWidget;
 
@@ -17,8 +17,8 @@ public:
     virtual settings::SettingsRecord &record() = 0;
     // Fills the side's two status panels; false when the drive cannot be queried,
     // leaving the panels as they were.
-    virtual bool UpdateDiskStatus(panes::PaneSide side) = 0;
-    // Whether UpdateDiskStatus(side) would fill the panels now. Asked by a run on its
+    virtual bool updateDiskStatus(panes::PaneSide side) = 0;
+    // Whether updateDiskStatus(side) would fill the panels now. Asked by a run on its
     // worker thread while the window is held: as long as the answer is yes, the run hands
     // the panel updates to the window's thread without waiting for each one.
     virtual bool diskStatusReadable(panes::PaneSide side) = 0;

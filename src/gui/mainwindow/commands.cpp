@@ -195,10 +195,10 @@ void MainWindow::createCommands()
             [=] { deleteDir(R); });
 
     // The buttons.
-    connect(m_command4, &QAbstractButton::clicked, this, [=] { copyFiles(L); });
-    connect(m_command5, &QAbstractButton::clicked, this, [=] { copyFiles(R); });
-    connect(m_dcopy, &QAbstractButton::clicked, this, [=] { copyDir(L); });
-    connect(m_dcopy2, &QAbstractButton::clicked, this, [=] { copyDir(R); });
+    connect(m_copyFilesRight, &QAbstractButton::clicked, this, [=] { copyFiles(L); });
+    connect(m_copyFilesLeft, &QAbstractButton::clicked, this, [=] { copyFiles(R); });
+    connect(m_copyDirRight, &QAbstractButton::clicked, this, [=] { copyDir(L); });
+    connect(m_copyDirLeft, &QAbstractButton::clicked, this, [=] { copyDir(R); });
     connect(m_left.desktop, &QAbstractButton::clicked, this, [this] {
         runCommand(QStringLiteral("desktop1"),
                    [this] { fileops::desktopJump(*this, PaneSide::Left); });
@@ -240,7 +240,7 @@ void MainWindow::focusJump(QWidget *target)
 
 void MainWindow::showSettingsDialog()
 {
-    settings::ShowSettingsDialog(m_record, this);
+    settings::showSettingsDialog(m_record, this);
 }
 
 void MainWindow::endProgram()

@@ -1,11 +1,11 @@
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/widgets/title.h"
 
+#include "core/platform/appinfo.h"
+#include "core/platform/drives.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/appinfo.h"
-#include "core/platform/drives.h"
 #include "gui/widgets/look.h"
 
 #include <QComboBox>
@@ -137,16 +137,16 @@ void MainWindow::createControls()
     m_left.file = new panes::FileListBox(c);
     m_left.file->setObjectName(QStringLiteral("File1"));
 
-    m_dcopy = pictureButton(c, "dcopy", QStringLiteral(":/icons/dircopy-right.xpm"),
-                            QStringLiteral("Ctr+EでL→Rにディレクトリコピー"));
-    m_command4 = pictureButton(c, "Command4", QStringLiteral(":/icons/filecopy-right.xpm"),
-                               QStringLiteral("Ctr+CでL→Rにコピー"));
-    m_command5 = pictureButton(c, "Command5", QStringLiteral(":/icons/filecopy-left.xpm"),
-                               QStringLiteral("Ctrl+VでL←Rにコピー"));
-    m_dcopy2 = pictureButton(c, "dcopy2", QStringLiteral(":/icons/dircopy-left.xpm"),
-                             QStringLiteral("Ctrl+NでL←Rにディレクトリコピー"));
-    m_left.copyFiles = m_command4;
-    m_left.copyDir = m_dcopy;
+    m_copyDirRight = pictureButton(c, "dcopy", QStringLiteral(":/icons/dircopy-right.xpm"),
+                                   QStringLiteral("Ctr+EでL→Rにディレクトリコピー"));
+    m_copyFilesRight = pictureButton(c, "Command4", QStringLiteral(":/icons/filecopy-right.xpm"),
+                                     QStringLiteral("Ctr+CでL→Rにコピー"));
+    m_copyFilesLeft = pictureButton(c, "Command5", QStringLiteral(":/icons/filecopy-left.xpm"),
+                                    QStringLiteral("Ctrl+VでL←Rにコピー"));
+    m_copyDirLeft = pictureButton(c, "dcopy2", QStringLiteral(":/icons/dircopy-left.xpm"),
+                                  QStringLiteral("Ctrl+NでL←Rにディレクトリコピー"));
+    m_left.copyFiles = m_copyFilesRight;
+    m_left.copyDir = m_copyDirRight;
 
     m_right.side = PaneSide::Right;
     m_right.selectedFile = &txtfilename2;
@@ -161,8 +161,8 @@ void MainWindow::createControls()
     m_right.filterCaption = captionLabel(c, "Label3", QStringLiteral("絞込み："));
     m_right.filter = filterBox(c, "Combo2");
     m_right.desktop = pictureButton(c, "desktop2", desk, QString());
-    m_right.copyFiles = m_command5;
-    m_right.copyDir = m_dcopy2;
+    m_right.copyFiles = m_copyFilesLeft;
+    m_right.copyDir = m_copyDirLeft;
 
     nameForAssistiveTools();
 
@@ -192,10 +192,10 @@ void MainWindow::nameForAssistiveTools()
     const std::pair<QWidget *, QString> names[] = {
         {m_left.desktop, QStringLiteral("Ｌデスクトップへ移動")},
         {m_right.desktop, QStringLiteral("Ｒデスクトップへ移動")},
-        {m_dcopy, QStringLiteral("Ｌディレクトリコピー(D→)")},
-        {m_command4, QStringLiteral("Ｌコピー（→）")},
-        {m_command5, QStringLiteral("Ｒコピー（←）")},
-        {m_dcopy2, QStringLiteral("Ｒディレクトリコピー(←D)")},
+        {m_copyDirRight, QStringLiteral("Ｌディレクトリコピー(D→)")},
+        {m_copyFilesRight, QStringLiteral("Ｌコピー（→）")},
+        {m_copyFilesLeft, QStringLiteral("Ｒコピー（←）")},
+        {m_copyDirLeft, QStringLiteral("Ｒディレクトリコピー(←D)")},
         {m_left.drive, QStringLiteral("Ｌドライブ一覧")},
         {m_left.dir, QStringLiteral("Ｌフォルダ一覧")},
         {m_left.file, QStringLiteral("Ｌファイル一覧")},
@@ -223,9 +223,9 @@ void MainWindow::nameForAssistiveTools()
 
 void MainWindow::setTabOrder()
 {
-    const QList<QWidget *> order{m_left.drive,    m_left.dir,    m_left.file, m_right.drive,
-                                 m_right.dir,     m_right.file,  m_command4,  m_left.filter,
-                                 m_right.filter,  m_command5,    m_dcopy,     m_dcopy2,
+    const QList<QWidget *> order{m_left.drive,    m_left.dir,      m_left.file,      m_right.drive,
+                                 m_right.dir,     m_right.file,    m_copyFilesRight, m_left.filter,
+                                 m_right.filter,  m_copyFilesLeft, m_copyDirRight,   m_copyDirLeft,
                                  m_right.desktop, m_left.desktop};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order.at(i), order.at(i + 1));
@@ -236,9 +236,9 @@ panes::Pane &MainWindow::pane(PaneSide side)
     return side == PaneSide::Left ? m_left : m_right;
 }
 
-bool MainWindow::UpdateDiskStatus(PaneSide side)
+bool MainWindow::updateDiskStatus(PaneSide side)
 {
-    const auto drive = platform::driveByText(pane(side).drive->Drive());
+    const auto drive = platform::driveByText(pane(side).drive->drive());
     if (!drive)
         return false;
     const platform::SpaceAnswer answer = platform::askDiskSpace(*drive);
@@ -264,7 +264,7 @@ bool MainWindow::diskStatusReadable(PaneSide side)
 {
     // The drive text does not change while a run holds the window; the figures come from
     // the run's own reading when it has just made one.
-    const auto drive = platform::driveByText(pane(side).drive->Drive());
+    const auto drive = platform::driveByText(pane(side).drive->drive());
     return drive && platform::askDiskSpace(*drive).state != platform::SpaceAnswer::Failed;
 }
 
@@ -293,10 +293,10 @@ void MainWindow::layoutControls()
     placeInTwips(m_left.drive, 120, 840, 2535 + c, 300);
     placeInTwips(m_left.dir, 120, 1200, 2535 + c, 4290 + extraH);
     placeInTwips(m_left.file, 2640 + c, 840, 2655 + c, 4590 + extraH);
-    placeInTwips(m_dcopy, 5400 + d, 1200, 495, 615);
-    placeInTwips(m_command4, 5400 + d, 2160, 495, 615);
-    placeInTwips(m_command5, 5400 + d, 3120, 495, 615);
-    placeInTwips(m_dcopy2, 5400 + d, 4080, 495, 615);
+    placeInTwips(m_copyDirRight, 5400 + d, 1200, 495, 615);
+    placeInTwips(m_copyFilesRight, 5400 + d, 2160, 495, 615);
+    placeInTwips(m_copyFilesLeft, 5400 + d, 3120, 495, 615);
+    placeInTwips(m_copyDirLeft, 5400 + d, 4080, 495, 615);
     placeInTwips(m_right.file, 6000 + d, 840, 2655 + c, 4590 + extraH);
     placeInTwips(m_right.sizeCaption, 6900 + d, 120, 1455, 255);
     placeInTwips(m_right.sizeLabel, 6600 + d, 390, 1935, 255);

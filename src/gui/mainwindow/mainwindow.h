@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/settings/settingsrecord.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/pane.h"
-#include "core/settings/settingsrecord.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -52,7 +52,7 @@ public:
 
     panes::Pane &pane(panes::PaneSide side) override;
     settings::SettingsRecord &record() override { return m_record; }
-    bool UpdateDiskStatus(panes::PaneSide side) override;
+    bool updateDiskStatus(panes::PaneSide side) override;
     bool diskStatusReadable(panes::PaneSide side) override;
     QWidget *ownerWindow() override { return this; }
     QStatusBar *statusBar1() const { return m_statusBar; }
@@ -67,9 +67,9 @@ public:
 
     // Gives control (one of the six list controls) the active colour, the others the
     // inactive one.
-    void FocusHighlight(QWidget *control);
+    void focusHighlight(QWidget *control);
     // Shows the total size of the files selected in side's file list.
-    void SelectedSizeTotal(panes::PaneSide side);
+    void selectedSizeTotal(panes::PaneSide side);
 
     // The command table: every menu item, popup item and button of one operation runs
     // the same function. An action is reachable by its item name ("lcopy", "mokuji").
@@ -116,10 +116,10 @@ private:
     QWidget *m_client = nullptr;
     panes::Pane m_left;
     panes::Pane m_right;
-    QToolButton *m_dcopy = nullptr;
-    QToolButton *m_command4 = nullptr;
-    QToolButton *m_command5 = nullptr;
-    QToolButton *m_dcopy2 = nullptr;
+    QToolButton *m_copyDirRight = nullptr;
+    QToolButton *m_copyFilesRight = nullptr;
+    QToolButton *m_copyFilesLeft = nullptr;
+    QToolButton *m_copyDirLeft = nullptr;
     LineControl *m_line1 = nullptr;
     LineControl *m_line2 = nullptr;
     QStatusBar *m_statusBar = nullptr;

@@ -1,13 +1,13 @@
 // What the main window does on the events of its pane controls.
 #include "gui/mainwindow/mainwindow.h"
 
+#include "core/platform/fs.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/panes/keys.h"
-#include "core/platform/fs.h"
 #include "gui/widgets/look.h"
 
 #include <QComboBox>
@@ -77,7 +77,7 @@ void MainWindow::connectPaneEvents(PaneSide side)
     p.filter->setCompleter(nullptr);
     QObject::disconnect(p.filter->lineEdit(), &QLineEdit::editingFinished, p.filter, nullptr);
 
-    connect(p.file, &panes::FileListBox::click, this, [this, side] { SelectedSizeTotal(side); });
+    connect(p.file, &panes::FileListBox::click, this, [this, side] { selectedSizeTotal(side); });
     connect(p.file, &panes::FileListBox::dblClick, this,
             [this, side] { fileops::openSelectedFile(*this, side); });
     connect(p.dir, &panes::DirListBox::openFailed, this, &MainWindow::reportOpenFailure);
@@ -86,9 +86,9 @@ void MainWindow::connectPaneEvents(PaneSide side)
     QWidget *dir = p.dir;
     QWidget *file = p.file;
     connect(p.drive, &panes::DriveListBox::gotFocus, this,
-            [this, drive] { FocusHighlight(drive); });
-    connect(p.dir, &panes::DirListBox::gotFocus, this, [this, dir] { FocusHighlight(dir); });
-    connect(p.file, &panes::FileListBox::gotFocus, this, [this, file] { FocusHighlight(file); });
+            [this, drive] { focusHighlight(drive); });
+    connect(p.dir, &panes::DirListBox::gotFocus, this, [this, dir] { focusHighlight(dir); });
+    connect(p.file, &panes::FileListBox::gotFocus, this, [this, file] { focusHighlight(file); });
     connect(p.drive, &panes::DriveListBox::keyDown, this,
             [this, drive](int &code, Qt::KeyboardModifiers) { onListKeyDown(drive, code); });
     connect(p.dir, &panes::DirListBox::keyDown, this,
@@ -114,8 +114,8 @@ void MainWindow::load()
         onFilterClick(side); // choosing the first entry is handled as a pick from the list
     }
     // A drive that cannot be queried at start leaves its panels empty.
-    UpdateDiskStatus(PaneSide::Left);
-    UpdateDiskStatus(PaneSide::Right);
+    updateDiskStatus(PaneSide::Left);
+    updateDiskStatus(PaneSide::Right);
     const QColor inactive = widgets::systemColor(0);
     m_left.file->setBackColor(inactive);
     m_left.dir->setBackColor(inactive);
@@ -128,25 +128,25 @@ void MainWindow::load()
 void MainWindow::onDriveChange(PaneSide side)
 {
     panes::Pane &p = pane(side);
-    bool ok = p.dir->setPath(p.drive->Drive());
+    bool ok = p.dir->setPath(p.drive->drive());
     if (ok)
-        ok = UpdateDiskStatus(side);
+        ok = updateDiskStatus(side);
     if (!ok) {
         // Undo silently: the drive list goes back to the drive of the directory shown,
         // which raises its change handling once more.
-        p.drive->setDrive(p.dir->Path());
+        p.drive->setDrive(p.dir->path());
     }
 }
 
 void MainWindow::onDirChange(PaneSide side)
 {
     panes::Pane &p = pane(side);
-    p.file->setPath(p.dir->Path());
+    p.file->setPath(p.dir->path());
     p.selectedFile->clear();
     const QString text = p.filter->currentText();
     if (isKnownPattern(text))
         p.file->setPattern(text);
-    p.file->Refresh();
+    p.file->refresh();
 }
 
 void MainWindow::onFilterChange(PaneSide side)
@@ -168,7 +168,7 @@ void MainWindow::onFilterClick(PaneSide side)
     if (isKnownPattern(text))
         p.file->setPattern(text);
     p.selectedFile->clear();
-    p.file->Refresh();
+    p.file->refresh();
 }
 
 bool MainWindow::onFilterKeyDown(PaneSide side, int keyCode)
@@ -183,11 +183,11 @@ bool MainWindow::onFilterKeyDown(PaneSide side, int keyCode)
     const QString before = p.filter->currentText();
     if (isKnownPattern(before))
         p.file->setPattern(before);
-    p.file->Refresh();
+    p.file->refresh();
     return false;
 }
 
-void MainWindow::FocusHighlight(QWidget *control)
+void MainWindow::focusHighlight(QWidget *control)
 {
     const QColor active = widgets::systemColor(5);
     const QColor inactive = widgets::systemColor(0);
@@ -199,19 +199,19 @@ void MainWindow::FocusHighlight(QWidget *control)
     }
 }
 
-void MainWindow::SelectedSizeTotal(PaneSide side)
+void MainWindow::selectedSizeTotal(PaneSide side)
 {
     panes::Pane &p = pane(side);
-    *p.selectedFile = p.file->FileName();
+    *p.selectedFile = p.file->fileName();
     const std::vector<int> rows = p.file->selectedRows();
     if (rows.empty())
         return; // the caption keeps its previous text
     QList<QString> names;
     names.reserve(static_cast<qsizetype>(rows.size()));
     for (int row : rows)
-        names.append(p.file->List(row));
+        names.append(p.file->entry(row));
     qint64 total = 0;
-    for (const auto &length : platform::fileLengths(p.dir->Path(), names)) {
+    for (const auto &length : platform::fileLengths(p.dir->path(), names)) {
         // A file removed meanwhile by another program counts nothing.
         if (length)
             total += *length;
@@ -253,8 +253,8 @@ void MainWindow::onListKeyDown(QWidget *control, int &keyCode)
 void MainWindow::openHighlightedDirectory(PaneSide side)
 {
     panes::DirListBox *dir = pane(side).dir;
-    const QString target = dir->List(dir->ListIndex());
-    if (target.isEmpty() || target == dir->Path())
+    const QString target = dir->entry(dir->listIndex());
+    if (target.isEmpty() || target == dir->path())
         return;
     int error = 0;
     if (!dir->setPath(target, &error))
@@ -279,7 +279,7 @@ void MainWindow::onListMouseDown(QWidget *control, Qt::MouseButton button, const
             if (button == Qt::RightButton)
                 m_popups.value(left ? QStringLiteral("lcdi") : QStringLiteral("rcdi"))
                     ->popup(p.dir->viewport()->mapToGlobal(pos));
-            else if (m_record.Check5)
+            else if (m_record.singleClickOpensDirectory)
                 openHighlightedDirectory(side);
         }
     }

@@ -1,11 +1,11 @@
 #include "gui/panes/dirlistbox.h"
 
-#include "gui/panes/filelistmodel.h"
-#include "gui/panes/keys.h"
-#include "gui/panes/listcontrol.h"
 #include "core/platform/drives.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
+#include "gui/panes/filelistmodel.h"
+#include "gui/panes/keys.h"
+#include "gui/panes/listcontrol.h"
 
 #include <QApplication>
 #include <QDir>
@@ -213,7 +213,7 @@ DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new DirList
     if (!m_model->load(cleanAbsolute(currentWorkingDirectory())))
         m_model->load(QStringLiteral("/"));
     // The start folder is its drive's current directory, as any folder shown later.
-    rememberAsShown(Path());
+    rememberAsShown(path());
     highlightPath();
 }
 
@@ -223,7 +223,7 @@ void DirListBox::rememberAsShown(const QString &dir)
         m_lastDirOfDrive.insert(drive->mountPoint, dir);
 }
 
-QString DirListBox::Path() const
+QString DirListBox::path() const
 {
     return m_model->path();
 }
@@ -241,13 +241,13 @@ QString DirListBox::resolve(const QString &text) const
         return cleanAbsolute(text);
     if (text.isEmpty())
         return QString();
-    return cleanAbsolute(Path() + platform::Separator + text);
+    return cleanAbsolute(path() + platform::Separator + text);
 }
 
 bool DirListBox::setPath(const QString &path, int *error)
 {
     const QString target = resolve(path);
-    const QString before = Path();
+    const QString before = this->path();
     int err = ENOENT;
     // One read both tells whether the directory can be shown and fills the list; the
     // error is the system's own (ENOTDIR for a file, EACCES, ...).
@@ -267,17 +267,17 @@ bool DirListBox::setPath(const QString &path, int *error)
     return true;
 }
 
-QString DirListBox::List(int i) const
+QString DirListBox::entry(int i) const
 {
     return m_model->rowPath(i + m_model->ancestorCount());
 }
 
-int DirListBox::ListCount() const
+int DirListBox::entryCount() const
 {
     return m_model->subdirectoryCount();
 }
 
-int DirListBox::ListIndex() const
+int DirListBox::listIndex() const
 {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() - m_model->ancestorCount() : -1;
@@ -288,12 +288,12 @@ void DirListBox::setListIndex(int i)
     setCurrentIndex(m_model->index(i + m_model->ancestorCount()));
 }
 
-void DirListBox::Refresh()
+void DirListBox::refresh()
 {
-    const int index = ListIndex();
-    if (!m_model->load(Path()))
+    const int index = listIndex();
+    if (!m_model->load(path()))
         return;
-    setListIndex(std::min(index, ListCount() - 1));
+    setListIndex(std::min(index, entryCount() - 1));
 }
 
 void DirListBox::highlightPath()
@@ -307,7 +307,7 @@ void DirListBox::setBackColor(const QColor &color)
     setControlBackColor(this, color);
 }
 
-QColor DirListBox::BackColor() const
+QColor DirListBox::backColor() const
 {
     return palette().color(QPalette::Base);
 }
@@ -350,7 +350,7 @@ void DirListBox::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     const QString target = m_model->rowPath(index.row());
     int error = 0;
-    if (target != Path() && !setPath(target, &error))
+    if (target != path() && !setPath(target, &error))
         Q_EMIT openFailed(target, error);
 }
 

@@ -45,18 +45,18 @@ class DirListBox : public QListView
 public:
     explicit DirListBox(QWidget *parent = nullptr);
 
-    QString Path() const;
+    QString path() const;
     // Returns false and leaves the list unchanged when the directory does not exist,
     // cannot be read, or the drive is not ready; *error then holds the errno value.
     bool setPath(const QString &path, int *error = nullptr);
-    QString List(int i) const;
-    int ListCount() const;
-    int ListIndex() const;
+    QString entry(int i) const;
+    int entryCount() const;
+    int listIndex() const;
     void setListIndex(int i);
-    void Refresh();
+    void refresh();
 
     void setBackColor(const QColor &color);
-    QColor BackColor() const;
+    QColor backColor() const;
 
 Q_SIGNALS:
     void change();

@@ -1,8 +1,8 @@
 #include "gui/panes/drivelistbox.h"
 
+#include "core/platform/drives.h"
 #include "gui/panes/keys.h"
 #include "gui/panes/listcontrol.h"
-#include "core/platform/drives.h"
 
 #include <QKeyEvent>
 
@@ -21,7 +21,7 @@ DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, &DriveListBox::onActivated);
 }
 
-QString DriveListBox::Drive() const
+QString DriveListBox::drive() const
 {
     return m_shown;
 }

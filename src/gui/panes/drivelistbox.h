@@ -14,7 +14,7 @@ class DriveListBox : public QComboBox
 public:
     explicit DriveListBox(QWidget *parent = nullptr);
 
-    QString Drive() const;
+    QString drive() const;
     // Returns false, changing nothing, when the text names no drive.
     bool setDrive(const QString &textOrPath);
     // Reads the mounted drives again, keeping the current one.

@@ -1,9 +1,9 @@
 #include "gui/panes/filelistbox.h"
 
+#include "core/platform/fs.h"
 #include "gui/panes/filelistmodel.h"
 #include "gui/panes/keys.h"
 #include "gui/panes/listcontrol.h"
-#include "core/platform/fs.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,7 +26,7 @@ FileListBox::FileListBox(QWidget *parent)
             &FileListBox::markChanged);
 }
 
-QString FileListBox::Path() const
+QString FileListBox::path() const
 {
     return m_model->directory();
 }
@@ -39,7 +39,7 @@ bool FileListBox::setPath(const QString &dir)
     return true;
 }
 
-QString FileListBox::Pattern() const
+QString FileListBox::pattern() const
 {
     return m_model->pattern();
 }
@@ -50,22 +50,22 @@ void FileListBox::setPattern(const QString &pattern)
         m_model->setPattern(pattern);
 }
 
-void FileListBox::Refresh()
+void FileListBox::refresh()
 {
     m_model->reload();
 }
 
-int FileListBox::ListCount() const
+int FileListBox::entryCount() const
 {
     return m_model->rowCount();
 }
 
-QString FileListBox::List(int i) const
+QString FileListBox::entry(int i) const
 {
     return m_model->name(i);
 }
 
-bool FileListBox::Selected(int i) const
+bool FileListBox::isSelected(int i) const
 {
     return selectionModel()->isRowSelected(i, QModelIndex());
 }
@@ -89,7 +89,7 @@ std::vector<int> FileListBox::selectedRows() const
         return rows;
     }
     // Ranges may overlap or come in any order; mark, then read in ascending order.
-    marks.assign(static_cast<std::size_t>(ListCount()), false);
+    marks.assign(static_cast<std::size_t>(entryCount()), false);
     for (const QItemSelectionRange &range : selection) {
         for (int r = range.top(); r <= range.bottom(); ++r)
             marks[static_cast<std::size_t>(r)] = true;
@@ -101,7 +101,7 @@ std::vector<int> FileListBox::selectedRows() const
     return rows;
 }
 
-QString FileListBox::FileName() const
+QString FileListBox::fileName() const
 {
     const QModelIndex current = currentIndex();
     return current.isValid() ? m_model->name(current.row()) : QString();
@@ -112,7 +112,7 @@ void FileListBox::setBackColor(const QColor &color)
     setControlBackColor(this, color);
 }
 
-QColor FileListBox::BackColor() const
+QColor FileListBox::backColor() const
 {
     return palette().color(QPalette::Base);
 }

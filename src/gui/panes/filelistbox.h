@@ -18,25 +18,25 @@ class FileListBox : public QListView
 public:
     explicit FileListBox(QWidget *parent = nullptr);
 
-    QString Path() const;
+    QString path() const;
     // Shows the files of dir; returns false, changing nothing, when dir is no directory.
     bool setPath(const QString &dir);
-    QString Pattern() const;
+    QString pattern() const;
     void setPattern(const QString &pattern);
     // Reads the directory again; the selection is dropped.
-    void Refresh();
+    void refresh();
 
-    int ListCount() const;
-    QString List(int i) const;
-    bool Selected(int i) const;
+    int entryCount() const;
+    QString entry(int i) const;
+    bool isSelected(int i) const;
     void setSelected(int i, bool selected);
     // The selected rows in ascending order, read from the selection's ranges.
     std::vector<int> selectedRows() const;
     // The name of the entry that has the focus, or the empty text.
-    QString FileName() const;
+    QString fileName() const;
 
     void setBackColor(const QColor &color);
-    QColor BackColor() const;
+    QColor backColor() const;
 
     FileListModel *fileModel() const { return m_model; }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/platform/fs.h"
 #include "core/files/pattern.h"
+#include "core/platform/fs.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>

@@ -6,10 +6,10 @@ namespace panes {
 
 QString paneDirectory(const Pane &pane)
 {
-    return pane.dir->Path();
+    return pane.dir->path();
 }
 
-QString PaneFilePath(const Pane &pane, const QString &name)
+QString paneFilePath(const Pane &pane, const QString &name)
 {
     return files::dirWithSeparator(paneDirectory(pane)) + name;
 }

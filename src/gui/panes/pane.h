@@ -37,6 +37,6 @@ struct Pane
 // The pane's directory, as its directory list gives it.
 QString paneDirectory(const Pane &pane);
 // files::dirWithSeparator of the pane's directory followed directly by name.
-QString PaneFilePath(const Pane &pane, const QString &name);
+QString paneFilePath(const Pane &pane, const QString &name);
 
 } // namespace panes

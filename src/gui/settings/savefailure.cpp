@@ -1,7 +1,7 @@
 #include "gui/settings/savefailure.h"
 
-#include "gui/widgets/messagebox.h"
 #include "core/platform/namecodec.h"
+#include "gui/widgets/messagebox.h"
 
 namespace settings {
 
@@ -10,7 +10,7 @@ void reportSaveFailure(QWidget *owner, const WriteResult &result)
     if (!result.error)
         return;
     widgets::reportFailure(owner, platform::displayName(result.path), QStringLiteral("設定を保存"),
-                            QStringLiteral("設定保存エラー"), result.error);
+                           QStringLiteral("設定保存エラー"), result.error);
 }
 
 } // namespace settings

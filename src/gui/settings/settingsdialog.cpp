@@ -1,13 +1,13 @@
 #include "gui/settings/settingsdialog.h"
 
+#include "core/platform/fsops.h"
+#include "core/settings/desktopfolder.h"
+#include "gui/settings/savefailure.h"
 #include "gui/widgets/accessibility.h"
 #include "gui/widgets/folderbrowser.h"
-#include "core/platform/fsops.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "gui/widgets/windowplace.h"
-#include "core/settings/desktopfolder.h"
-#include "gui/settings/savefailure.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -191,34 +191,37 @@ SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
 
 void SettingsDialog::copyRecordIn()
 {
-    const std::pair<bool, QCheckBox *> boxes[] = {
-        {m_record.Check1, m_check1}, {m_record.Check3, m_check3}, {m_record.Check4, m_check4},
-        {m_record.Check5, m_check5}, {m_record.Check6, m_check6}, {m_record.Check7, m_check7}};
+    const std::pair<bool, QCheckBox *> boxes[] = {{m_record.deleteWithoutConfirmation, m_check1},
+                                                  {m_record.dormantCheck3, m_check3},
+                                                  {m_record.dormantCheck4, m_check4},
+                                                  {m_record.singleClickOpensDirectory, m_check5},
+                                                  {m_record.rememberWindowPosition, m_check6},
+                                                  {m_record.skipSplash, m_check7}};
     for (const auto &[checked, box] : boxes) {
         if (checked)
             box->setCheckState(Qt::Checked);
     }
-    if (m_record.Option1) {
+    if (m_record.desktopIsSystemFolder) {
         m_option1->setChecked(true);
-        m_label1->setText(m_record.winpath);
-    } else if (m_record.Option2) {
+        m_label1->setText(m_record.customDesktopFolder);
+    } else if (m_record.desktopIsCustomFolder) {
         m_option2->setChecked(true);
-        m_text1->setText(m_record.winpath);
+        m_text1->setText(m_record.customDesktopFolder);
     }
 }
 
 DialogValues SettingsDialog::values() const
 {
     DialogValues v;
-    v.Check1 = m_check1->checkState() == Qt::Checked;
-    v.Check3 = m_check3->checkState() == Qt::Checked;
-    v.Check4 = m_check4->checkState() == Qt::Checked;
-    v.Check5 = m_check5->checkState() == Qt::Checked;
-    v.Check6 = m_check6->checkState() == Qt::Checked;
-    v.Check7 = m_check7->checkState() == Qt::Checked;
-    v.Option1 = m_option1->isChecked();
-    v.Option2 = m_option2->isChecked();
-    v.Text1 = m_text1->text();
+    v.deleteWithoutConfirmation = m_check1->checkState() == Qt::Checked;
+    v.dormantCheck3 = m_check3->checkState() == Qt::Checked;
+    v.dormantCheck4 = m_check4->checkState() == Qt::Checked;
+    v.singleClickOpensDirectory = m_check5->checkState() == Qt::Checked;
+    v.rememberWindowPosition = m_check6->checkState() == Qt::Checked;
+    v.skipSplash = m_check7->checkState() == Qt::Checked;
+    v.desktopIsSystemFolder = m_option1->isChecked();
+    v.desktopIsCustomFolder = m_option2->isChecked();
+    v.desktopFolderText = m_text1->text();
     return v;
 }
 
@@ -247,7 +250,7 @@ void SettingsDialog::onBrowse()
 {
     // A cancelled choice empties the box too.
     m_text1->setText(
-        widgets::BrowseForFolder(this, QStringLiteral("フォルダを選択してください"), QString()));
+        widgets::browseForFolder(this, QStringLiteral("フォルダを選択してください"), QString()));
 }
 
 void SettingsDialog::onOk()
@@ -258,7 +261,7 @@ void SettingsDialog::onOk()
         widgets::reportInvalidName(this, m_text1->text());
         return;
     }
-    const WriteResult saved = SaveSettings(m_record, values());
+    const WriteResult saved = saveSettings(m_record, values());
     close();
     // The record holds the new values either way; the user learns they will not outlast
     // this run.
@@ -283,7 +286,7 @@ void SettingsDialog::closeEvent(QCloseEvent *event)
         openDialog() = nullptr;
 }
 
-SettingsDialog *ShowSettingsDialog(SettingsRecord &record, QWidget *owner)
+SettingsDialog *showSettingsDialog(SettingsRecord &record, QWidget *owner)
 {
     QPointer<SettingsDialog> &dialog = openDialog();
     if (!dialog) {

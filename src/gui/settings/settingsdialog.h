@@ -19,7 +19,7 @@ namespace settings {
 // キャンセル and the close button close without storing. A window of its own, not modal,
 // deleted when closed; its owner deletes it but it is not stacked on the owner, so its
 // folder browser blocks this dialog alone. Enter and Escape press no button. Controls carry their
-// own names as object names (SSTab1, Check1, Check3..Check7, Option1, Option2, Label1, Text1,
+// own names as object names (SSTab1, Check1, Check3..skipSplash, Option1, Option2, Label1, Text1,
 // Command1..Command3).
 class SettingsDialog : public QWidget
 {
@@ -64,6 +64,6 @@ private:
 
 // The settings command: shows the one settings dialog, making it when none is open and
 // bringing it to the front otherwise, then copies record into it (copyRecordIn).
-SettingsDialog *ShowSettingsDialog(SettingsRecord &record, QWidget *owner);
+SettingsDialog *showSettingsDialog(SettingsRecord &record, QWidget *owner);
 
 } // namespace settings

@@ -1,10 +1,10 @@
 #include "gui/testprobe/testprobe.h"
 
+#include "core/platform/drives.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/drives.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -129,24 +129,24 @@ QJsonObject paneJson(mainwindow::MainWindow &form, panes::PaneSide side)
     panes::Pane &p = form.pane(side);
     QJsonArray files;
     QJsonArray selected;
-    for (int i = 0; i < p.file->ListCount(); ++i) {
-        files.append(p.file->List(i));
-        if (p.file->Selected(i))
-            selected.append(p.file->List(i));
+    for (int i = 0; i < p.file->entryCount(); ++i) {
+        files.append(p.file->entry(i));
+        if (p.file->isSelected(i))
+            selected.append(p.file->entry(i));
     }
     QJsonArray items;
     for (int i = 0; i < p.filter->count(); ++i)
         items.append(p.filter->itemText(i));
     QJsonObject pane;
-    pane[QStringLiteral("drive")] = p.drive->Drive();
+    pane[QStringLiteral("drive")] = p.drive->drive();
     QJsonArray driveItems;
     for (int i = 0; i < p.drive->count(); ++i)
         driveItems.append(p.drive->itemText(i));
     pane[QStringLiteral("drives")] = driveItems;
-    pane[QStringLiteral("dir")] = p.dir->Path();
+    pane[QStringLiteral("dir")] = p.dir->path();
     pane[QStringLiteral("files")] = files;
     pane[QStringLiteral("selected")] = selected;
-    pane[QStringLiteral("pattern")] = p.file->Pattern();
+    pane[QStringLiteral("pattern")] = p.file->pattern();
     pane[QStringLiteral("filter")] = p.filter->currentText();
     pane[QStringLiteral("filterItems")] = items;
     pane[QStringLiteral("selectedFile")] = *p.selectedFile;

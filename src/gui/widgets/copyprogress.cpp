@@ -56,7 +56,8 @@ QString formatSpeed(qint64 bytesPerSecond)
            QStringLiteral(" KB/秒");
 }
 
-CopyProgressWindow::CopyProgressWindow(QWidget *owner, const QString &title, files::CopyProgress &progress)
+CopyProgressWindow::CopyProgressWindow(QWidget *owner, const QString &title,
+                                       files::CopyProgress &progress)
     : QDialog(owner), m_progress(progress)
 {
     setObjectName(QStringLiteral("frmCopyProgress"));
@@ -140,8 +141,8 @@ void CopyProgressWindow::closeEvent(QCloseEvent *event)
     event->ignore();
 }
 
-void runWithProgress(QWidget *owner, const QString &title, files::CopyProgress &progress, int showDelayMs,
-                     const std::function<void()> &work)
+void runWithProgress(QWidget *owner, const QString &title, files::CopyProgress &progress,
+                     int showDelayMs, const std::function<void()> &work)
 {
     // Ending the program cancels the work; the program goes once it has cleaned up.
     const platform::CancelOnTermination cancelOnTermination(progress.cancelRequested);
@@ -217,7 +218,8 @@ void WindowQueue::drain()
         runOnWindowThread([] {});
 }
 
-platform::CopyResult copyFileShowingProgress(QWidget *owner, const QString &source, const QString &target)
+platform::CopyResult copyFileShowingProgress(QWidget *owner, const QString &source,
+                                             const QString &target)
 {
     const std::optional<qint64> length = platform::fileLength(source);
     if (!length || *length <= ProgressThreshold)
@@ -225,7 +227,8 @@ platform::CopyResult copyFileShowingProgress(QWidget *owner, const QString &sour
 
     files::CopyProgress progress;
     progress.bytesTotal.store(*length);
-    progress.setCurrentName(platform::displayName(source.mid(source.lastIndexOf(platform::Separator) + 1)));
+    progress.setCurrentName(
+        platform::displayName(source.mid(source.lastIndexOf(platform::Separator) + 1)));
     platform::CopyControl control;
     control.progress = [&progress](qint64 done, qint64 total) {
         progress.bytesDone.store(done);

@@ -60,8 +60,8 @@ private:
 // Runs work on a worker thread and returns when it has returned. Meanwhile the calling
 // (window) thread runs its event loop, so windows keep painting; user input is held
 // back until, after showDelayMs, the progress window appears, modal to every window.
-void runWithProgress(QWidget *owner, const QString &title, files::CopyProgress &progress, int showDelayMs,
-                     const std::function<void()> &work);
+void runWithProgress(QWidget *owner, const QString &title, files::CopyProgress &progress,
+                     int showDelayMs, const std::function<void()> &work);
 
 // From a worker of runWithProgress: runs fn on the window thread (for a question or a
 // message) and waits for it. On the window thread itself fn simply runs.
@@ -101,7 +101,8 @@ inline constexpr qint64 ProgressThreshold = qint64(8) << 20;
 // platform::copyFile() for a command of the window: a source longer than ProgressThreshold is
 // copied on a worker thread with a progress window owned by owner (title
 // "ファイルコピー"); its Cancel ends the copy with CopyOutcome::Cancelled and no target.
-platform::CopyResult copyFileShowingProgress(QWidget *owner, const QString &source, const QString &target);
+platform::CopyResult copyFileShowingProgress(QWidget *owner, const QString &source,
+                                             const QString &target);
 
 // Texts of the window, exposed for its tests.
 QString formatByteCount(qint64 done, qint64 total);

@@ -24,7 +24,7 @@ Recorder &recorder()
 
 } // namespace
 
-QString BrowseForFolder(QWidget *owner, const QString &title, const QString &initial)
+QString browseForFolder(QWidget *owner, const QString &title, const QString &initial)
 {
     Recorder &r = recorder();
     if (r.recording) {
@@ -43,10 +43,10 @@ QString BrowseForFolder(QWidget *owner, const QString &title, const QString &ini
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : TrimAtNull(chosen.first());
+    return chosen.isEmpty() ? QString() : trimAtNull(chosen.first());
 }
 
-QString TrimAtNull(const QString &text)
+QString trimAtNull(const QString &text)
 {
     const qsizetype at = text.indexOf(QChar(0));
     return at < 0 ? text : text.left(at);

@@ -13,10 +13,10 @@ namespace widgets {
 // owner is null; every other window stays usable. It starts in initial when that names
 // an existing file or folder, else where the platform starts it. Returns the chosen
 // folder's full path, or the empty text when the user cancelled.
-QString BrowseForFolder(QWidget *owner, const QString &title, const QString &initial);
+QString browseForFolder(QWidget *owner, const QString &title, const QString &initial);
 
 // The part of text before its first NUL character; all of text when it has none.
-QString TrimAtNull(const QString &text);
+QString trimAtNull(const QString &text);
 
 // Test seam: while recording, no dialog is shown; each call is logged and answered
 // from the queue, or with the empty text (a cancel) when the queue is empty.

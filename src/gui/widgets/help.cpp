@@ -1,8 +1,8 @@
 #include "gui/widgets/help.h"
 #include "gui/widgets/title.h"
 
-#include "gui/widgets/accessibility.h"
 #include "core/platform/appinfo.h"
+#include "gui/widgets/accessibility.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "gui/widgets/windowplace.h"
@@ -129,7 +129,7 @@ void showHelpContents(QWidget *owner, const QString &helpFile)
                        QStringLiteral(" が見つかりません。\n次の場所を探しました:");
         for (const QString &directory : searchDirectories())
             text += QLatin1Char('\n') + directory;
-        MessageBox(owner, text, MbIconExclamation, applicationTitle() + QStringLiteral(" ヘルプ"));
+        messageBox(owner, text, MbIconExclamation, applicationTitle() + QStringLiteral(" ヘルプ"));
         return;
     }
     // One help window per owner, shown again while it is open.

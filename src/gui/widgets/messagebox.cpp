@@ -36,7 +36,7 @@ int defaultAnswer(int style)
 void reportFailure(QWidget *owner, const QString &subject, const QString &action,
                    const QString &title, const QString &reason)
 {
-    MessageBox(owner,
+    messageBox(owner,
                subject + QLatin1Char('\n') + action + QStringLiteral("できませんでした：") + reason,
                MbIconExclamation, title);
 }
@@ -49,12 +49,13 @@ void reportFailure(QWidget *owner, const QString &subject, const QString &action
 
 void reportInvalidName(QWidget *owner, const QString &typed)
 {
-    MessageBox(owner,
-               QStringLiteral("「") + platform::displayName(typed) + QStringLiteral("」は名前に使えません"),
+    messageBox(owner,
+               QStringLiteral("「") + platform::displayName(typed) +
+                   QStringLiteral("」は名前に使えません"),
                MbIconExclamation, QStringLiteral("名前エラー"));
 }
 
-int MessageBox(QWidget *owner, const QString &text, int style, const QString &title)
+int messageBox(QWidget *owner, const QString &text, int style, const QString &title)
 {
     Recorder &r = recorder();
     if (r.recording) {

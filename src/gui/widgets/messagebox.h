@@ -29,7 +29,7 @@ enum MessageAnswer : int
 
 // Shows a modal message box owned by owner and returns the answer (IdOk, IdYes or
 // IdNo). Every question and error of the program goes through here.
-int MessageBox(QWidget *owner, const QString &text, int style, const QString &title);
+int messageBox(QWidget *owner, const QString &text, int style, const QString &title);
 
 // The one form of every failure the user is told about: subject (a path, shown as it is
 // given) on the first line, then action + "できませんでした：" + the system's reason for
@@ -40,8 +40,8 @@ void reportFailure(QWidget *owner, const QString &subject, const QString &action
 void reportFailure(QWidget *owner, const QString &subject, const QString &action,
                    const QString &title, const QString &reason);
 
-// Refuses a typed name or path that cannot name an entry: the text as platform::displayName shows it,
-// in corner brackets, followed by "は名前に使えません"; style 48, title "名前エラー".
+// Refuses a typed name or path that cannot name an entry: the text as platform::displayName shows
+// it, in corner brackets, followed by "は名前に使えません"; style 48, title "名前エラー".
 void reportInvalidName(QWidget *owner, const QString &typed);
 
 // A question with buttons of the caller's choice (texts with "&" access keys);

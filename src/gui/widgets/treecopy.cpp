@@ -1,11 +1,11 @@
 #include "gui/widgets/treecopy.h"
 
-#include "gui/widgets/copyprogress.h"
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
 #include "core/platform/fsops.h"
-#include "gui/widgets/messagebox.h"
 #include "core/platform/namecodec.h"
+#include "gui/widgets/copyprogress.h"
+#include "gui/widgets/messagebox.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -137,14 +137,14 @@ private:
 
 void TreeOperation::report(const QString &text)
 {
-    runOnWindowThread([&] { MessageBox(m_owner, text, MbIconExclamation, m_title); });
+    runOnWindowThread([&] { messageBox(m_owner, text, MbIconExclamation, m_title); });
 }
 
 bool TreeOperation::askYes(const QString &text)
 {
     int answer = IdNo;
     runOnWindowThread(
-        [&] { answer = MessageBox(m_owner, text, MbYesNo | MbIconQuestion, m_title); });
+        [&] { answer = messageBox(m_owner, text, MbYesNo | MbIconQuestion, m_title); });
     return answer == IdYes;
 }
 
@@ -681,7 +681,7 @@ void TreeOperation::countDone(const Item &item)
 
 } // namespace
 
-void ShellFileOperation(QWidget *owner, const QString &source, const QString &target, int mode)
+void copyOrMoveTree(QWidget *owner, const QString &source, const QString &target, int mode)
 {
     if (source.isEmpty())
         return;

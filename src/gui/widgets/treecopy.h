@@ -26,6 +26,6 @@ inline constexpr int MoveMode = 1;
 // special entries (fifos, sockets, devices) are reported and passed over; a failure to
 // write stops the operation. Returns when all is done or the user cancelled, the window
 // thread painting meanwhile. An empty source returns at once.
-void ShellFileOperation(QWidget *owner, const QString &source, const QString &target, int mode);
+void copyOrMoveTree(QWidget *owner, const QString &source, const QString &target, int mode);
 
 } // namespace widgets

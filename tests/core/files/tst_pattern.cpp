@@ -1,5 +1,5 @@
-#include "core/platform/namecodec.h"
 #include "core/files/pattern.h"
+#include "core/platform/namecodec.h"
 
 #include <QtTest>
 

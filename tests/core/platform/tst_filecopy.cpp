@@ -1,6 +1,6 @@
-#include "gui/widgets/copyprogress.h"
 #include "core/platform/filecopy.h"
 #include "core/platform/namecodec.h"
+#include "gui/widgets/copyprogress.h"
 #include "support/checks.h"
 #include "support/fixture.h"
 

@@ -161,7 +161,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, name);
         const QString path = testsupport::makeFileRaw(folder(QStringLiteral("docs")), name, 3);
-        QVERIFY(OpenWithShell(path) >= ShellOpened);
+        QVERIFY(openWithShell(path) >= ShellOpened);
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
         QCOMPARE(m_desktop.received(),
                  (QList<QByteArray>{DesktopHandlerFixture::marker(), encodeName(path)}));
@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, suffix);
         const QString path = folder(QStringLiteral("a folder")) + suffix;
-        QVERIFY(OpenWithShell(path) >= ShellOpened);
+        QVERIFY(openWithShell(path) >= ShellOpened);
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
         QCOMPARE(m_desktop.received(),
                  (QList<QByteArray>{DesktopHandlerFixture::marker(), encodeName(path)}));
@@ -190,9 +190,9 @@ private Q_SLOTS:
     {
         const QString blob = m_files + QStringLiteral("/data.zzq");
         writeFile(blob, QByteArray("\x00\x01\x02\x03", 4), 0644);
-        QCOMPARE(OpenWithShell(blob), int(ShellNoAssociation));
+        QCOMPARE(openWithShell(blob), int(ShellNoAssociation));
         QVERIFY(m_desktop.associate({QStringLiteral("text/plain")}));
-        QCOMPARE(OpenWithShell(folder(QStringLiteral("unassociated"))), int(ShellNoAssociation));
+        QCOMPARE(openWithShell(folder(QStringLiteral("unassociated"))), int(ShellNoAssociation));
         QVERIFY(!m_desktop.hasReceived());
     }
 
@@ -201,7 +201,7 @@ private Q_SLOTS:
     {
         const QString path = m_files + QStringLiteral("/main.c");
         writeFile(path, "int main(void) { return 0; }\n", 0644);
-        QVERIFY(OpenWithShell(path) >= ShellOpened);
+        QVERIFY(openWithShell(path) >= ShellOpened);
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
         QCOMPARE(m_desktop.received().value(1), encodeName(path));
     }
@@ -227,7 +227,7 @@ private Q_SLOTS:
         writeFile(apps + QStringLiteral("/defaults.list"),
                   "[Default Applications]\n" + defaultLine + "\n", 0644);
         const QString path = testsupport::makeFile(folder(QStringLiteral("docs")), name, 1);
-        const int result = OpenWithShell(path);
+        const int result = openWithShell(path);
         QFile::remove(apps + QStringLiteral("/gone.desktop"));
         QFile::remove(apps + QStringLiteral("/defaults.list"));
         QCOMPARE(result, int(ShellAssociationIncomplete));
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QFETCH(QString, relative);
         QFETCH(int, result);
         testsupport::makeFile(folder(QStringLiteral("docs")), QStringLiteral("a.txt"));
-        QCOMPARE(OpenWithShell(m_files + QLatin1Char('/') + relative), result);
+        QCOMPARE(openWithShell(m_files + QLatin1Char('/') + relative), result);
         QVERIFY(!m_desktop.hasReceived());
     }
 
@@ -290,7 +290,7 @@ private Q_SLOTS:
                                              "mv ran.part ran"),
                               QStringLiteral("a b")}
                 : QStringList{QStringLiteral("a b")};
-        QVERIFY(OpenWithShell(program, parameters) >= ShellOpened);
+        QVERIFY(openWithShell(program, parameters) >= ShellOpened);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + QStringLiteral("/ran")), 20000);
         QFile ran(dir + QStringLiteral("/ran"));
         QVERIFY(ran.open(QIODevice::ReadOnly));
@@ -319,7 +319,7 @@ private Q_SLOTS:
         const QString dir = folder(QStringLiteral("doc ") + QLatin1String(QTest::currentDataTag()));
         const QString path = dir + QStringLiteral("/notes.txt");
         writeFile(path, content, static_cast<mode_t>(mode));
-        QVERIFY(OpenWithShell(path) >= ShellOpened);
+        QVERIFY(openWithShell(path) >= ShellOpened);
         QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
         QCOMPARE(m_desktop.received().value(1), encodeName(path));
         QVERIFY(!QFile::exists(dir + QStringLiteral("/ran")));
@@ -342,7 +342,7 @@ private Q_SLOTS:
         QFETCH(int, result);
         const QString path = m_files + QStringLiteral("/broken");
         writeFile(path, content, 0755);
-        QCOMPARE(OpenWithShell(path), result);
+        QCOMPARE(openWithShell(path), result);
     }
 
     void detachedStartReportsErrno()
@@ -360,8 +360,8 @@ private Q_SLOTS:
         ShellOpenTest::queueResult(5);
         const QString path =
             testsupport::makeFile(folder(QStringLiteral("docs")), QStringLiteral("a.txt"));
-        QCOMPARE(OpenWithShell(path), 5);
-        QCOMPARE(OpenWithShell(QStringLiteral("/gone")), int(ShellOpened));
+        QCOMPARE(openWithShell(path), 5);
+        QCOMPARE(openWithShell(QStringLiteral("/gone")), int(ShellOpened));
         QCOMPARE(ShellOpenTest::opened(), (QList<QString>{path, QStringLiteral("/gone")}));
         ShellOpenTest::stopRecording();
         QVERIFY(!m_desktop.hasReceived());

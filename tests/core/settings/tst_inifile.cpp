@@ -1,6 +1,6 @@
-#include "gui/widgets/messagebox.h"
 #include "core/platform/namecodec.h"
 #include "core/settings/inifile.h"
+#include "gui/widgets/messagebox.h"
 #include "support/fixture.h"
 #include "support/fulldisk.h"
 #include "support/immutable.h"
@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-using settings::IniFilePath;
-using settings::ReadIniString;
-using settings::WriteIniString;
+using settings::iniFilePath;
+using settings::readIniString;
+using settings::writeIniString;
 using testsupport::fileBytes;
 using testsupport::putFile;
 namespace IniFileTest = settings::IniFileTest;
@@ -96,23 +96,23 @@ void TestIniFile::cleanup()
 
 void TestIniFile::pathIsLowerCaseBaseNameBesideExecutable()
 {
-    QCOMPARE(IniFilePath(), m_ini);
+    QCOMPARE(iniFilePath(), m_ini);
     // Formed anew on every call.
     IniFileTest::setExecutable(m_dir->path() + QStringLiteral("/"), QStringLiteral("My.Tool"));
-    QCOMPARE(IniFilePath(), m_dir->path() + QStringLiteral("/my.tool.ini"));
+    QCOMPARE(iniFilePath(), m_dir->path() + QStringLiteral("/my.tool.ini"));
 }
 
 void TestIniFile::pathInDriveRootHasOneSeparator()
 {
     IniFileTest::setExecutable(QStringLiteral("/"), QStringLiteral("Tool"));
-    QCOMPARE(IniFilePath(), QStringLiteral("/tool.ini"));
+    QCOMPARE(iniFilePath(), QStringLiteral("/tool.ini"));
 }
 
 void TestIniFile::readsAndWritesUseOneFile()
 {
-    WriteIniString(QStringLiteral("check"), QStringLiteral("check1"), QStringLiteral("1"));
+    writeIniString(QStringLiteral("check"), QStringLiteral("check1"), QStringLiteral("1"));
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
-    QCOMPARE(ReadIniString(QStringLiteral("check"), QStringLiteral("check1"), Absent),
+    QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check1"), Absent),
              QStringLiteral("1"));
 }
 
@@ -181,14 +181,14 @@ void TestIniFile::read()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     putFile(m_ini, file);
-    QCOMPARE(ReadIniString(section, key, Absent), expected);
+    QCOMPARE(readIniString(section, key, Absent), expected);
     QCOMPARE(fileBytes(m_ini), file);
 }
 
 void TestIniFile::readWithoutFileCreatesNothing()
 {
-    QCOMPARE(ReadIniString(QStringLiteral("check"), QStringLiteral("check7"), Absent), Absent);
-    QCOMPARE(ReadIniString(QStringLiteral("check"), QStringLiteral("check7"), QString()),
+    QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check7"), Absent), Absent);
+    QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check7"), QString()),
              QString());
     QCOMPARE(entriesOf(m_dir->path()), QStringList());
 }
@@ -284,7 +284,7 @@ void TestIniFile::write()
     QFETCH(QByteArray, after);
     if (!before.isEmpty())
         putFile(m_ini, before);
-    WriteIniString(section, key, value);
+    writeIniString(section, key, value);
     QCOMPARE(fileBytes(m_ini), after);
 }
 
@@ -306,9 +306,9 @@ void TestIniFile::valueReadsBackWhole()
 {
     QFETCH(QString, value);
     putFile(m_ini, "[option]\nwinpath=old\noption=2\n");
-    WriteIniString(QStringLiteral("option"), QStringLiteral("winpath"), value);
-    QCOMPARE(ReadIniString(QStringLiteral("option"), QStringLiteral("winpath"), Absent), value);
-    QCOMPARE(ReadIniString(QStringLiteral("option"), QStringLiteral("option"), Absent),
+    writeIniString(QStringLiteral("option"), QStringLiteral("winpath"), value);
+    QCOMPARE(readIniString(QStringLiteral("option"), QStringLiteral("winpath"), Absent), value);
+    QCOMPARE(readIniString(QStringLiteral("option"), QStringLiteral("option"), Absent),
              QStringLiteral("2"));
 }
 
@@ -317,7 +317,7 @@ void TestIniFile::writeLeavesNoTemporaryFileAndKeepsMode()
     putFile(m_ini, "[main]\ntop=1\n");
     const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     QVERIFY(QFile::setPermissions(m_ini, mode));
-    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2"));
+    writeIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2"));
     QCOMPARE(fileBytes(m_ini), QByteArray("[main]\ntop=2\n"));
     QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
     const auto modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -330,9 +330,9 @@ void TestIniFile::unreadableFileIsLeftAlone()
 {
     // A settings "file" that cannot be read as one: it is neither read nor replaced.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("torvi.ini")));
-    QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent), Absent);
+    QCOMPARE(readIniString(QStringLiteral("main"), QStringLiteral("top"), Absent), Absent);
     QCOMPARE(
-        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15")).error,
+        writeIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15")).error,
         EISDIR);
     QVERIFY(QFileInfo(m_ini).isDir());
     QCOMPARE(entriesOf(m_ini), QStringList());
@@ -342,9 +342,9 @@ void TestIniFile::unreadableFileIsLeftAlone()
 void TestIniFile::fifoIsNeitherReadNorReplaced()
 {
     QVERIFY(::mkfifo(QFile::encodeName(m_ini).constData(), 0644) == 0);
-    QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent), Absent);
+    QCOMPARE(readIniString(QStringLiteral("main"), QStringLiteral("top"), Absent), Absent);
     QCOMPARE(
-        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15")).error,
+        writeIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15")).error,
         EINVAL);
     QVERIFY(!QFileInfo(m_ini).isFile());
     QVERIFY(QFileInfo(m_ini).exists());
@@ -359,10 +359,10 @@ void TestIniFile::symlinkIsReplacedNotWrittenThrough()
     QVERIFY(QDir().mkpath(QFileInfo(target).path()));
     putFile(target, "[main]\ntop=1\n; mine\n");
     QVERIFY(QFile::link(target, m_ini));
-    QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent),
+    QCOMPARE(readIniString(QStringLiteral("main"), QStringLiteral("top"), Absent),
              QStringLiteral("1"));
     QCOMPARE(
-        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2")).error,
+        writeIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2")).error,
         0);
     QVERIFY(!QFileInfo(m_ini).isSymLink());
     QCOMPARE(fileBytes(m_ini), QByteArray("[main]\ntop=2\n; mine\n"));
@@ -396,7 +396,7 @@ void TestIniFile::fullDiskKeepsOldFile()
     full.fill();
 
     const settings::WriteResult result =
-        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2355"));
+        writeIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2355"));
     QCOMPARE(result.error, ENOSPC);
     QCOMPARE(result.path, ini);
     QCOMPARE(fileBytes(ini), before.isEmpty() ? QByteArray("<no file>") : before);
@@ -412,11 +412,11 @@ void TestIniFile::unwritableDirectoryUsesConfigHome()
     IniFileTest::setExecutable(m_dir->path(), QStringLiteral("Torvi"), false);
 
     const QString fallback = config.path() + QStringLiteral("/torvi/torvi.ini");
-    QCOMPARE(IniFilePath(), fallback);
-    WriteIniString(QStringLiteral("check"), QStringLiteral("check6"), QStringLiteral("1"));
-    WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+    QCOMPARE(iniFilePath(), fallback);
+    writeIniString(QStringLiteral("check"), QStringLiteral("check6"), QStringLiteral("1"));
+    writeIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
     QCOMPARE(fileBytes(fallback), QByteArray("[check]\ncheck6=1\n\n[main]\ntop=15\n"));
-    QCOMPARE(ReadIniString(QStringLiteral("check"), QStringLiteral("check6"), Absent),
+    QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check6"), Absent),
              QStringLiteral("1"));
     QCOMPARE(entriesOf(m_dir->path()), QStringList());
 }
@@ -429,8 +429,8 @@ void TestIniFile::unwritableDirectoryKeepsItsSettingsFile()
     putFile(m_ini, "[check]\ncheck7=1\n");
     IniFileTest::setExecutable(m_dir->path(), QStringLiteral("Torvi"), false);
 
-    QCOMPARE(IniFilePath(), m_ini);
-    QCOMPARE(ReadIniString(QStringLiteral("check"), QStringLiteral("check7"), Absent),
+    QCOMPARE(iniFilePath(), m_ini);
+    QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check7"), Absent),
              QStringLiteral("1"));
     QCOMPARE(entriesOf(config.path()), QStringList());
 }
@@ -440,7 +440,7 @@ void TestIniFile::configHomeDefaultsToDotConfig()
     qunsetenv("XDG_CONFIG_HOME");
     qputenv("HOME", QFile::encodeName(m_dir->path()));
     IniFileTest::setExecutable(QStringLiteral("/nonexistent/bin"), QStringLiteral("torvi"), false);
-    QCOMPARE(IniFilePath(), m_dir->path() + QStringLiteral("/.config/torvi/torvi.ini"));
+    QCOMPARE(iniFilePath(), m_dir->path() + QStringLiteral("/.config/torvi/torvi.ini"));
 }
 
 void TestIniFile::whereReadsAndWritesGo_data()
@@ -514,10 +514,10 @@ void TestIniFile::whereReadsAndWritesGo()
             QSKIP(qPrintable(refused));
     }
 
-    const QString read = ReadIniString(QStringLiteral("check"), QStringLiteral("check1"), Absent);
+    const QString read = readIniString(QStringLiteral("check"), QStringLiteral("check1"), Absent);
     QCOMPARE(read, reads == QLatin1String("none") ? Absent : reads);
     const settings::WriteResult result =
-        WriteIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
+        writeIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15"));
     QCOMPARE(result.error, 0);
     QCOMPARE(result.path, writes == QLatin1String("own") ? own : beside);
 
@@ -534,7 +534,7 @@ void TestIniFile::whereReadsAndWritesGo()
     QCOMPARE(fileBytes(own),
              writes == QLatin1String("own") ? grown(start) : (ownExists ? ownText : noFile));
     // Reads follow the write.
-    QCOMPARE(ReadIniString(QStringLiteral("main"), QStringLiteral("top"), Absent),
+    QCOMPARE(readIniString(QStringLiteral("main"), QStringLiteral("top"), Absent),
              QStringLiteral("15"));
 }
 

@@ -14,20 +14,22 @@ namespace {
 QString describe(const SettingsRecord &r)
 {
     QString s;
-    for (bool b :
-         {r.Check1, r.Check3, r.Check4, r.Check5, r.Check6, r.Check7, r.Option1, r.Option2})
+    for (bool b : {r.deleteWithoutConfirmation, r.dormantCheck3, r.dormantCheck4,
+                   r.singleClickOpensDirectory, r.rememberWindowPosition, r.skipSplash,
+                   r.desktopIsSystemFolder, r.desktopIsCustomFolder})
         s += b ? QLatin1Char('1') : QLatin1Char('0');
-    return s + QLatin1Char('|') + r.winpath;
+    return s + QLatin1Char('|') + r.customDesktopFolder;
 }
 
 DialogValues dialogOf(const QString &boxes, const QString &text)
 {
     DialogValues d;
-    bool *fields[] = {&d.Check1, &d.Check3, &d.Check4,  &d.Check5,
-                      &d.Check6, &d.Check7, &d.Option1, &d.Option2};
+    bool *fields[] = {&d.deleteWithoutConfirmation, &d.dormantCheck3,          &d.dormantCheck4,
+                      &d.singleClickOpensDirectory, &d.rememberWindowPosition, &d.skipSplash,
+                      &d.desktopIsSystemFolder,     &d.desktopIsCustomFolder};
     for (int i = 0; i < 8; ++i)
         *fields[i] = boxes.at(i) == QLatin1Char('1');
-    d.Text1 = text;
+    d.desktopFolderText = text;
     return d;
 }
 
@@ -35,15 +37,15 @@ SettingsRecord recordOf(const QString &described)
 {
     const DialogValues d = dialogOf(described.section(QLatin1Char('|'), 0, 0), QString());
     SettingsRecord r;
-    r.Check1 = d.Check1;
-    r.Check3 = d.Check3;
-    r.Check4 = d.Check4;
-    r.Check5 = d.Check5;
-    r.Check6 = d.Check6;
-    r.Check7 = d.Check7;
-    r.Option1 = d.Option1;
-    r.Option2 = d.Option2;
-    r.winpath = described.section(QLatin1Char('|'), 1);
+    r.deleteWithoutConfirmation = d.deleteWithoutConfirmation;
+    r.dormantCheck3 = d.dormantCheck3;
+    r.dormantCheck4 = d.dormantCheck4;
+    r.singleClickOpensDirectory = d.singleClickOpensDirectory;
+    r.rememberWindowPosition = d.rememberWindowPosition;
+    r.skipSplash = d.skipSplash;
+    r.desktopIsSystemFolder = d.desktopIsSystemFolder;
+    r.desktopIsCustomFolder = d.desktopIsCustomFolder;
+    r.customDesktopFolder = described.section(QLatin1Char('|'), 1);
     return r;
 }
 
@@ -129,7 +131,7 @@ void TestSettingsStore::load()
         f.write(file);
     }
     SettingsRecord record;
-    settings::LoadSettings(record);
+    settings::loadSettings(record);
     QCOMPARE(describe(record), expected);
     QCOMPARE(fileBytes(m_ini), file.isEmpty() ? QByteArray("<no file>") : file);
 }
@@ -141,7 +143,7 @@ void TestSettingsStore::loadNeverUnchecks()
     f.write("[check]\ncheck1=0\ncheck5=1\n[option]\noption=0\n");
     f.close();
     SettingsRecord record = recordOf(QStringLiteral("10000001|/kept"));
-    settings::LoadSettings(record);
+    settings::loadSettings(record);
     QCOMPARE(describe(record), QStringLiteral("10010001|/kept"));
 }
 
@@ -193,7 +195,7 @@ void TestSettingsStore::save()
         f.write(before);
     }
     SettingsRecord r = recordOf(record);
-    settings::SaveSettings(r, dialogOf(dialog, text));
+    settings::saveSettings(r, dialogOf(dialog, text));
     QCOMPARE(describe(r), recordAfter);
     QCOMPARE(fileBytes(m_ini), after);
 }
@@ -201,9 +203,9 @@ void TestSettingsStore::save()
 void TestSettingsStore::savedSettingsLoadAgain()
 {
     SettingsRecord saved;
-    settings::SaveSettings(saved, dialogOf(QStringLiteral("11011101"), QStringLiteral("/a b ")));
+    settings::saveSettings(saved, dialogOf(QStringLiteral("11011101"), QStringLiteral("/a b ")));
     SettingsRecord loaded;
-    settings::LoadSettings(loaded);
+    settings::loadSettings(loaded);
     QCOMPARE(describe(loaded), QStringLiteral("11011101|/a b "));
     QCOMPARE(describe(saved), describe(loaded));
 }

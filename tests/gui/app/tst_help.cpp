@@ -1,8 +1,8 @@
+#include "core/settings/inifile.h"
 #include "gui/app/shell.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/widgets/help.h"
 #include "gui/widgets/messagebox.h"
-#include "core/settings/inifile.h"
 
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -66,8 +66,8 @@ void TestHelp::init()
     widgets::HelpTest::setSearchDirectories({m_beside, m_installed});
     widgets::MessageBoxTest::startRecording();
     m_shell = std::make_unique<app::Shell>(1h);
-    m_shell->StartupSequence();
-    m_shell->FinishStartup();
+    m_shell->startupSequence();
+    m_shell->finishStartup();
 }
 
 void TestHelp::cleanup()

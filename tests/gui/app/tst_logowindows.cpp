@@ -1,10 +1,10 @@
+#include "core/settings/inifile.h"
 #include "gui/app/aboutbox.h"
 #include "gui/app/logowindow.h"
 #include "gui/app/shell.h"
 #include "gui/app/splashwindow.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/widgets/look.h"
-#include "core/settings/inifile.h"
 
 #include "gui/widgets/messagebox.h"
 #include <QLabel>
@@ -94,8 +94,8 @@ void TestLogoWindows::cleanup()
 std::unique_ptr<app::Shell> TestLogoWindows::startedShell()
 {
     auto shell = std::make_unique<app::Shell>(1h);
-    shell->StartupSequence();
-    shell->FinishStartup();
+    shell->startupSequence();
+    shell->finishStartup();
     return shell;
 }
 
@@ -159,7 +159,8 @@ void TestLogoWindows::mainWindowShortcutsRestInAboutBox()
 {
     auto shell = startedShell();
     mainwindow::MainWindow *form = shell->mainWindow();
-    QSignalSpy pressed(form, &mainwindow::MainWindow::commandStarted); // F1 is the Help menu's "目次"
+    QSignalSpy pressed(form,
+                       &mainwindow::MainWindow::commandStarted); // F1 is the Help menu's "目次"
     // The help document is not beside the test: its message is recorded, not shown.
     widgets::MessageBoxTest::startRecording();
     const auto stop = qScopeGuard([] { widgets::MessageBoxTest::stopRecording(); });
@@ -227,10 +228,10 @@ void TestLogoWindows::closeRules()
     QFETCH(QString, action);
     QFETCH(bool, ends);
     app::Shell shell(1h);
-    shell.StartupSequence();
+    shell.startupSequence();
     QWidget *target = shell.splash();
     if (window == QLatin1String("Form5")) {
-        shell.FinishStartup();
+        shell.finishStartup();
         Q_EMIT shell.mainWindow()->aboutRequested();
         target = shell.aboutBox();
     }

@@ -1,3 +1,4 @@
+#include "core/settings/inifile.h"
 #include "gui/app/shell.h"
 #include "gui/app/splashwindow.h"
 #include "gui/app/windowposition.h"
@@ -5,7 +6,6 @@
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "gui/widgets/windowplace.h"
-#include "core/settings/inifile.h"
 #include "support/fixture.h"
 #include "support/fulldisk.h"
 
@@ -17,9 +17,9 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-using widgets::twipsToPixels;
 using testsupport::fileBytes;
 using testsupport::putFile;
+using widgets::twipsToPixels;
 
 namespace {
 
@@ -115,8 +115,8 @@ std::unique_ptr<app::Shell> TestStartup::startWithoutSplash()
 {
     // The splash would wait an hour; FinishStartup is what its end runs.
     auto shell = std::make_unique<app::Shell>(1h);
-    shell->StartupSequence();
-    shell->FinishStartup();
+    shell->startupSequence();
+    shell->finishStartup();
     return shell;
 }
 
@@ -124,7 +124,7 @@ void TestStartup::splashShownCentredForItsTime()
 {
     ShowSpy spy;
     app::Shell shell;
-    shell.StartupSequence();
+    shell.startupSequence();
     app::SplashWindow *splash = shell.splash();
     QVERIFY(splash);
     QCOMPARE(splash->objectName(), QStringLiteral("frmSplash"));
@@ -145,7 +145,7 @@ void TestStartup::splashShownCentredForItsTime()
 void TestStartup::splashTimerEndsIt()
 {
     app::Shell shell(10ms);
-    shell.StartupSequence();
+    shell.startupSequence();
     QPointer<app::SplashWindow> splash = shell.splash();
     QVERIFY(splash);
     QTRY_VERIFY(shell.mainWindow());
@@ -173,21 +173,21 @@ void TestStartup::check7()
         putFile(m_ini, file);
     ShowSpy spy;
     app::Shell shell(1h);
-    shell.StartupSequence();
+    shell.startupSequence();
     QCoreApplication::processEvents();
     QCOMPARE(spy.splashShows, splashShown ? 1 : 0);
     QCOMPARE(shell.mainWindow() != nullptr, !splashShown);
     if (!splashShown) {
         QVERIFY(shell.mainWindow()->isVisible());
         QVERIFY(!shell.splash());
-        QCOMPARE(shell.mainWindow()->record().Check7, true);
+        QCOMPARE(shell.mainWindow()->record().skipSplash, true);
     }
 }
 
 void TestStartup::finishStartupRunsOnce()
 {
     app::Shell shell(1h);
-    shell.StartupSequence();
+    shell.startupSequence();
     QPointer<app::SplashWindow> splash = shell.splash();
     QTest::keyClick(splash, Qt::Key_A);
     mainwindow::MainWindow *form = shell.mainWindow();
@@ -195,7 +195,7 @@ void TestStartup::finishStartupRunsOnce()
     QVERIFY(!splash->isVisible());
     form->move(twipsPoint(4500, 3000));
     // A second request, as a click queued behind the key would make, changes nothing.
-    shell.FinishStartup();
+    shell.finishStartup();
     QCOMPARE(shell.mainWindow(), form);
     QCOMPARE(form->pos(), twipsPoint(4500, 3000));
     QTRY_VERIFY(splash.isNull());
@@ -211,11 +211,11 @@ void TestStartup::settingsLoadedIntoRecord()
     putFile(m_ini, "[check]\ncheck1=1\ncheck5=1\ncheck6=0\n[option]\noption=2\nwinpath=/srv/机\n");
     auto shell = startWithoutSplash();
     const settings::SettingsRecord &r = shell->mainWindow()->record();
-    QCOMPARE(r.Check1, true);
-    QCOMPARE(r.Check5, true);
-    QCOMPARE(r.Check6, false);
-    QCOMPARE(r.Option2, true);
-    QCOMPARE(r.winpath, QStringLiteral("/srv/机"));
+    QCOMPARE(r.deleteWithoutConfirmation, true);
+    QCOMPARE(r.singleClickOpensDirectory, true);
+    QCOMPARE(r.rememberWindowPosition, false);
+    QCOMPARE(r.desktopIsCustomFolder, true);
+    QCOMPARE(r.customDesktopFolder, QStringLiteral("/srv/机"));
 }
 
 void TestStartup::storedPlace_data()
@@ -339,7 +339,7 @@ void TestStartup::unwritableDirectoryLosesNothing()
     const QString fallback = m_config->path() + QStringLiteral("/torvi/torvi.ini");
     {
         auto shell = startWithoutSplash();
-        shell->mainWindow()->record().Check6 = true;
+        shell->mainWindow()->record().rememberWindowPosition = true;
         shell->mainWindow()->move(twipsPoint(4500, 1500));
         QVERIFY(shell->mainWindow()->close());
     }
@@ -394,9 +394,9 @@ void TestStartup::closeOnFullDiskReportsAndKeepsTheFile()
     QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              (QStringList{QStringLiteral("filler"), QStringLiteral("torvi.ini")}));
     const widgets::ShownMessage expected{ini + QStringLiteral("\n設定を保存できませんでした：") +
-                                              QString::fromLocal8Bit(std::strerror(ENOSPC)),
-                                          widgets::MbIconExclamation,
-                                          QStringLiteral("設定保存エラー")};
+                                             QString::fromLocal8Bit(std::strerror(ENOSPC)),
+                                         widgets::MbIconExclamation,
+                                         QStringLiteral("設定保存エラー")};
     QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>{expected});
     widgets::MessageBoxTest::clear(); // told once, as it should be
 }

@@ -1,12 +1,12 @@
+#include "core/platform/filecopy.h"
+#include "core/platform/fs.h"
+#include "core/platform/namecodec.h"
 #include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/copyprogress.h"
-#include "core/platform/filecopy.h"
-#include "core/platform/fs.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/namecodec.h"
 #include "support/checks.h"
 #include "support/fakedrives.h"
 #include "support/fixture.h"
@@ -25,9 +25,9 @@
 #include <unistd.h>
 
 using panes::PaneSide;
-using widgets::ShownMessage;
 using testsupport::LoggingForm;
 using testsupport::showDirectory;
+using widgets::ShownMessage;
 
 namespace {
 
@@ -90,8 +90,8 @@ private:
         panes::FileListBox *list = m_form->pane(side).file;
         for (const QString &name : names) {
             int row = -1;
-            for (int i = 0; i < list->ListCount(); ++i) {
-                if (list->List(i) == name)
+            for (int i = 0; i < list->entryCount(); ++i) {
+                if (list->entry(i) == name)
                     row = i;
             }
             QVERIFY2(row >= 0, qPrintable(name));

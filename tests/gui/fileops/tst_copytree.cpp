@@ -10,9 +10,9 @@
 #include <QtTest>
 
 using panes::PaneSide;
-using widgets::ShownMessage;
 using testsupport::LoggingForm;
 using testsupport::showDirectory;
+using widgets::ShownMessage;
 
 namespace {
 
@@ -32,8 +32,8 @@ QStringList treeOf(const QString &dir)
 QStringList dirListEntries(panes::DirListBox *list)
 {
     QStringList out;
-    for (int i = 0; i < list->ListCount(); ++i)
-        out << list->List(i);
+    for (int i = 0; i < list->entryCount(); ++i)
+        out << list->entry(i);
     return out;
 }
 
@@ -103,7 +103,7 @@ void TestCopyTree::copiesAfterYes()
     RUN_CHECKS(showDirectory(*m_form, panes::opposite(from), m_right));
     testsupport::makeFile(m_right, QStringLiteral("listed.txt"), 1);
     panes::FileListBox *targetFiles = m_form->pane(panes::opposite(from)).file;
-    QCOMPARE(targetFiles->ListCount(), 0);
+    QCOMPARE(targetFiles->entryCount(), 0);
 
     m_form->startLog();
     fileops::copyDirectoryTree(*m_form, from);
@@ -117,7 +117,7 @@ void TestCopyTree::copiesAfterYes()
     QCOMPARE(treeOf(m_right + QStringLiteral("/project")), treeOf(m_project));
     QVERIFY(dirListEntries(m_form->pane(panes::opposite(from)).dir)
                 .contains(m_right + QStringLiteral("/project")));
-    QCOMPARE(targetFiles->ListCount(), 0); // the file lists are not read again
+    QCOMPARE(targetFiles->entryCount(), 0); // the file lists are not read again
 }
 
 void TestCopyTree::answerNoChangesNothing_data()

@@ -1,8 +1,8 @@
+#include "core/platform/fs.h"
 #include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/fs.h"
 #include "gui/widgets/messagebox.h"
 #include "support/fixture.h"
 
@@ -92,7 +92,7 @@ void TestDeleteDirectory::removes()
     panes::Pane &far = form.pane(panes::opposite(side));
     // Stands in for the main window's handling of a directory change.
     connect(own.dir, &panes::DirListBox::change, own.file,
-            [&own] { own.file->setPath(own.dir->Path()); });
+            [&own] { own.file->setPath(own.dir->path()); });
     QVERIFY(own.dir->setPath(dir));
     QVERIFY(own.file->setPath(dir));
     QVERIFY(far.dir->setPath(dir));
@@ -128,12 +128,12 @@ void TestDeleteDirectory::removes()
             e.chop(1);
         QVERIFY2(platform::pathExists(dir + QLatin1Char('/') + e), qPrintable(e));
     }
-    QCOMPARE(own.dir->Path(), removed ? parent : dir);
-    QCOMPARE(own.file->Path(), removed ? parent : dir);
+    QCOMPARE(own.dir->path(), removed ? parent : dir);
+    QCOMPARE(own.file->path(), removed ? parent : dir);
     if (removed)
-        QCOMPARE(own.file->List(0), QStringLiteral("beside.txt"));
+        QCOMPARE(own.file->entry(0), QStringLiteral("beside.txt"));
     // The other pane is left alone, even on the removed directory.
-    QCOMPARE(far.dir->Path(), dir);
+    QCOMPARE(far.dir->path(), dir);
     QCOMPARE(farChanges.size(), 0);
 }
 

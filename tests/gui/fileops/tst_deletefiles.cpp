@@ -1,10 +1,10 @@
+#include "core/platform/fs.h"
+#include "core/platform/fsops.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/workspace.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/fs.h"
-#include "core/platform/fsops.h"
 #include "gui/widgets/messagebox.h"
 #include "support/fixture.h"
 
@@ -31,11 +31,11 @@ public:
     explicit LoggingWorkspace(mainwindow::MainWindow &form) : m_form(form) {}
     panes::Pane &pane(PaneSide side) override { return m_form.pane(side); }
     settings::SettingsRecord &record() override { return m_form.record(); }
-    bool UpdateDiskStatus(PaneSide side) override
+    bool updateDiskStatus(PaneSide side) override
     {
         updates.append(panes::sideMark(side) + QString::number(shown().size()));
         std::this_thread::sleep_for(std::chrono::milliseconds(updateDelayMs));
-        return m_form.UpdateDiskStatus(side);
+        return m_form.updateDiskStatus(side);
     }
     bool diskStatusReadable(PaneSide side) override { return m_form.diskStatusReadable(side); }
     QWidget *ownerWindow() override { return &m_form; }
@@ -51,8 +51,8 @@ private:
 QList<QString> listed(const panes::FileListBox *list)
 {
     QList<QString> names;
-    for (int i = 0; i < list->ListCount(); ++i)
-        names.append(list->List(i));
+    for (int i = 0; i < list->entryCount(); ++i)
+        names.append(list->entry(i));
     return names;
 }
 
@@ -163,7 +163,7 @@ void TestDeleteFiles::deletes()
         testsupport::makeFile(work, QLatin1String(name), 10);
 
     mainwindow::MainWindow form;
-    form.record().Check1 = check1;
+    form.record().deleteWithoutConfirmation = check1;
     panes::Pane &own = form.pane(side);
     panes::Pane &far = form.pane(panes::opposite(side));
     QVERIFY(own.dir->setPath(work));
@@ -204,7 +204,7 @@ void TestDeleteFiles::deletes()
     }
     // The selected-file field keeps naming a file even when it was deleted.
     QCOMPARE(*own.selectedFile, QStringLiteral("a.txt"));
-    QCOMPARE(own.dir->Path(), work);
+    QCOMPARE(own.dir->path(), work);
 }
 
 // A long run goes on behind the progress window, which counts the files; its Cancel
@@ -218,7 +218,7 @@ void TestDeleteFiles::longRunShowsProgressAndCancels()
         testsupport::makeFile(work, names.last(), 1);
     }
     mainwindow::MainWindow form;
-    form.record().Check1 = true;
+    form.record().deleteWithoutConfirmation = true;
     panes::Pane &own = form.pane(PaneSide::Left);
     QVERIFY(own.dir->setPath(work));
     QVERIFY(own.file->setPath(work));
@@ -264,7 +264,7 @@ void TestDeleteFiles::lookAlikeNamesAreAskedApart()
     panes::Pane &left = form.pane(PaneSide::Left);
     QVERIFY(left.dir->setPath(work));
     QVERIFY(left.file->setPath(work));
-    QCOMPARE(left.file->ListCount(), 2);
+    QCOMPARE(left.file->entryCount(), 2);
     left.file->setSelected(0, true);
     left.file->setSelected(1, true);
     queueAnswer(7);
@@ -279,7 +279,7 @@ void TestDeleteFiles::lookAlikeNamesAreAskedApart()
     asked.sort();
     QCOMPARE(asked, (QList<QString>{work + QStringLiteral("/caf\\\\xE9.txtを削除します"),
                                     work + QStringLiteral("/caf\\xE9.txtを削除します")}));
-    QCOMPARE(left.file->ListCount(), 2);
+    QCOMPARE(left.file->entryCount(), 2);
 }
 
 QTEST_MAIN(TestDeleteFiles)

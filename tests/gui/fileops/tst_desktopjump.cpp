@@ -1,9 +1,9 @@
+#include "core/platform/drives.h"
 #include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/drives.h"
 #include "gui/widgets/messagebox.h"
 #include "support/fixture.h"
 
@@ -84,9 +84,9 @@ private Q_SLOTS:
             QVERIFY(p.dir->setPath(m_start));
             p.file->setPath(m_start);
             connect(p.drive, &panes::DriveListBox::change, this,
-                    [this, &p] { m_log << QStringLiteral("drive ") + p.drive->Drive(); });
+                    [this, &p] { m_log << QStringLiteral("drive ") + p.drive->drive(); });
             connect(p.dir, &panes::DirListBox::change, this,
-                    [this, &p] { m_log << QStringLiteral("folder ") + p.dir->Path(); });
+                    [this, &p] { m_log << QStringLiteral("folder ") + p.dir->path(); });
         }
         widgets::MessageBoxTest::startRecording();
     }
@@ -150,9 +150,9 @@ private Q_SLOTS:
         if (!windir.isEmpty())
             qputenv("windir", (root + windir).toUtf8());
         settings::SettingsRecord &record = m_form->record();
-        record.Option1 = option == 1;
-        record.Option2 = option == 2;
-        record.winpath = winpath.isEmpty() ? QString() : root + winpath;
+        record.desktopIsSystemFolder = option == 1;
+        record.desktopIsCustomFolder = option == 2;
+        record.customDesktopFolder = winpath.isEmpty() ? QString() : root + winpath;
 
         fileops::desktopJump(*m_form, side);
 
@@ -169,8 +169,8 @@ private Q_SLOTS:
              320, QStringLiteral("エラー")}};
         QCOMPARE(widgets::MessageBoxTest::shown(), fails ? message : QList<ShownMessage>());
         const panes::Pane &other = m_form->pane(panes::opposite(side));
-        QCOMPARE(other.dir->Path(), m_start);
-        QCOMPARE(other.drive->Drive(), rootDriveText());
+        QCOMPARE(other.dir->path(), m_start);
+        QCOMPARE(other.drive->drive(), rootDriveText());
     }
 };
 

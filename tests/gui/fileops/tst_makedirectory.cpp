@@ -1,8 +1,8 @@
+#include "core/platform/fs.h"
 #include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/fs.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "support/checks.h"
@@ -22,10 +22,6 @@
 #include <cerrno>
 
 using panes::PaneSide;
-using widgets::ShownMessage;
-using widgets::twipsRect;
-using widgets::MessageBoxTest::queueAnswer;
-using widgets::MessageBoxTest::shown;
 using testsupport::checkFixedWindow;
 using testsupport::checkNameDialogLook;
 using testsupport::checkTabCycle;
@@ -38,6 +34,10 @@ using testsupport::relativeTree;
 using testsupport::showDirectory;
 using testsupport::submitName;
 using testsupport::type;
+using widgets::ShownMessage;
+using widgets::twipsRect;
+using widgets::MessageBoxTest::queueAnswer;
+using widgets::MessageBoxTest::shown;
 
 namespace {
 
@@ -49,8 +49,8 @@ const char *dialogName(PaneSide side)
 QList<QString> subdirectories(const panes::DirListBox *list)
 {
     QList<QString> paths;
-    for (int i = 0; i < list->ListCount(); ++i)
-        paths.append(list->List(i));
+    for (int i = 0; i < list->entryCount(); ++i)
+        paths.append(list->entry(i));
     return paths;
 }
 
@@ -240,7 +240,7 @@ void TestMakeDirectory::ok()
     const QString work = m_tmp->path();
     testsupport::makeEntry(work, taken, 3);
     for (const PaneSide s : {PaneSide::Left, PaneSide::Right})
-        m_form->pane(s).dir->Refresh();
+        m_form->pane(s).dir->refresh();
     const QString target = work + QLatin1Char('/') + typed;
     const QList<QString> before = relativeTree(work);
 

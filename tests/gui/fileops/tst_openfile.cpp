@@ -1,11 +1,11 @@
+#include "core/platform/desktophandler.h"
+#include "core/platform/namecodec.h"
+#include "core/platform/shellopen.h"
 #include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/desktophandler.h"
 #include "gui/widgets/messagebox.h"
-#include "core/platform/namecodec.h"
-#include "core/platform/shellopen.h"
 #include "support/fixture.h"
 
 #include <QtTest>

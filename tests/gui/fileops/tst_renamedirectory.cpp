@@ -1,8 +1,8 @@
+#include "core/platform/fs.h"
 #include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/fs.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "support/checks.h"
@@ -21,10 +21,6 @@
 #include <cerrno>
 
 using panes::PaneSide;
-using widgets::ShownMessage;
-using widgets::twipsRect;
-using widgets::MessageBoxTest::queueAnswer;
-using widgets::MessageBoxTest::shown;
 using testsupport::checkFixedWindow;
 using testsupport::checkNameDialogLook;
 using testsupport::checkTabCycle;
@@ -35,6 +31,10 @@ using testsupport::NameDialogControls;
 using testsupport::openDialog;
 using testsupport::relativeTree;
 using testsupport::submitName;
+using widgets::ShownMessage;
+using widgets::twipsRect;
+using widgets::MessageBoxTest::queueAnswer;
+using widgets::MessageBoxTest::shown;
 
 namespace {
 
@@ -101,7 +101,7 @@ void TestRenameDirectory::init()
         panes::Pane &p = m_form->pane(side);
         // Stands in for the main window's handling of a directory change.
         connect(p.dir, &panes::DirListBox::change, p.file,
-                [&p] { p.file->setPath(p.dir->Path()); });
+                [&p] { p.file->setPath(p.dir->path()); });
         QVERIFY(p.dir->setPath(m_old));
     }
     widgets::MessageBoxTest::startRecording();
@@ -266,11 +266,11 @@ void TestRenameDirectory::ok()
     }
     QCOMPARE(relativeTree(m_work), after);
     // The pane follows the renamed directory, its file list with it.
-    QCOMPARE(own.dir->Path(), renamed ? to : m_old);
-    QCOMPARE(own.file->Path(), renamed ? to : m_old);
-    QCOMPARE(own.file->List(0), QStringLiteral("inside.txt"));
+    QCOMPARE(own.dir->path(), renamed ? to : m_old);
+    QCOMPARE(own.file->path(), renamed ? to : m_old);
+    QCOMPARE(own.file->entry(0), QStringLiteral("inside.txt"));
     // The other pane is not refreshed, even on the parent of the renamed directory.
-    QCOMPARE(far.dir->Path(), m_work);
+    QCOMPARE(far.dir->path(), m_work);
     QCOMPARE(farChanges.size(), 0);
     QCOMPARE(farRefreshes.size(), 0);
     if (renamed || outcome == QLatin1String("exists")) {
@@ -297,7 +297,7 @@ void TestRenameDirectory::okRenamesTheDirectoryOfNow()
     QCOMPARE(relativeTree(m_work),
              (QList<QString>{QStringLiteral("old"), QStringLiteral("old/inside.txt"),
                              QStringLiteral("renamed")}));
-    QCOMPARE(left.dir->Path(), to);
+    QCOMPARE(left.dir->path(), to);
     QTRY_VERIFY(!d);
 }
 

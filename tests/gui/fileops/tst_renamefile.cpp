@@ -1,8 +1,8 @@
+#include "core/platform/fs.h"
 #include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/fs.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "support/checks.h"
@@ -22,10 +22,6 @@
 #include <cerrno>
 
 using panes::PaneSide;
-using widgets::ShownMessage;
-using widgets::twipsRect;
-using widgets::MessageBoxTest::queueAnswer;
-using widgets::MessageBoxTest::shown;
 using testsupport::checkFixedWindow;
 using testsupport::checkNameDialogLook;
 using testsupport::checkTabCycle;
@@ -37,6 +33,10 @@ using testsupport::openDialog;
 using testsupport::showDirectory;
 using testsupport::submitName;
 using testsupport::type;
+using widgets::ShownMessage;
+using widgets::twipsRect;
+using widgets::MessageBoxTest::queueAnswer;
+using widgets::MessageBoxTest::shown;
 
 namespace {
 
@@ -64,8 +64,8 @@ QList<QString> tree(const QString &root)
 QList<QString> listed(const panes::FileListBox *list)
 {
     QList<QString> names;
-    for (int i = 0; i < list->ListCount(); ++i)
-        names.append(list->List(i));
+    for (int i = 0; i < list->entryCount(); ++i)
+        names.append(list->entry(i));
     return names;
 }
 

@@ -88,7 +88,7 @@ void TestColours::listsKeepTheirTextReadable()
     const QList<QWidget *> lists{l.drive, l.dir, l.file, r.drive, r.dir, r.file};
     const QColor active = palette.color(QPalette::Active, QPalette::Base);
     for (QWidget *marked : lists) {
-        form.FocusHighlight(marked);
+        form.focusHighlight(marked);
         for (QWidget *list : lists) {
             const bool drive = qobject_cast<panes::DriveListBox *>(list);
             const QPalette p = list->palette();

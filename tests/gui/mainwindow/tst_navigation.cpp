@@ -1,9 +1,9 @@
+#include "core/platform/drives.h"
+#include "core/platform/fs.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/drives.h"
-#include "core/platform/fs.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "support/fakedrives.h"
@@ -126,8 +126,8 @@ void TestNavigation::loadFillsFilterBoxes()
         QCOMPARE(box->itemText(1), QStringLiteral("*.txt"));
         QCOMPARE(box->itemText(2), QStringLiteral("*.exe"));
         QCOMPARE(box->currentText(), QStringLiteral("*.*"));
-        QCOMPARE(m_form->pane(side).file->Pattern(), QStringLiteral("*.*"));
-        QCOMPARE(m_form->pane(side).file->ListCount(), 3);
+        QCOMPARE(m_form->pane(side).file->pattern(), QStringLiteral("*.*"));
+        QCOMPARE(m_form->pane(side).file->entryCount(), 3);
     }
 }
 
@@ -186,14 +186,14 @@ void TestNavigation::enterInDirectoryList()
     dir->setFocus();
     dir->setListIndex(-1); // the current directory itself
     QTest::keyClick(dir, Qt::Key_Return);
-    QCOMPARE(dir->Path(), root);
+    QCOMPARE(dir->path(), root);
     dir->setListIndex(0); // "sub"
     QTest::keyClick(dir, Qt::Key_Return);
-    QCOMPARE(dir->Path(), root + QStringLiteral("/sub"));
-    QCOMPARE(left().file->Path(), root + QStringLiteral("/sub"));
+    QCOMPARE(dir->path(), root + QStringLiteral("/sub"));
+    QCOMPARE(left().file->path(), root + QStringLiteral("/sub"));
     dir->setListIndex(-2); // the parent entry
     QTest::keyClick(dir, Qt::Key_Return);
-    QCOMPARE(dir->Path(), root);
+    QCOMPARE(dir->path(), root);
     QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
 }
 
@@ -204,10 +204,10 @@ void TestNavigation::singleClickSetting()
     const QModelIndex subRow = dir->model()->index(dir->model()->rowCount() - 2, 0); // "sub"
     QCOMPARE(dir->model()->data(subRow).toString(), QStringLiteral("sub"));
     QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, dir->visualRect(subRow).center());
-    QCOMPARE(dir->Path(), root); // one click only highlights
-    m_form->record().Check5 = true;
+    QCOMPARE(dir->path(), root); // one click only highlights
+    m_form->record().singleClickOpensDirectory = true;
     QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, dir->visualRect(subRow).center());
-    QCOMPARE(dir->Path(), root + QStringLiteral("/sub"));
+    QCOMPARE(dir->path(), root + QStringLiteral("/sub"));
 }
 
 void TestNavigation::vanishedDirectoryIsReported()
@@ -218,7 +218,7 @@ void TestNavigation::vanishedDirectoryIsReported()
     dir->setFocus();
     dir->setListIndex(0); // "sub", still listed
     QTest::keyClick(dir, Qt::Key_Return);
-    QCOMPARE(dir->Path(), root);
+    QCOMPARE(dir->path(), root);
     const auto shown = widgets::MessageBoxTest::shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, root + QStringLiteral("/sub\nディレクトリを表示できませんでした：") +
@@ -233,14 +233,14 @@ void TestNavigation::typedFilterSurvivesDirectoryChange()
     QWidget *keys = focusOn(p.filter);
     p.filter->lineEdit()->selectAll();
     QTest::keyClicks(keys, QStringLiteral("*.doc"));
-    QCOMPARE(p.file->ListCount(), 1);
-    QCOMPARE(p.file->List(0), QStringLiteral("b.doc"));
+    QCOMPARE(p.file->entryCount(), 1);
+    QCOMPARE(p.file->entry(0), QStringLiteral("b.doc"));
 
     clickRow(p.file, 0);
     QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
     QVERIFY(p.dir->setPath(m_tmp->path() + QStringLiteral("/sub")));
-    QCOMPARE(p.file->ListCount(), 1);
-    QCOMPARE(p.file->List(0), QStringLiteral("inner.doc"));
+    QCOMPARE(p.file->entryCount(), 1);
+    QCOMPARE(p.file->entry(0), QStringLiteral("inner.doc"));
     QCOMPARE(m_form->txtfilename, QString());
 
     // Choosing a known pattern from the list replaces the typed one and clears the field.
@@ -250,8 +250,8 @@ void TestNavigation::typedFilterSurvivesDirectoryChange()
     p.filter->setCurrentIndex(1);
     Q_EMIT p.filter->activated(1);
     QCOMPARE(p.filter->currentText(), QStringLiteral("*.txt"));
-    QCOMPARE(p.file->ListCount(), 2);
-    QCOMPARE(p.file->List(1), QStringLiteral("c.txt"));
+    QCOMPARE(p.file->entryCount(), 2);
+    QCOMPARE(p.file->entry(1), QStringLiteral("c.txt"));
     QCOMPARE(m_form->txtfilename, QString());
 }
 
@@ -261,24 +261,24 @@ void TestNavigation::emptyFilterBecomesAll()
     QWidget *keys = focusOn(p.filter);
     p.filter->lineEdit()->selectAll();
     QTest::keyClicks(keys, QStringLiteral("*.doc"));
-    QCOMPARE(p.file->ListCount(), 1);
+    QCOMPARE(p.file->entryCount(), 1);
     p.filter->lineEdit()->selectAll();
     QTest::keyClick(keys, Qt::Key_Delete);
     QCOMPARE(p.filter->currentText(), QStringLiteral("*.*"));
-    QCOMPARE(p.file->Pattern(), QStringLiteral("*.*"));
-    QCOMPARE(p.file->ListCount(), 3);
+    QCOMPARE(p.file->pattern(), QStringLiteral("*.*"));
+    QCOMPARE(p.file->entryCount(), 3);
 }
 
 void TestNavigation::keyInLeftBoxRefreshesOnlyLeft()
 {
     const QString root = m_tmp->path();
     makeFile(root, QStringLiteral("d.txt"), 1);
-    QCOMPARE(left().file->ListCount(), 3); // not yet seen
-    QCOMPARE(right().file->ListCount(), 3);
+    QCOMPARE(left().file->entryCount(), 3); // not yet seen
+    QCOMPARE(right().file->entryCount(), 3);
     QTest::keyClick(focusOn(right().filter), Qt::Key_End);
-    QCOMPARE(right().file->ListCount(), 3);
+    QCOMPARE(right().file->entryCount(), 3);
     QTest::keyClick(focusOn(left().filter), Qt::Key_End);
-    QCOMPARE(left().file->ListCount(), 4);
+    QCOMPARE(left().file->entryCount(), 4);
 
     // Enter in a filter box moves the focus to its file list.
     QTest::keyClick(focusOn(right().filter), Qt::Key_Return);
@@ -338,10 +338,10 @@ void TestNavigation::filterTextIsTakenAsTyped()
     p.filter->lineEdit()->selectAll();
     QTest::keyClicks(keys, typed);
     QCOMPARE(p.filter->currentText(), typed);
-    QCOMPARE(p.file->Pattern(), typed);
+    QCOMPARE(p.file->pattern(), typed);
     QStringList shown;
-    for (int i = 0; i < p.file->ListCount(); ++i)
-        shown.append(p.file->List(i));
+    for (int i = 0; i < p.file->entryCount(); ++i)
+        shown.append(p.file->entry(i));
     QCOMPARE(shown, listed);
     QCOMPARE(p.filter->count(), 3);
 }
@@ -388,7 +388,7 @@ void TestNavigation::failedDriveChangeIsUndoneSilently()
     const QString root = m_tmp->path();
     clickRow(p.file, 1);
     QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
-    const QString before = p.drive->Drive();
+    const QString before = p.drive->drive();
     QCOMPARE(before, QStringLiteral("/ [vda]"));
     const QString panel1 = m_form->statusPanel(1)->text();
 
@@ -396,9 +396,9 @@ void TestNavigation::failedDriveChangeIsUndoneSilently()
     QVERIFY(gone >= 0);
     p.drive->setCurrentIndex(gone);
     Q_EMIT p.drive->activated(gone);
-    QCOMPARE(p.drive->Drive(), before);
+    QCOMPARE(p.drive->drive(), before);
     QCOMPARE(p.drive->currentText(), before);
-    QCOMPARE(p.dir->Path(), root);
+    QCOMPARE(p.dir->path(), root);
     QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
     QCOMPARE(m_form->statusPanel(1)->text(), panel1);
     QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
@@ -407,7 +407,7 @@ void TestNavigation::failedDriveChangeIsUndoneSilently()
     const int usb = p.drive->findText(root + QStringLiteral("/usb [USB]"));
     p.drive->setCurrentIndex(usb);
     Q_EMIT p.drive->activated(usb);
-    QCOMPARE(p.dir->Path(), root + QStringLiteral("/usb"));
+    QCOMPARE(p.dir->path(), root + QStringLiteral("/usb"));
     QCOMPARE(m_form->txtfilename, QString());
     QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:2,000bytes"));
     QCOMPARE(m_form->statusPanel(2)->text(), QStringLiteral("Ｌ残容量:3,000bytes"));
@@ -421,7 +421,7 @@ void TestNavigation::statusPanels()
     QCOMPARE(m_form->statusPanel(3)->text(), QStringLiteral("Ｒ使用量:8,012,345,344bytes"));
     QCOMPARE(m_form->statusPanel(4)->text(), QStringLiteral("Ｒ残容量:1,000bytes"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QVERIFY(m_form->UpdateDiskStatus(PaneSide::Right));
+    QVERIFY(m_form->updateDiskStatus(PaneSide::Right));
     QCOMPARE(m_form->statusPanel(3)->text(), QStringLiteral("Ｒ使用量:8.012.345.344bytes"));
     QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:8,012,345,344bytes"));
 }
@@ -461,16 +461,16 @@ void TestNavigation::hungDriveDoesNotHoldTheWindow()
     QElapsedTimer clock;
     clock.start();
     MainWindow form;
-    QVERIFY(form.UpdateDiskStatus(PaneSide::Left));
+    QVERIFY(form.updateDiskStatus(PaneSide::Left));
     // Far below the 10 s the drive holds out for.
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(form.statusPanel(1)->text(), QString());
     QCOMPARE(form.statusPanel(4)->text(), QString());
 
     g_hungReleased.store(true);
-    QTRY_VERIFY(form.UpdateDiskStatus(PaneSide::Left) &&
+    QTRY_VERIFY(form.updateDiskStatus(PaneSide::Left) &&
                 form.statusPanel(1)->text() == QStringLiteral("Ｌ使用量:5,000bytes"));
-    QVERIFY(form.UpdateDiskStatus(PaneSide::Right));
+    QVERIFY(form.updateDiskStatus(PaneSide::Right));
     QCOMPARE(form.statusPanel(4)->text(), QStringLiteral("Ｒ残容量:4,000bytes"));
 }
 
@@ -494,9 +494,9 @@ void TestNavigation::hungMountDoesNotHoldStartUp()
     clock.start();
     {
         MainWindow form;
-        QVERIFY(form.UpdateDiskStatus(PaneSide::Right));
+        QVERIFY(form.updateDiskStatus(PaneSide::Right));
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(form.pane(PaneSide::Left).drive->Drive(), QStringLiteral("/ [/]"));
+        QCOMPARE(form.pane(PaneSide::Left).drive->drive(), QStringLiteral("/ [/]"));
         QCOMPARE(form.statusPanel(3)->text(), QString());
     }
 
@@ -511,17 +511,17 @@ void TestNavigation::focusColours()
     const QColor inactive = widgets::systemColor(0);
     QVERIFY(active != inactive);
     QCOMPARE(left().drive->palette().color(QPalette::Base), active);
-    QCOMPARE(left().file->BackColor(), inactive);
+    QCOMPARE(left().file->backColor(), inactive);
     QCOMPARE(right().drive->palette().color(QPalette::Base), inactive);
 
     right().file->setFocus();
-    QTRY_COMPARE(right().file->BackColor(), active);
+    QTRY_COMPARE(right().file->backColor(), active);
     QCOMPARE(left().drive->palette().color(QPalette::Base), inactive);
     // A filter box or a button takes the focus: the marks stay.
     left().filter->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), left().filter);
-    QCOMPARE(right().file->BackColor(), active);
-    QCOMPARE(left().dir->BackColor(), inactive);
+    QCOMPARE(right().file->backColor(), active);
+    QCOMPARE(left().dir->backColor(), inactive);
 }
 
 void TestNavigation::rightPressOpensPopupAndKeepsSelection()
@@ -533,17 +533,17 @@ void TestNavigation::rightPressOpensPopupAndKeepsSelection()
     const QPoint at = list->visualRect(list->model()->index(2, 0)).center();
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
     QTRY_VERIFY(menu->isVisible());
-    QVERIFY(list->Selected(0));
-    QVERIFY(!list->Selected(2));
-    QCOMPARE(list->FileName(), QStringLiteral("a.txt"));
+    QVERIFY(list->isSelected(0));
+    QVERIFY(!list->isSelected(2));
+    QCOMPARE(list->fileName(), QStringLiteral("a.txt"));
     menu->close();
 
     panes::DirListBox *dir = right().dir;
-    const int index = dir->ListIndex();
+    const int index = dir->listIndex();
     QTest::mousePress(dir->viewport(), Qt::RightButton, {},
                       dir->visualRect(dir->model()->index(0, 0)).center());
     QTRY_VERIFY(m_form->popupMenu(QStringLiteral("rcdi"))->isVisible());
-    QCOMPARE(dir->ListIndex(), index);
+    QCOMPARE(dir->listIndex(), index);
     m_form->popupMenu(QStringLiteral("rcdi"))->close();
 }
 

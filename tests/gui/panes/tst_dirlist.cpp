@@ -1,8 +1,8 @@
+#include "core/platform/drives.h"
+#include "core/platform/namecodec.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "core/platform/drives.h"
-#include "core/platform/namecodec.h"
 #include "support/fakedrives.h"
 #include "support/fixture.h"
 
@@ -94,7 +94,7 @@ void TestDirList::init()
     QVERIFY(m_list->setPath(at("num")));
     m_pathsAtChange.clear();
     connect(m_list.get(), &DirListBox::change, this,
-            [this] { m_pathsAtChange.append(m_list->Path()); });
+            [this] { m_pathsAtChange.append(m_list->path()); });
 }
 
 void TestDirList::cleanup()
@@ -116,54 +116,54 @@ void TestDirList::listsStartAtTheWorkingDirectory()
     panes::FileListBox file;
     panes::DriveListBox drive;
     QVERIFY(QDir::setCurrent(before));
-    QCOMPARE(dir.Path(), at("mnt/a"));
-    QCOMPARE(dir.List(0), at("mnt/a/deep"));
-    QCOMPARE(file.Path(), at("mnt/a"));
-    QCOMPARE(drive.Drive(), driveText(at("mnt"), QStringLiteral("USB")));
+    QCOMPARE(dir.path(), at("mnt/a"));
+    QCOMPARE(dir.entry(0), at("mnt/a/deep"));
+    QCOMPARE(file.path(), at("mnt/a"));
+    QCOMPARE(drive.drive(), driveText(at("mnt"), QStringLiteral("USB")));
 }
 
 void TestDirList::numbering()
 {
     QAbstractItemModelTester tester(m_list->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QCOMPARE(m_list->Path(), at("num"));
-    QCOMPARE(m_list->ListCount(), 5);
+    QCOMPARE(m_list->path(), at("num"));
+    QCOMPARE(m_list->entryCount(), 5);
     const QStringList subdirs{at("num/A"), at("num/b"), at("num/c"), at("num/link"),
                               at("num/日本")};
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(m_list->List(i), subdirs.at(i));
-    QCOMPARE(m_list->List(5), QString());
+        QCOMPARE(m_list->entry(i), subdirs.at(i));
+    QCOMPARE(m_list->entry(5), QString());
 
     // Path is -1, its parent -2, and so on up to the root.
-    QCOMPARE(m_list->List(-1), at("num"));
-    QCOMPARE(m_list->List(-2), m_root);
+    QCOMPARE(m_list->entry(-1), at("num"));
+    QCOMPARE(m_list->entry(-2), m_root);
     const int depth = int(m_root.count(QLatin1Char('/'))) + 1; // components of num
     QString expected = m_root;
     for (int i = -3; i >= -depth; --i) {
         expected = expected.left(expected.lastIndexOf(QLatin1Char('/')));
-        QCOMPARE(m_list->List(i), expected.isEmpty() ? QStringLiteral("/") : expected);
+        QCOMPARE(m_list->entry(i), expected.isEmpty() ? QStringLiteral("/") : expected);
     }
-    QCOMPARE(m_list->List(-depth - 1), QStringLiteral("/"));
-    QCOMPARE(m_list->List(-depth - 2), QString());
+    QCOMPARE(m_list->entry(-depth - 1), QStringLiteral("/"));
+    QCOMPARE(m_list->entry(-depth - 2), QString());
     QCOMPARE(m_list->model()->rowCount(), depth + 1 + 5);
 
     // The highlight starts on Path itself.
-    QCOMPARE(m_list->ListIndex(), -1);
+    QCOMPARE(m_list->listIndex(), -1);
     m_list->setListIndex(2);
-    QCOMPARE(m_list->ListIndex(), 2);
+    QCOMPARE(m_list->listIndex(), 2);
     m_list->setListIndex(-2);
-    QCOMPARE(m_list->ListIndex(), -2);
+    QCOMPARE(m_list->listIndex(), -2);
 }
 
 void TestDirList::numberingAtRoot()
 {
     QVERIFY(m_list->setPath(QStringLiteral("/")));
-    QCOMPARE(m_list->Path(), QStringLiteral("/"));
-    QCOMPARE(m_list->List(-1), QStringLiteral("/"));
-    QCOMPARE(m_list->List(-2), QString());
-    QVERIFY(m_list->ListCount() > 0);
-    QCOMPARE(m_list->List(0).count(QLatin1Char('/')), 1); // "/name", no doubled separator
-    QVERIFY(m_list->List(0).size() > 1);
+    QCOMPARE(m_list->path(), QStringLiteral("/"));
+    QCOMPARE(m_list->entry(-1), QStringLiteral("/"));
+    QCOMPARE(m_list->entry(-2), QString());
+    QVERIFY(m_list->entryCount() > 0);
+    QCOMPARE(m_list->entry(0).count(QLatin1Char('/')), 1); // "/name", no doubled separator
+    QVERIFY(m_list->entry(0).size() > 1);
 }
 
 // A directory whose name is not valid UTF-8 is listed, shown escaped and opened as itself.
@@ -173,30 +173,30 @@ void TestDirList::rawNamedDirectory()
     const QString parent = makeDir(m_root, QStringLiteral("raw"));
     makeDir(parent, platform::decodeName(raw));
     QVERIFY(m_list->setPath(parent));
-    QCOMPARE(m_list->ListCount(), 1);
-    const QString child = m_list->List(0);
+    QCOMPARE(m_list->entryCount(), 1);
+    const QString child = m_list->entry(0);
     QCOMPARE(platform::encodeName(child), platform::encodeName(parent) + '/' + raw);
     const int ancestors = m_list->model()->rowCount() - 1;
     QCOMPARE(m_list->model()->index(ancestors, 0).data().toString(), QStringLiteral("\\xFF\\xFE"));
     QVERIFY(m_list->setPath(child));
-    QCOMPARE(m_list->Path(), child);
+    QCOMPARE(m_list->path(), child);
     QCOMPARE(m_list->model()->index(ancestors, 0).data().toString(), QStringLiteral("\\xFF\\xFE"));
     QVERIFY(m_list->setPath(child + QStringLiteral("/..")));
-    QCOMPARE(m_list->Path(), parent);
+    QCOMPARE(m_list->path(), parent);
 }
 
 void TestDirList::refresh()
 {
-    QCOMPARE(m_list->ListCount(), 5);
+    QCOMPARE(m_list->entryCount(), 5);
     m_list->setListIndex(4);
     const QString added = makeDir(at("num"), QStringLiteral("B2"));
-    m_list->Refresh();
-    QCOMPARE(m_list->ListCount(), 6);
-    QCOMPARE(m_list->List(2), added);
-    QCOMPARE(m_list->Path(), at("num"));
+    m_list->refresh();
+    QCOMPARE(m_list->entryCount(), 6);
+    QCOMPARE(m_list->entry(2), added);
+    QCOMPARE(m_list->path(), at("num"));
     QVERIFY(QDir(added).removeRecursively());
-    m_list->Refresh();
-    QCOMPARE(m_list->ListCount(), 5);
+    m_list->refresh();
+    QCOMPARE(m_list->entryCount(), 5);
     QVERIFY(m_pathsAtChange.isEmpty());
 }
 
@@ -250,22 +250,22 @@ void TestDirList::setPath()
     QVERIFY(m_list->setPath(start));
     m_pathsAtChange.clear();
     QStringList rowsBefore;
-    for (int i = -1; i < m_list->ListCount(); ++i)
-        rowsBefore.append(m_list->List(i));
+    for (int i = -1; i < m_list->entryCount(); ++i)
+        rowsBefore.append(m_list->entry(i));
 
     int err = 0;
     QCOMPARE(m_list->setPath(text, &err), ok);
-    QCOMPARE(m_list->Path(), expected);
+    QCOMPARE(m_list->path(), expected);
     if (ok) {
         QCOMPARE(m_pathsAtChange, expected == start ? QStringList() : QStringList{expected});
-        QCOMPARE(m_list->List(-1), expected);
-        QCOMPARE(m_list->ListIndex(), -1);
+        QCOMPARE(m_list->entry(-1), expected);
+        QCOMPARE(m_list->listIndex(), -1);
     } else {
         QCOMPARE(err, error);
         QVERIFY(m_pathsAtChange.isEmpty());
         QStringList rowsAfter;
-        for (int i = -1; i < m_list->ListCount(); ++i)
-            rowsAfter.append(m_list->List(i));
+        for (int i = -1; i < m_list->entryCount(); ++i)
+            rowsAfter.append(m_list->entry(i));
         QCOMPARE(rowsAfter, rowsBefore);
     }
 }
@@ -278,23 +278,23 @@ void TestDirList::driveRemembersItsDirectory()
     QVERIFY(m_list->setPath(at("mnt/a/deep")));
     QVERIFY(m_list->setPath(at("num")));
     QVERIFY(m_list->setPath(usb));
-    QCOMPARE(m_list->Path(), at("mnt/a/deep"));
+    QCOMPARE(m_list->path(), at("mnt/a/deep"));
 
     // Another list keeps its own memory.
     DirListBox other;
     QVERIFY(other.setPath(usb));
-    QCOMPARE(other.Path(), at("mnt"));
+    QCOMPARE(other.path(), at("mnt"));
 
     QVERIFY(m_list->setPath(at("num")));
     QVERIFY(QDir(at("mnt/a/deep")).removeRecursively());
     QVERIFY(m_list->setPath(usb));
-    QCOMPARE(m_list->Path(), at("mnt"));
+    QCOMPARE(m_list->path(), at("mnt"));
     QVERIFY(QDir(at("mnt/a")).mkpath(QStringLiteral("deep")));
 
     // Going to the drive while on it changes nothing.
     m_pathsAtChange.clear();
     QVERIFY(m_list->setPath(usb));
-    QCOMPARE(m_list->Path(), at("mnt"));
+    QCOMPARE(m_list->path(), at("mnt"));
     QVERIFY(m_pathsAtChange.isEmpty());
 }
 
@@ -307,9 +307,9 @@ void TestDirList::driveRemembersTheStartDirectory()
     DirListBox dir;
     QVERIFY(QDir::setCurrent(before));
     QVERIFY(dir.setPath(driveText(QStringLiteral("/"), QStringLiteral("vda"))));
-    QCOMPARE(dir.Path(), QStringLiteral("/"));
+    QCOMPARE(dir.path(), QStringLiteral("/"));
     QVERIFY(dir.setPath(driveText(at("mnt"), QStringLiteral("USB"))));
-    QCOMPARE(dir.Path(), at("mnt/a"));
+    QCOMPARE(dir.path(), at("mnt/a"));
 }
 
 void TestDirList::doubleClickOpens_data()
@@ -329,14 +329,14 @@ void TestDirList::doubleClickOpens()
 
     m_list->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
-    const int ancestors = m_list->model()->rowCount() - m_list->ListCount();
+    const int ancestors = m_list->model()->rowCount() - m_list->entryCount();
     const int row = ancestors + entry;
     const QModelIndex index = m_list->model()->index(row, 0);
-    QCOMPARE(index.data().toString(), QFileInfo(m_list->List(entry)).fileName());
+    QCOMPARE(index.data().toString(), QFileInfo(m_list->entry(entry)).fileName());
     const QPoint centre = m_list->visualRect(index).center();
     QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, {}, centre);
-    QCOMPARE(m_list->Path(), expected);
+    QCOMPARE(m_list->path(), expected);
     QCOMPARE(m_pathsAtChange, expected == at("num") ? QStringList() : QStringList{expected});
 }
 
@@ -363,14 +363,14 @@ void TestDirList::mousePress()
     QList<int> seen;
     connect(m_list.get(), &DirListBox::mouseDown, this,
             [&](Qt::MouseButton b, Qt::KeyboardModifiers, const QPoint &) {
-                seen << int(b) << m_list->ListIndex();
+                seen << int(b) << m_list->listIndex();
             });
-    const int row = m_list->model()->rowCount() - m_list->ListCount() + 2;
+    const int row = m_list->model()->rowCount() - m_list->entryCount() + 2;
     const QPoint centre = m_list->visualRect(m_list->model()->index(row, 0)).center();
     QTest::mouseClick(m_list->viewport(), Qt::MouseButton(button), {}, centre);
     QCOMPARE(seen, (QList<int>{button, indexAtPress}));
-    QCOMPARE(m_list->ListIndex(), indexAfter);
-    QCOMPARE(m_list->Path(), at("num"));
+    QCOMPARE(m_list->listIndex(), indexAfter);
+    QCOMPARE(m_list->path(), at("num"));
     QVERIFY(m_pathsAtChange.isEmpty());
 }
 

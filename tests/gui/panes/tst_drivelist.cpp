@@ -1,5 +1,5 @@
-#include "gui/panes/drivelistbox.h"
 #include "core/platform/drives.h"
+#include "gui/panes/drivelistbox.h"
 #include "support/fakedrives.h"
 #include "support/fixture.h"
 
@@ -75,7 +75,7 @@ void TestDriveList::init()
     m_box = std::make_unique<DriveListBox>();
     m_drivesAtChange.clear();
     connect(m_box.get(), &DriveListBox::change, this,
-            [this] { m_drivesAtChange.append(m_box->Drive()); });
+            [this] { m_drivesAtChange.append(m_box->drive()); });
 }
 
 void TestDriveList::cleanup()
@@ -113,7 +113,7 @@ void TestDriveList::driveText()
 void TestDriveList::listsTheDrives()
 {
     QCOMPARE(items(*m_box), texts());
-    QCOMPARE(m_box->Drive(), QStringLiteral("/ [vda]"));
+    QCOMPARE(m_box->drive(), QStringLiteral("/ [vda]"));
     QCOMPARE(m_box->currentText(), QStringLiteral("/ [vda]"));
 }
 
@@ -145,7 +145,7 @@ void TestDriveList::setDrive()
     QFETCH(QString, expected);
 
     QCOMPARE(m_box->setDrive(text), ok);
-    QCOMPARE(m_box->Drive(), expected);
+    QCOMPARE(m_box->drive(), expected);
     QCOMPARE(m_box->currentText(), expected);
     QCOMPARE(m_drivesAtChange,
              expected == QStringLiteral("/ [vda]") ? QStringList() : QStringList{expected});
@@ -176,7 +176,7 @@ void TestDriveList::userPicksADrive()
     connect(m_box.get(), &DriveListBox::keyDown, this,
             [](int &code, Qt::KeyboardModifiers) { code = 0; });
     QTest::keyClick(m_box.get(), Qt::Key_Down);
-    QCOMPARE(m_box->Drive(), at("/mnt [USB]"));
+    QCOMPARE(m_box->drive(), at("/mnt [USB]"));
     QCOMPARE(m_drivesAtChange.size(), 1);
 }
 
@@ -186,7 +186,7 @@ void TestDriveList::driveThatWentAwayStaysShown()
     QVERIFY(m_box->setDrive(at("/mnt")));
     m_drives.setDrives(m_all.first(m_all.size() - 1)); // without the "/mnt" drive
     m_box->refreshDrives();
-    QCOMPARE(m_box->Drive(), at("/mnt [USB]"));
+    QCOMPARE(m_box->drive(), at("/mnt [USB]"));
     QCOMPARE(m_box->currentText(), at("/mnt [USB]"));
     QCOMPARE(items(*m_box), (QStringList{QStringLiteral("/ [vda]"), at("/mnt/inner [INNER]"),
                                          at("/mntx [X]"), at("/mnt [USB]")}));

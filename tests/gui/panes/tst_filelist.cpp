@@ -1,6 +1,6 @@
+#include "core/platform/namecodec.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/panes/filelistmodel.h"
-#include "core/platform/namecodec.h"
 #include "support/fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -32,16 +32,16 @@ QStringList allFiles()
 QStringList listed(const FileListBox &list)
 {
     QStringList names;
-    for (int i = 0; i < list.ListCount(); ++i)
-        names.append(list.List(i));
+    for (int i = 0; i < list.entryCount(); ++i)
+        names.append(list.entry(i));
     return names;
 }
 
 QList<int> selected(const FileListBox &list)
 {
     QList<int> rows;
-    for (int i = 0; i < list.ListCount(); ++i) {
-        if (list.Selected(i))
+    for (int i = 0; i < list.entryCount(); ++i) {
+        if (list.isSelected(i))
             rows.append(i);
     }
     return rows;
@@ -150,13 +150,13 @@ void TestFileList::listing()
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(list.setPath(m_dir));
     list.setPattern(pattern);
-    list.Refresh();
-    QCOMPARE(list.Path(), m_dir);
-    QCOMPARE(list.Pattern(), pattern);
+    list.refresh();
+    QCOMPARE(list.path(), m_dir);
+    QCOMPARE(list.pattern(), pattern);
     QCOMPARE(listed(list), expected);
-    QCOMPARE(list.ListCount(), expected.size());
-    QCOMPARE(list.List(expected.size()), QString());
-    QCOMPARE(list.List(-1), QString());
+    QCOMPARE(list.entryCount(), expected.size());
+    QCOMPARE(list.entry(expected.size()), QString());
+    QCOMPARE(list.entry(-1), QString());
 }
 
 // Names may hold "*" and "?" themselves; ASCII names are matched on their bytes, the others
@@ -192,7 +192,7 @@ void TestFileList::rawNameKeepsItsBytes()
 {
     const int row = int(listed(*m_list).indexOf(rawName()));
     QCOMPARE(row, 7);
-    QCOMPARE(platform::encodeName(m_list->List(row)), RawName);
+    QCOMPARE(platform::encodeName(m_list->entry(row)), RawName);
     const QModelIndex index = m_list->model()->index(row, 0);
     QCOMPARE(index.data(Qt::DisplayRole).toString(), QStringLiteral("\\xFF.txt"));
 }
@@ -207,10 +207,10 @@ void TestFileList::lookAlikeNamesShowApart()
     FileListBox list;
     QVERIFY(list.setPath(dir.path()));
     list.setPattern(QStringLiteral("*.*"));
-    QCOMPARE(list.ListCount(), 2);
+    QCOMPARE(list.entryCount(), 2);
     QMap<QByteArray, QString> shown; // bytes -> shown form
     for (int row = 0; row < 2; ++row) {
-        shown.insert(platform::encodeName(list.List(row)),
+        shown.insert(platform::encodeName(list.entry(row)),
                      list.model()->index(row, 0).data(Qt::DisplayRole).toString());
     }
     QCOMPARE(shown.value(QByteArray("caf\xe9.txt")), QStringLiteral("caf\\xE9.txt"));
@@ -220,22 +220,22 @@ void TestFileList::lookAlikeNamesShowApart()
 void TestFileList::refreshAndPath()
 {
     click(1);
-    QVERIFY(m_list->Selected(1));
+    QVERIFY(m_list->isSelected(1));
     testsupport::makeFile(m_dir, QStringLiteral("B0.txt"));
-    m_list->Refresh();
-    QCOMPARE(m_list->List(2), QStringLiteral("b.txt"));
-    QCOMPARE(m_list->List(3), QStringLiteral("B0.txt"));
-    QCOMPARE(m_list->ListCount(), allFiles().size() + 1);
+    m_list->refresh();
+    QCOMPARE(m_list->entry(2), QStringLiteral("b.txt"));
+    QCOMPARE(m_list->entry(3), QStringLiteral("B0.txt"));
+    QCOMPARE(m_list->entryCount(), allFiles().size() + 1);
     QCOMPARE(selected(*m_list), QList<int>());
     QVERIFY(::unlink(qPrintable(m_dir + QStringLiteral("/B0.txt"))) == 0);
 
     QVERIFY(!m_list->setPath(m_dir + QStringLiteral("/missing")));
     QVERIFY(!m_list->setPath(m_dir + QStringLiteral("/A.txt")));
-    QCOMPARE(m_list->Path(), m_dir);
-    QCOMPARE(m_list->ListCount(), allFiles().size() + 1); // not read again either
+    QCOMPARE(m_list->path(), m_dir);
+    QCOMPARE(m_list->entryCount(), allFiles().size() + 1); // not read again either
 
     QVERIFY(m_list->setPath(m_dir + QStringLiteral("/subdir")));
-    QCOMPARE(m_list->ListCount(), 0);
+    QCOMPARE(m_list->entryCount(), 0);
 }
 
 // Each step is a row clicked with a modifier; after the steps the selection and the
@@ -276,17 +276,17 @@ void TestFileList::mouseSelection()
     QSignalSpy presses(m_list.get(), &FileListBox::mouseDown);
     QStringList namesAtClick;
     connect(m_list.get(), &FileListBox::click, this,
-            [&] { namesAtClick.append(m_list->FileName()); });
+            [&] { namesAtClick.append(m_list->fileName()); });
     const Qt::KeyboardModifiers keys[] = {Qt::NoModifier, Qt::ControlModifier, Qt::ShiftModifier};
     QStringList expectedNames;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         click(rows.at(i), keys[modifiers.at(i)]);
-        expectedNames.append(m_list->List(rows.at(i)));
+        expectedNames.append(m_list->entry(rows.at(i)));
     }
     QCOMPARE(selected(*m_list), expectedSelection);
     const std::vector<int> fromRanges = m_list->selectedRows();
     QCOMPARE(QList<int>(fromRanges.begin(), fromRanges.end()), expectedSelection);
-    QCOMPARE(m_list->FileName(), m_list->List(focusRow));
+    QCOMPARE(m_list->fileName(), m_list->entry(focusRow));
     // One Click per click, each seeing the clicked entry as FileName.
     QCOMPARE(clicks.count(), rows.size());
     QCOMPARE(namesAtClick, expectedNames);
@@ -335,15 +335,15 @@ void TestFileList::keyboardSelection()
             [&](int &code, Qt::KeyboardModifiers) { codes.append(code); });
     QStringList namesAtClick;
     connect(m_list.get(), &FileListBox::click, this,
-            [&] { namesAtClick.append(m_list->FileName()); });
+            [&] { namesAtClick.append(m_list->fileName()); });
     for (qsizetype i = 0; i < keys.size(); ++i) {
         QTest::keyClick(m_list.get(), Qt::Key(keys.at(i)),
                         modifiers.at(i) == 2 ? Qt::ShiftModifier : Qt::NoModifier);
     }
     QCOMPARE(selected(*m_list), expectedSelection);
-    QCOMPARE(m_list->FileName(), m_list->List(focusRow));
+    QCOMPARE(m_list->fileName(), m_list->entry(focusRow));
     QCOMPARE(clickSpy.count(), clicks);
-    QCOMPARE(namesAtClick.last(), m_list->List(focusRow));
+    QCOMPARE(namesAtClick.last(), m_list->entry(focusRow));
     QCOMPARE(codes.size(), keys.size());
     QCOMPARE(codes.first(), firstCode);
 }
@@ -359,7 +359,7 @@ void TestFileList::consumedKeyIsIgnored()
     QSignalSpy clicks(m_list.get(), &FileListBox::click);
     QTest::keyClick(m_list.get(), Qt::Key_Down);
     QCOMPARE(selected(*m_list), QList<int>{1});
-    QCOMPARE(m_list->FileName(), QStringLiteral("A.txt"));
+    QCOMPARE(m_list->fileName(), QStringLiteral("A.txt"));
     QCOMPARE(clicks.count(), 0);
     QTest::keyClick(m_list.get(), Qt::Key_Up); // other keys still reach the list
     QCOMPARE(selected(*m_list), QList<int>{0});
@@ -370,9 +370,9 @@ void TestFileList::clickComesBeforeDblClick()
 {
     QStringList events;
     connect(m_list.get(), &FileListBox::click, this,
-            [&] { events.append(QStringLiteral("click ") + m_list->FileName()); });
+            [&] { events.append(QStringLiteral("click ") + m_list->fileName()); });
     connect(m_list.get(), &FileListBox::dblClick, this,
-            [&] { events.append(QStringLiteral("dblClick ") + m_list->FileName()); });
+            [&] { events.append(QStringLiteral("dblClick ") + m_list->fileName()); });
     const QPoint at = m_list->visualRect(m_list->model()->index(4, 0)).center();
     QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, {}, at);
@@ -409,7 +409,7 @@ void TestFileList::rightPressChangesNothing()
     click(row, keys[modifier], Qt::RightButton);
     QCOMPARE(selected(*m_list), (QList<int>{1, 3}));
     QCOMPARE(m_list->currentIndex().row(), 3);
-    QCOMPARE(m_list->FileName(), QStringLiteral("c.TXT"));
+    QCOMPARE(m_list->fileName(), QStringLiteral("c.TXT"));
     QCOMPARE(clicks.count(), 0);
     QCOMPARE(presses.count(), 1);
     QCOMPARE(presses.first().at(0).value<Qt::MouseButton>(), Qt::RightButton);

@@ -1,6 +1,6 @@
+#include "core/platform/namecodec.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/panes/filelistmodel.h"
-#include "core/platform/namecodec.h"
 #include "support/fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -18,8 +18,8 @@ namespace {
 QStringList listed(const FileListBox &list)
 {
     QStringList names;
-    for (int i = 0; i < list.ListCount(); ++i)
-        names.append(list.List(i));
+    for (int i = 0; i < list.entryCount(); ++i)
+        names.append(list.entry(i));
     return names;
 }
 
@@ -85,7 +85,7 @@ void TestFileListReading::readsWhenChanged()
     const QString elsewhere = makeDir(tmp.path(), QStringLiteral("elsewhere"));
     FileListBox list;
     QVERIFY(list.setPath(change == QLatin1String("path") ? elsewhere : tmp.path()));
-    QCOMPARE(list.ListCount(), change == QLatin1String("path") ? 0 : 1);
+    QCOMPARE(list.entryCount(), change == QLatin1String("path") ? 0 : 1);
 
     std::optional<panes::FileListModel::ListingBatch> batch;
     if (inBatch)
@@ -95,7 +95,7 @@ void TestFileListReading::readsWhenChanged()
     else if (change == QLatin1String("pattern"))
         list.setPattern(QStringLiteral("*.TXT"));
     else
-        list.Refresh();
+        list.refresh();
     if (closeBatchFirst)
         batch.reset();
     makeFile(tmp.path(), QStringLiteral("late.txt"));
@@ -180,7 +180,7 @@ void TestFileListReading::refreshShowsTheDirectoryAsItIs()
         makeFile(dir, name);
     for (const QString &name : addedDirs)
         makeDir(dir, name);
-    list.Refresh();
+    list.refresh();
 
     const QStringList after = listed(list);
     QCOMPARE(after, freshListing(dir, pattern));

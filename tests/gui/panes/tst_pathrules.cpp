@@ -1,6 +1,6 @@
+#include "core/files/paths.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/pane.h"
-#include "core/files/paths.h"
 #include "gui/panes/paneside.h"
 #include "support/fixture.h"
 
@@ -85,7 +85,7 @@ void TestPathRules::paneFilePath()
     panes::Pane pane;
     pane.dir = &list;
     QCOMPARE(panes::paneDirectory(pane), dir);
-    QCOMPARE(panes::PaneFilePath(pane, name), expected);
+    QCOMPARE(panes::paneFilePath(pane, name), expected);
 }
 
 void TestPathRules::sides()

@@ -1,8 +1,8 @@
+#include "core/settings/inifile.h"
+#include "gui/settings/settingsdialog.h"
 #include "gui/widgets/folderbrowser.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
-#include "core/settings/inifile.h"
-#include "gui/settings/settingsdialog.h"
 #include "support/dialogs.h"
 #include "support/fixture.h"
 #include "support/fulldisk.h"
@@ -38,7 +38,7 @@ private:
 
     SettingsDialog *show()
     {
-        m_dialog = settings::ShowSettingsDialog(m_record, m_owner.get());
+        m_dialog = settings::showSettingsDialog(m_record, m_owner.get());
         return m_dialog;
     }
 
@@ -72,7 +72,7 @@ private:
 
     QString stored(const char *section, const char *key) const
     {
-        return settings::ReadIniString(QLatin1String(section), QLatin1String(key),
+        return settings::readIniString(QLatin1String(section), QLatin1String(key),
                                        QStringLiteral("<absent>"));
     }
     QString iniPath() const { return m_tmp.path() + QStringLiteral("/torvi.ini"); }
@@ -243,10 +243,10 @@ private Q_SLOTS:
     void storedOptionComesBack()
     {
         QFETCH(int, stored);
-        m_record.Option1 = stored == 1;
-        m_record.Option2 = stored == 2;
-        m_record.winpath = QStringLiteral("/srv/デスク トップ");
-        m_record.Check5 = true;
+        m_record.desktopIsSystemFolder = stored == 1;
+        m_record.desktopIsCustomFolder = stored == 2;
+        m_record.customDesktopFolder = QStringLiteral("/srv/デスク トップ");
+        m_record.singleClickOpensDirectory = true;
         show();
         QCOMPARE(box("Check5")->checkState(), Qt::Checked);
         QCOMPARE(box("Check6")->checkState(), Qt::Unchecked);
@@ -254,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(option(3 - stored)->isChecked(), false);
         QLabel *label = label1();
         QLineEdit *text = text1();
-        QCOMPARE(stored == 1 ? label->text() : text->text(), m_record.winpath);
+        QCOMPARE(stored == 1 ? label->text() : text->text(), m_record.customDesktopFolder);
         QCOMPARE(label->isHidden(), stored == 2);
         QCOMPARE(text->isHidden(), stored == 1);
         QCOMPARE(button("Command3")->isHidden(), stored == 1);
@@ -280,17 +280,17 @@ private Q_SLOTS:
         click(option(1));
         click(button("Command1"));
         QTRY_VERIFY(!m_dialog);
-        QVERIFY(m_record.Option1);
-        QVERIFY(!m_record.Option2);
-        QCOMPARE(m_record.winpath, QString());
+        QVERIFY(m_record.desktopIsSystemFolder);
+        QVERIFY(!m_record.desktopIsCustomFolder);
+        QCOMPARE(m_record.customDesktopFolder, QString());
         QCOMPARE(stored("option", "option"), QStringLiteral("1"));
         QCOMPARE(stored("option", "winpath"), QStringLiteral("/old"));
     }
 
     void browseFillsTheBox()
     {
-        m_record.Option2 = true;
-        m_record.winpath = QStringLiteral("/before");
+        m_record.desktopIsCustomFolder = true;
+        m_record.customDesktopFolder = QStringLiteral("/before");
         show();
         clickTab(2);
         widgets::FolderBrowserTest::queueAnswer(QStringLiteral("/home/u/chosen"));
@@ -299,8 +299,8 @@ private Q_SLOTS:
         // Cancelled: nothing comes back, and the box is emptied.
         click(button("Command3"));
         QCOMPARE(text1()->text(), QString());
-        const widgets::FolderRequest request{
-            m_dialog, QStringLiteral("フォルダを選択してください"), QString()};
+        const widgets::FolderRequest request{m_dialog, QStringLiteral("フォルダを選択してください"),
+                                             QString()};
         QCOMPARE(widgets::FolderBrowserTest::requests(),
                  (QList<widgets::FolderRequest>{request, request}));
     }
@@ -314,7 +314,7 @@ private Q_SLOTS:
         selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
         m_owner->addAction(selectAll);
         QSignalSpy shortcut(selectAll, &QAction::triggered);
-        m_record.Option2 = true;
+        m_record.desktopIsCustomFolder = true;
         SettingsDialog *d = show();
         QVERIFY(QTest::qWaitForWindowExposed(d));
         clickTab(2);
@@ -352,7 +352,7 @@ private Q_SLOTS:
 
     void okStoresEverything()
     {
-        m_record.Check3 = true;
+        m_record.dormantCheck3 = true;
         show();
         click(box("Check5"));
         click(box("Check7"));
@@ -364,10 +364,11 @@ private Q_SLOTS:
         click(button("Command1"));
 
         QTRY_VERIFY(!m_dialog);
-        QVERIFY(m_record.Check1 && m_record.Check3 && !m_record.Check4 && m_record.Check5 &&
-                !m_record.Check6 && m_record.Check7);
-        QVERIFY(!m_record.Option1 && m_record.Option2);
-        QCOMPARE(m_record.winpath, QStringLiteral("/data/desk"));
+        QVERIFY(m_record.deleteWithoutConfirmation && m_record.dormantCheck3 &&
+                !m_record.dormantCheck4 && m_record.singleClickOpensDirectory &&
+                !m_record.rememberWindowPosition && m_record.skipSplash);
+        QVERIFY(!m_record.desktopIsSystemFolder && m_record.desktopIsCustomFolder);
+        QCOMPARE(m_record.customDesktopFolder, QStringLiteral("/data/desk"));
         const QStringList keys{stored("check", "check1"),  stored("check", "check3"),
                                stored("check", "check4"),  stored("check", "check5"),
                                stored("check", "check6"),  stored("check", "check7"),
@@ -388,14 +389,14 @@ private Q_SLOTS:
     {
         QFETCH(bool, check3);
         QFETCH(bool, check4);
-        m_record.Check3 = check3;
-        m_record.Check4 = check4;
+        m_record.dormantCheck3 = check3;
+        m_record.dormantCheck4 = check4;
         show();
         QCOMPARE(box("Check3")->checkState(), check3 ? Qt::Checked : Qt::PartiallyChecked);
         QCOMPARE(box("Check4")->checkState(), check4 ? Qt::Checked : Qt::PartiallyChecked);
         click(button("Command1"));
-        QCOMPARE(m_record.Check3, check3);
-        QCOMPARE(m_record.Check4, check4);
+        QCOMPARE(m_record.dormantCheck3, check3);
+        QCOMPARE(m_record.dormantCheck4, check4);
         QCOMPARE(stored("check", "check3"), check3 ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(stored("check", "check4"), check4 ? QStringLiteral("1") : QStringLiteral("0"));
     }
@@ -424,7 +425,7 @@ private Q_SLOTS:
         click(box("Check5"));
         click(button("Command1"));
         QTRY_VERIFY(!m_dialog);
-        QVERIFY(m_record.Check5); // kept for this run
+        QVERIFY(m_record.singleClickOpensDirectory); // kept for this run
         QCOMPARE(testsupport::fileBytes(ini), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("filler"), QStringLiteral("torvi.ini")}));
@@ -450,13 +451,13 @@ private Q_SLOTS:
         testsupport::type(text1(), typed);
         click(button("Command1"));
 
-        const widgets::ShownMessage refusal{
-            QStringLiteral("「/data/\\x00desk」は名前に使えません"), widgets::MbIconExclamation,
-            QStringLiteral("名前エラー")};
+        const widgets::ShownMessage refusal{QStringLiteral("「/data/\\x00desk」は名前に使えません"),
+                                            widgets::MbIconExclamation,
+                                            QStringLiteral("名前エラー")};
         QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>{refusal});
         QVERIFY(m_dialog && m_dialog->isVisible());
         QCOMPARE(text1()->text(), typed);
-        QVERIFY(!m_record.Option2);
+        QVERIFY(!m_record.desktopIsCustomFolder);
         QVERIFY(!QFileInfo::exists(iniPath()));
     }
 
@@ -466,7 +467,7 @@ private Q_SLOTS:
         clickTab(2);
         click(option(2));
         click(button("Command1"));
-        QVERIFY(m_record.Option2);
+        QVERIFY(m_record.desktopIsCustomFolder);
         QCOMPARE(stored("option", "option"), QStringLiteral("2"));
         QCOMPARE(stored("option", "winpath"), QString());
     }
@@ -492,7 +493,8 @@ private Q_SLOTS:
         else
             QVERIFY(m_dialog->close());
         QVERIFY(!closed->isVisible());
-        QVERIFY(!m_record.Check6 && !m_record.Option1 && !m_record.Option2);
+        QVERIFY(!m_record.rememberWindowPosition && !m_record.desktopIsSystemFolder &&
+                !m_record.desktopIsCustomFolder);
         QVERIFY(!QFile::exists(iniPath()));
         // The next opening, even before the closed one is deleted, starts afresh on the
         // first tab.
@@ -509,9 +511,9 @@ private Q_SLOTS:
     // unsaved changes, and leaves the other boxes as the user set them.
     void showingAgainWhileOpen()
     {
-        m_record.Check1 = true;
-        m_record.Option2 = true;
-        m_record.winpath = QStringLiteral("/rec");
+        m_record.deleteWithoutConfirmation = true;
+        m_record.desktopIsCustomFolder = true;
+        m_record.customDesktopFolder = QStringLiteral("/rec");
         SettingsDialog *first = show();
         click(box("Check5"));
         clickTab(1);

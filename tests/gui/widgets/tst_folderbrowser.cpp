@@ -52,7 +52,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(TrimAtNull(text), expected);
+        QCOMPARE(widgets::trimAtNull(text), expected);
     }
 
     void dialogShowsTitleAndFoldersOnly()
@@ -72,7 +72,7 @@ private Q_SLOTS:
             buttons->button(QDialogButtonBox::Cancel)->click();
         });
         QCOMPARE(
-            BrowseForFolder(&owner, QStringLiteral("フォルダを選択してください"), m_tmp.path()),
+            browseForFolder(&owner, QStringLiteral("フォルダを選択してください"), m_tmp.path()),
             QString());
         QCOMPARE(title, QStringLiteral("フォルダを選択してください"));
         QVERIFY(foldersOnly);
@@ -93,7 +93,7 @@ private Q_SLOTS:
         });
         // A start folder that names nothing is no start folder at all.
         QCOMPARE(
-            BrowseForFolder(nullptr, QStringLiteral("t"), m_tmp.path() + QStringLiteral("/gone")),
+            browseForFolder(nullptr, QStringLiteral("t"), m_tmp.path() + QStringLiteral("/gone")),
             chosen);
         QVERIFY(startedIn != m_tmp.path() + QStringLiteral("/gone"));
     }
@@ -103,9 +103,9 @@ private Q_SLOTS:
         FolderBrowserTest::startRecording();
         QWidget owner;
         FolderBrowserTest::queueAnswer(QStringLiteral("/srv/share"));
-        QCOMPARE(BrowseForFolder(&owner, QStringLiteral("a"), QString()),
+        QCOMPARE(browseForFolder(&owner, QStringLiteral("a"), QString()),
                  QStringLiteral("/srv/share"));
-        QCOMPARE(BrowseForFolder(nullptr, QStringLiteral("b"), QStringLiteral("/x")), QString());
+        QCOMPARE(browseForFolder(nullptr, QStringLiteral("b"), QStringLiteral("/x")), QString());
         QCOMPARE(FolderBrowserTest::requests(),
                  (QList<FolderRequest>{{&owner, QStringLiteral("a"), QString()},
                                        {nullptr, QStringLiteral("b"), QStringLiteral("/x")}}));

@@ -115,7 +115,7 @@ void TestMessageBox::realBox()
         else
             box->button(QMessageBox::StandardButton(press))->click();
     });
-    QCOMPARE(widgets::MessageBox(&m_owner, text, style, QStringLiteral("確認")), answer);
+    QCOMPARE(widgets::messageBox(&m_owner, text, style, QStringLiteral("確認")), answer);
     QCOMPARE(seen.text, text);
     QCOMPARE(seen.title, QStringLiteral("確認"));
     QCOMPARE(seen.format, Qt::PlainText);
@@ -127,13 +127,13 @@ void TestMessageBox::recording()
 {
     MessageBoxTest::startRecording();
     MessageBoxTest::queueAnswer(7);
-    QCOMPARE(widgets::MessageBox(&m_owner, QStringLiteral("a"), 36, QStringLiteral("t1")), 7);
+    QCOMPARE(widgets::messageBox(&m_owner, QStringLiteral("a"), 36, QStringLiteral("t1")), 7);
     // With the queue empty, the default button answers.
-    QCOMPARE(widgets::MessageBox(&m_owner, QStringLiteral("b"), 36, QStringLiteral("t2")), 6);
-    QCOMPARE(widgets::MessageBox(&m_owner, QStringLiteral("c"), 292, QStringLiteral("t3")), 7);
-    QCOMPARE(widgets::MessageBox(&m_owner, QStringLiteral("d"), 48, QStringLiteral("t4")), 1);
+    QCOMPARE(widgets::messageBox(&m_owner, QStringLiteral("b"), 36, QStringLiteral("t2")), 6);
+    QCOMPARE(widgets::messageBox(&m_owner, QStringLiteral("c"), 292, QStringLiteral("t3")), 7);
+    QCOMPARE(widgets::messageBox(&m_owner, QStringLiteral("d"), 48, QStringLiteral("t4")), 1);
     QCOMPARE(widgets::askChoice(&m_owner, QStringLiteral("e"), QStringLiteral("t5"),
-                                 {QStringLiteral("&A"), QStringLiteral("&B")}, 1, 0),
+                                {QStringLiteral("&A"), QStringLiteral("&B")}, 1, 0),
              1);
     const QList<ShownMessage> expected{{QStringLiteral("a"), 36, QStringLiteral("t1")},
                                        {QStringLiteral("b"), 36, QStringLiteral("t2")},

@@ -1,7 +1,7 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
-#include "gui/widgets/messagebox.h"
 #include "core/platform/namecodec.h"
+#include "gui/widgets/messagebox.h"
 #include "gui/widgets/treecopy.h"
 #include "support/checks.h"
 #include "support/fixture.h"
@@ -206,7 +206,7 @@ private:
     QByteArray path(const char *relative) const { return m_root + '/' + relative; }
     void run(const QByteArray &source, const QByteArray &target, int mode = Copy)
     {
-        widgets::ShellFileOperation(nullptr, dec(source), dec(target), mode);
+        widgets::copyOrMoveTree(nullptr, dec(source), dec(target), mode);
     }
 
     QScopedPointer<QTemporaryDir> m_tmp;
@@ -273,8 +273,8 @@ void TestTreeCopy::singleEntries()
 
 void TestTreeCopy::emptySourceReturnsAtOnce()
 {
-    widgets::ShellFileOperation(nullptr, QString(), dec(m_dst), Copy);
-    widgets::ShellFileOperation(nullptr, QString(), dec(m_dst), widgets::MoveMode);
+    widgets::copyOrMoveTree(nullptr, QString(), dec(m_dst), Copy);
+    widgets::copyOrMoveTree(nullptr, QString(), dec(m_dst), widgets::MoveMode);
     QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
     QCOMPARE(tree(m_dst).size(), 1);
 }
