@@ -7,8 +7,24 @@ set(TORVI_SCREENSHOT_URL "https://torvi.example/screenshot.png" CACHE STRING
 
 configure_file(resources/desktop/io.github.torvi.Torvi.metainfo.xml.in
     ${CMAKE_BINARY_DIR}/share/metainfo/io.github.torvi.Torvi.metainfo.xml @ONLY)
-configure_file(resources/man/torvi.1.in ${CMAKE_BINARY_DIR}/share/man/man1/torvi.1 @ONLY)
-configure_file(resources/man/torvi.ja.1.in ${CMAKE_BINARY_DIR}/share/man/ja/man1/torvi.1 @ONLY)
+configure_file(resources/man/torvi.1.in ${CMAKE_BINARY_DIR}/man/torvi.1 @ONLY)
+configure_file(resources/man/torvi.ja.1.in ${CMAKE_BINARY_DIR}/man/torvi.ja.1 @ONLY)
+# Man pages are installed compressed, as man-db and Debian expect; -n keeps the package
+# reproducible (no name or time in the gzip header).
+set(man_pages)
+foreach(page man1/torvi.1:torvi.1 ja/man1/torvi.1:torvi.ja.1)
+    string(REPLACE ":" ";" parts ${page})
+    list(GET parts 0 installed)
+    list(GET parts 1 source)
+    set(out ${CMAKE_BINARY_DIR}/share/man/${installed}.gz)
+    get_filename_component(out_dir ${out} DIRECTORY)
+    add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+        COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/man/${source} > ${out}
+        DEPENDS ${CMAKE_BINARY_DIR}/man/${source} VERBATIM)
+    list(APPEND man_pages ${out})
+endforeach()
+add_custom_target(torvi_man_pages ALL DEPENDS ${man_pages})
 
 install(FILES resources/desktop/torvi.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_BINARY_DIR}/share/metainfo/io.github.torvi.Torvi.metainfo.xml
@@ -18,8 +34,8 @@ foreach(size 16 24 32 48 64 128 256)
     install(FILES resources/icons/hicolor/${size}x${size}/apps/torvi.png
         DESTINATION share/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${CMAKE_BINARY_DIR}/share/man/man1/torvi.1 DESTINATION share/man/man1)
-install(FILES ${CMAKE_BINARY_DIR}/share/man/ja/man1/torvi.1 DESTINATION share/man/ja/man1)
+install(FILES ${CMAKE_BINARY_DIR}/share/man/man1/torvi.1.gz DESTINATION share/man/man1)
+install(FILES ${CMAKE_BINARY_DIR}/share/man/ja/man1/torvi.1.gz DESTINATION share/man/ja/man1)
 
 set(CPACK_PACKAGE_NAME torvi)
 set(CPACK_PACKAGE_VENDOR "Torvi")

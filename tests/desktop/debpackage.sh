@@ -2,14 +2,24 @@
 # Builds the Debian package from a build folder (cpack -G DEB), checks its metadata and file
 # list, unpacks it into a temporary root (not where it would be installed, so the program
 # must find its data relative to itself), starts the unpacked program under Xvfb, waits for
-# its main window and opens the help with F1. Kills everything it started.
+# its main window and opens the help with F1. Then, as root with apt, installs the package with
+# `apt-get install ./torvi_*.deb` as a user would, checks what the desktop's menu reads (the
+# entry, its icon in the hicolor theme), starts the installed program the same way and removes
+# the package again (left alone when a torvi package was installed before the test). Kills
+# everything it started.
 set -euo pipefail
 build=$1
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/torvi-deb.XXXXXX")
 pids=()
+installed_here=
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    if [ -n "$installed_here" ]; then
+        rm -f /usr/bin/torvi.ini
+        DEBIAN_FRONTEND=noninteractive timeout 120 apt-get purge -y -qq torvi >/dev/null 2>&1 ||
+            echo "warning: could not remove the torvi package again" >&2
+    fi
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -36,8 +46,8 @@ files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 expected=(
     ./usr/bin/torvi
     ./usr/share/applications/torvi.desktop
-    ./usr/share/man/ja/man1/torvi.1
-    ./usr/share/man/man1/torvi.1
+    ./usr/share/man/ja/man1/torvi.1.gz
+    ./usr/share/man/man1/torvi.1.gz
     ./usr/share/metainfo/io.github.torvi.Torvi.metainfo.xml
     ./usr/share/torvi/torvi103.html
 )
@@ -57,13 +67,11 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.2; done
 [ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
 export DISPLAY=:$(head -n 1 "$tmp/display")
 
-# A home of its own; the splash is switched off, so the first window is the main window.
+# A home of its own; the splash is switched off beside the program and in the user's settings,
+# so the first window is the main window.
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/torvi" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-printf '[check]\ncheck7=1\n' | tee "$root/usr/bin/torvi.ini" >"$XDG_CONFIG_HOME/torvi/torvi.ini"
-QT_QPA_PLATFORM=xcb "$torvi" >"$tmp/torvi.log" 2>&1 &
-pids+=($!)
-torvi_pid=$!
+printf '[check]\ncheck7=1\n' >"$XDG_CONFIG_HOME/torvi/torvi.ini"
 
 # Prints the id of a visible window of class torvi whose title satisfies the test $1 "$title".
 window_where() {
@@ -87,22 +95,67 @@ wait_for() { # seconds, then the test
     return 1
 }
 
-main=$(wait_for 60 is "ファイル管理") || fail "no window titled ファイル管理"
-wm_class=$(xprop -id "$main" WM_CLASS)
-entry_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/torvi.desktop")
-grep -q "\"$entry_class\"\$" <<<"$wm_class" || fail "WM_CLASS $wm_class, menu entry says $entry_class"
+# Starts the program $1 with the menu entry $2, waits for its main window, checks the window
+# class against the entry, opens the help with F1 and ends the program.
+start_and_open_help() {
+    local torvi=$1 entry=$2 main wm_class entry_class help type
+    QT_QPA_PLATFORM=xcb "$torvi" >"$tmp/torvi.log" 2>&1 &
+    pids+=($!)
+    torvi_pid=$!
+    main=$(wait_for 60 is "ファイル管理") || fail "$torvi: no window titled ファイル管理"
+    wm_class=$(xprop -id "$main" WM_CLASS)
+    entry_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+    grep -q "\"$entry_class\"\$" <<<"$wm_class" || fail "WM_CLASS $wm_class, menu entry says $entry_class"
 
-# The help window is titled "ファイル管理 ヘルプ" (Qt may append the application's display
-# name on X11). The message that no document was found has that title too, but is a dialog.
-help=
-for _ in 1 2 3 4 5; do
-    timeout 5 xdotool windowfocus --sync "$main" key F1 || true
-    if help=$(wait_for 6 begins "ファイル管理 ヘルプ"); then break; fi
-done
-[ -n "$help" ] || fail "F1 opened no help window: $(cat "$tmp/torvi.log")"
-type=$(xprop -id "$help" _NET_WM_WINDOW_TYPE)
-if grep -q _NET_WM_WINDOW_TYPE_DIALOG <<<"$type"; then
-    fail "a message, not the help window, appeared: $type"
+    # The help window is titled "ファイル管理 ヘルプ" (Qt may append the application's display
+    # name on X11). The message that no document was found has that title too, but is a dialog.
+    help=
+    for _ in 1 2 3 4 5; do
+        timeout 5 xdotool windowfocus --sync "$main" key F1 || true
+        if help=$(wait_for 6 begins "ファイル管理 ヘルプ"); then break; fi
+    done
+    [ -n "$help" ] || fail "$torvi: F1 opened no help window: $(cat "$tmp/torvi.log")"
+    type=$(xprop -id "$help" _NET_WM_WINDOW_TYPE)
+    if grep -q _NET_WM_WINDOW_TYPE_DIALOG <<<"$type"; then
+        fail "$torvi: a message, not the help window, appeared: $type"
+    fi
+    echo "ok: $torvi: main window $main, help window $help ($(xdotool getwindowname "$help"))"
+    kill "$torvi_pid" 2>/dev/null || true
+    wait "$torvi_pid" 2>/dev/null || true
+}
+
+cp "$XDG_CONFIG_HOME/torvi/torvi.ini" "$root/usr/bin/torvi.ini"
+start_and_open_help "$torvi" "$root/usr/share/applications/torvi.desktop"
+
+# --- installed with apt, as a user would ------------------------------------------------------
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
+    echo "note: not root with apt-get here; apt-get install ./$(basename "$deb") not tried"
+elif dpkg-query -W -f='${Status}' torvi 2>/dev/null | grep -q 'ok installed'; then
+    echo "note: a torvi package is installed already; apt-get install not tried, to leave it be"
+else
+    installed_here=1
+    DEBIAN_FRONTEND=noninteractive timeout 600 apt-get install -y -qq --no-install-recommends \
+        "$deb" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; fail "apt-get install $deb"; }
+    [ "$(dpkg-query -W -f='${Status} ${Version}' torvi)" = "install ok installed 1.1.2" ] ||
+        fail "dpkg says: $(dpkg-query -W -f='${Status} ${Version}' torvi)"
+    [ "$(command -v torvi)" = /usr/bin/torvi ] || fail "torvi is not on the PATH as /usr/bin/torvi"
+    [ "$(torvi --version)" = "torvi 1.1.2" ] || fail "installed torvi --version"
+    # What the application menu reads: the entry in an XDG data directory, in the menu's
+    # categories, and its icon in the hicolor theme.
+    entry=/usr/share/applications/torvi.desktop
+    desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
+    grep -qx 'Categories=System;FileManager;' "$entry" || fail "$entry: $(grep Categories "$entry")"
+    icon=$(sed -n 's/^Icon=//p' "$entry")
+    for s in 16 24 32 48 64 128 256; do
+        [ -f "/usr/share/icons/hicolor/${s}x${s}/apps/$icon.png" ] || fail "no $s px icon $icon"
+    done
+    exec_line=$(sed -n 's/^Exec=//p' "$entry")
+    [ "$(command -v "${exec_line%% *}")" = /usr/bin/torvi ] || fail "Exec=$exec_line is not torvi"
+    man -w torvi >/dev/null 2>&1 || fail "man torvi finds no page"
+    # Root may write beside the program, so its settings file is the one there (removed with
+    # the package); the splash is switched off in it.
+    cp "$XDG_CONFIG_HOME/torvi/torvi.ini" /usr/bin/torvi.ini
+    start_and_open_help /usr/bin/torvi "$entry"
 fi
 echo "Depends: $depends"
-echo "ok: package $(basename "$deb"), main window $main, help window $help ($(xdotool getwindowname "$help"))"
+echo "ok: package $(basename "$deb")"

@@ -16,8 +16,8 @@ sizes=(16 24 32 48 64 128 256)
 expected=(
     bin/torvi
     share/applications/torvi.desktop
-    share/man/ja/man1/torvi.1
-    share/man/man1/torvi.1
+    share/man/ja/man1/torvi.1.gz
+    share/man/man1/torvi.1.gz
     share/metainfo/io.github.torvi.Torvi.metainfo.xml
     share/torvi/torvi103.html
 )
@@ -44,12 +44,12 @@ for s in "${sizes[@]}"; do
 done
 
 # The man pages render without a warning, in English and in Japanese.
-for page in share/man/man1/torvi.1 share/man/ja/man1/torvi.1; do
+for page in share/man/man1/torvi.1.gz share/man/ja/man1/torvi.1.gz; do
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page: $warnings"
 done
-MANWIDTH=80 man -l share/man/man1/torvi.1 2>/dev/null | grep -q 'torvi - two-pane file manager' ||
+MANWIDTH=80 man -l share/man/man1/torvi.1.gz 2>/dev/null | grep -q 'torvi - two-pane file manager' ||
     fail "English man page lacks its name line"
-MANWIDTH=80 man -l share/man/ja/man1/torvi.1 2>/dev/null | grep -q 'torvi - 二画面のファイル管理プログラム' ||
+MANWIDTH=80 man -l share/man/ja/man1/torvi.1.gz 2>/dev/null | grep -q 'torvi - 二画面のファイル管理プログラム' ||
     fail "Japanese man page lacks its name line"
 echo "ok: ${#expected[@]} files installed and valid"
