@@ -34,6 +34,8 @@ foreach(size 16 24 32 48 64 128 256)
     install(FILES resources/icons/hicolor/${size}x${size}/apps/torvi.png
         DESTINATION share/icons/hicolor/${size}x${size}/apps)
 endforeach()
+install(FILES resources/icons/hicolor/scalable/apps/torvi.svg
+    DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_BINARY_DIR}/share/man/man1/torvi.1.gz DESTINATION share/man/man1)
 install(FILES ${CMAKE_BINARY_DIR}/share/man/ja/man1/torvi.1.gz DESTINATION share/man/ja/man1)
 

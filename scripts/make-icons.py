@@ -5,7 +5,8 @@ transparent background, into resources/icons/, and each once more at twice the s
 slopes, arrow heads and outlines worked out at the finer pixels rather than doubled. The
 program icon is drawn once more at each size of the desktop's icon theme, as PNG files into
 resources/icons/hicolor/ (drawn at that size, lines as thick as the size allows, so each is
-sharp). Run from anywhere; the files are committed, so the build does not need Python."""
+sharp), and once as an SVG of the same rectangles for the theme's scalable size. Run from
+anywhere; the files are committed, so the build does not need Python."""
 
 import math
 import os
@@ -144,6 +145,34 @@ class Picture:
         header = struct.pack(">IIBBBBB", self.n, self.n, 8, 6, 0, 0, 0)
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
                 + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+class SvgPicture:
+    """The same drawing calls as Picture, for the rectangles the program icon is made of,
+    written as an SVG on the SIZE-unit grid."""
+
+    def __init__(self):
+        self.shapes = []
+
+    def rect(self, x0, y0, x1, y1, fill, outline=None):
+        if x1 < x0 or y1 < y0:
+            return
+        if outline:
+            self.shapes.append((x0, y0, x1, y1, outline))
+            x0, y0, x1, y1 = x0 + 1, y0 + 1, x1 - 1, y1 - 1
+            if x1 < x0 or y1 < y0:
+                return
+        self.shapes.append((x0, y0, x1, y1, fill))
+
+    def svg(self):
+        lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+                 '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+                 'viewBox="0 0 %d %d" shape-rendering="crispEdges">' % (SIZE, SIZE, SIZE, SIZE)]
+        for x0, y0, x1, y1, c in self.shapes:
+            lines.append('  <rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>'
+                         % (x0, y0, x1 - x0 + 1, y1 - y0 + 1, PALETTE[c]))
+        lines.append("</svg>")
+        return "\n".join(lines) + "\n"
 
 
 def folder(p, x0, y0, x1, y1, u=1):
@@ -307,6 +336,12 @@ def main():
         os.makedirs(directory, exist_ok=True)
         with open(os.path.join(directory, "torvi.png"), "wb") as f:
             f.write(theme_icon(size).png())
+    directory = os.path.join(out, "hicolor", "scalable", "apps")
+    os.makedirs(directory, exist_ok=True)
+    svg = SvgPicture()
+    folder(svg, 1, 5, 30, 27)
+    with open(os.path.join(directory, "torvi.svg"), "w", encoding="ascii") as f:
+        f.write(svg.svg())
 
 
 

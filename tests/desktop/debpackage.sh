@@ -48,6 +48,7 @@ expected=(
     ./usr/share/applications/torvi.desktop
     ./usr/share/man/ja/man1/torvi.1.gz
     ./usr/share/man/man1/torvi.1.gz
+    ./usr/share/icons/hicolor/scalable/apps/torvi.svg
     ./usr/share/metainfo/io.github.torvi.Torvi.metainfo.xml
     ./usr/share/torvi/torvi103.html
 )
@@ -149,6 +150,7 @@ else
     for s in 16 24 32 48 64 128 256; do
         [ -f "/usr/share/icons/hicolor/${s}x${s}/apps/$icon.png" ] || fail "no $s px icon $icon"
     done
+    [ -f "/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no scalable icon $icon"
     exec_line=$(sed -n 's/^Exec=//p' "$entry")
     [ "$(command -v "${exec_line%% *}")" = /usr/bin/torvi ] || fail "Exec=$exec_line is not torvi"
     man -w torvi >/dev/null 2>&1 || fail "man torvi finds no page"

@@ -18,6 +18,7 @@ expected=(
     share/applications/torvi.desktop
     share/man/ja/man1/torvi.1.gz
     share/man/man1/torvi.1.gz
+    share/icons/hicolor/scalable/apps/torvi.svg
     share/metainfo/io.github.torvi.Torvi.metainfo.xml
     share/torvi/torvi103.html
 )
@@ -42,6 +43,34 @@ for s in "${sizes[@]}"; do
     [ "${h[13]}" -eq 6 ] || fail "$png has no alpha channel (colour type ${h[13]})"
     cmp -s "$png" "$2/resources/icons/hicolor/${s}x${s}/apps/torvi.png" || fail "$png differs"
 done
+# The scalable icon is the 32-pixel drawing: its rectangles, painted in order, give the PNG.
+python3 - share/icons/hicolor/scalable/apps/torvi.svg share/icons/hicolor/32x32/apps/torvi.png <<'PY' ||
+import re, struct, sys, zlib
+svg, png = open(sys.argv[1]).read(), open(sys.argv[2], "rb").read()
+assert re.search(r'<svg [^>]*viewBox="0 0 32 32"', svg), "no 32-unit viewBox"
+want = [[(0, 0, 0, 0)] * 32 for _ in range(32)]
+for x, y, w, h, c in re.findall(r'<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="#(\w{6})"/>', svg):
+    rgba = tuple(bytes.fromhex(c)) + (255,)
+    for j in range(int(y), int(y) + int(h)):
+        for i in range(int(x), int(x) + int(w)):
+            want[j][i] = rgba
+pos, data = 8, b""
+while pos < len(png):
+    n, kind = struct.unpack(">I4s", png[pos:pos + 8])
+    if kind == b"IDAT":
+        data += png[pos + 8:pos + 8 + n]
+    pos += 12 + n
+raw = zlib.decompress(data)
+for j in range(32):
+    row = raw[j * 129:(j + 1) * 129]
+    assert row[0] == 0, "filtered PNG row"
+    for i in range(32):
+        got = tuple(row[1 + 4 * i:5 + 4 * i])
+        if got[3] == 0:
+            got = (0, 0, 0, 0)
+        assert got == want[j][i], "pixel %d,%d: svg %s, png %s" % (i, j, want[j][i], got)
+PY
+    fail "the SVG icon is not the 32-pixel drawing"
 
 # The man pages render without a warning, in English and in Japanese.
 for page in share/man/man1/torvi.1.gz share/man/ja/man1/torvi.1.gz; do
