@@ -6,7 +6,7 @@
 
 #include "core/platform/filecopy.h"
 #include "core/platform/namecodec.h"
-#include "gui/widgets/treecopy.h"
+#include "gui/fileops/treecopy.h"
 
 #include <QDir>
 
@@ -106,7 +106,7 @@ void runTreeCopy(const QString &source, const QString &target, int runs)
         QDir().mkpath(target);
         ::sync();
         copySamples.push_back(
-            secondsOf([&] { widgets::copyOrMoveTree(nullptr, source, target, 0); }));
+            secondsOf([&] { fileops::copyOrMoveTree(nullptr, source, target, 0); }));
         if (countFiles(copied) != countFiles(source))
             fail(QStringLiteral("the tree copy left %1 files of %2")
                      .arg(countFiles(copied))

@@ -28,12 +28,12 @@
 #include "core/platform/termination.h"
 #include "gui/app/application.h"
 #include "gui/fileops/operations.h"
+#include "gui/fileops/treecopy.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/copyprogress.h"
 #include "gui/widgets/messagebox.h"
-#include "gui/widgets/treecopy.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -251,7 +251,7 @@ int main(int argc, char *argv[])
                 widgets::copyFileShowingProgress(nullptr, args.value(1), args.value(2));
             say(QStringLiteral("result %1 %2").arg(int(r.outcome)).arg(r.error));
         } else if (kind == QLatin1String("tree")) {
-            widgets::copyOrMoveTree(nullptr, args.value(1), args.value(2), 2);
+            fileops::copyOrMoveTree(nullptr, args.value(1), args.value(2), 2);
         } else if (kind == QLatin1String("idle")) {
             say(QStringLiteral("ready"));
             return;

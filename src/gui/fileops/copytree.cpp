@@ -1,11 +1,11 @@
 #include "gui/fileops/operations.h"
 
 #include "core/platform/namecodec.h"
+#include "gui/fileops/treecopy.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/pane.h"
 #include "gui/widgets/messagebox.h"
-#include "gui/widgets/treecopy.h"
 
 namespace fileops {
 
@@ -28,7 +28,7 @@ void copyDirectoryTree(Workspace &ws, panes::PaneSide side)
         return;
 
     // Returns when the copy has ended, however it ended; the window painted meanwhile.
-    widgets::copyOrMoveTree(owner, source, target, 2);
+    copyOrMoveTree(owner, source, target, 2);
 
     ws.pane(PaneSide::Left).dir->refresh();
     ws.pane(PaneSide::Right).dir->refresh();

@@ -1,8 +1,8 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
+#include "gui/fileops/treecopy.h"
 #include "gui/widgets/messagebox.h"
-#include "gui/widgets/treecopy.h"
 #include "support/checks.h"
 #include "support/fixture.h"
 
@@ -206,7 +206,7 @@ private:
     QByteArray path(const char *relative) const { return m_root + '/' + relative; }
     void run(const QByteArray &source, const QByteArray &target, int mode = Copy)
     {
-        widgets::copyOrMoveTree(nullptr, dec(source), dec(target), mode);
+        fileops::copyOrMoveTree(nullptr, dec(source), dec(target), mode);
     }
 
     QScopedPointer<QTemporaryDir> m_tmp;
@@ -273,8 +273,8 @@ void TestTreeCopy::singleEntries()
 
 void TestTreeCopy::emptySourceReturnsAtOnce()
 {
-    widgets::copyOrMoveTree(nullptr, QString(), dec(m_dst), Copy);
-    widgets::copyOrMoveTree(nullptr, QString(), dec(m_dst), widgets::MoveMode);
+    fileops::copyOrMoveTree(nullptr, QString(), dec(m_dst), Copy);
+    fileops::copyOrMoveTree(nullptr, QString(), dec(m_dst), fileops::MoveMode);
     QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
     QCOMPARE(tree(m_dst).size(), 1);
 }
@@ -518,7 +518,7 @@ void TestTreeCopy::move()
     struct stat before;
     ::stat(m_src.constData(), &before);
     QList<QByteArray> expected = tree(m_src);
-    run(m_src, target, widgets::MoveMode);
+    run(m_src, target, fileops::MoveMode);
 
     if (!keepOne) {
         QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());

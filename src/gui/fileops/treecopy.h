@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/files/treecopy.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace fileops {
+
+// The mode value that moves instead of copying.
+inline constexpr int MoveMode = 1;
+
+// Runs the tree copy of files::copyOrMoveTree (a move with mode MoveMode, else a copy) on a
+// worker thread, owned by owner: a progress window with Cancel (after a short delay), and
+// the engine's questions and reports as message boxes (TreeCopyDialogs). Returns when all
+// is done or the user cancelled, the window thread painting meanwhile. An empty source
+// returns at once.
+void copyOrMoveTree(QWidget *owner, const QString &source, const QString &target, int mode);
+
+// The tree copy's questions and reports as the user sees them, every one a message box
+// owned by owner with the title "ファイルのコピー" (a move: "ファイルの移動"), shown on the
+// window thread whichever thread asks; paths appear as platform::displayName shows them.
+// Merge: Yes / No. Replace: はい / すべてはい / いいえ / キャンセル. Failures: exclamation.
+class TreeCopyDialogs : public files::TreeCopyAsker
+{
+public:
+    TreeCopyDialogs(QWidget *owner, files::TreeCopyMode mode);
+
+    files::MergeAnswer askMerge(const QString &directory) override;
+    files::ReplaceAnswer askReplace(const QString &file) override;
+    void reportFailure(const files::TreeCopyFailure &failure) override;
+
+    // The title of the questions and the progress window.
+    QString title() const { return m_title; }
+
+private:
+    QString failureText(const files::TreeCopyFailure &failure) const;
+
+    QWidget *m_owner = nullptr;
+    QString m_verb;
+    QString m_title;
+};
+
+} // namespace fileops
