@@ -1,0 +1,104 @@
+"""Japanese through a real input method: fcitx5 with Anthy in this X server, switched on with
+Ctrl+Space in the make-directory, rename and settings text boxes. The romaji typed as key
+presses shows inline as the reading (pre-edit), Space converts it, Enter commits 日本語 into
+the box, and the name or path that arrives is what the program uses."""
+
+from torvi_e2e import MAIN_TITLE, ScenarioError
+
+INPUT_METHOD = "anthy"
+ROMAJI, READING, WORD = "nihongo", "にほんご", "日本語"
+
+
+def type_japanese(s, window, label):
+    """Types WORD into the focused Text1 of window through the input method; returns the
+    box's text."""
+    def box(st):
+        return s.probe_window(st, window)["controls"]["Text1"]
+
+    before = box(s.probe())["text"]
+    if s.input_method()[0] != 1:
+        raise ScenarioError(f"the input method is not ready and off: {s.input_method()}")
+    s.key("ctrl+space")
+    s.wait_until(lambda: s.input_method() == (2, INPUT_METHOD), "the input method on", 10)
+    s.x("xdotool", "type", "--delay", "60", ROMAJI)
+    # Pre-edit only: shown in the box, not yet its text.
+    s.wait_probe(lambda st: box(st)["preedit"] == READING and box(st)["text"] == before,
+                 f"the reading {READING} as pre-edit in {window}", 20)
+    s.shot(f"{label}-reading")
+    s.key("space")
+    s.wait_probe(lambda st: box(st)["preedit"] == WORD and box(st)["text"] == before,
+                 f"the reading converted to {WORD}", 20)
+    s.shot(f"{label}-converted")
+    s.key("Return")
+    st = s.wait_probe(lambda st: box(st)["preedit"] == "" and box(st)["text"] == before + WORD,
+                      f"{WORD} committed into {window}", 20)
+    s.key("ctrl+space")
+    s.wait_until(lambda: s.input_method()[0] == 1, "the input method off", 10)
+    return box(st)["text"]
+
+
+def make_directory(s):
+    s.key("ctrl+a")
+    s.wait_active("Ｌディレクトリ作成")
+    s.wait_focus("Text1")
+    type_japanese(s, "Form3", "make-directory")
+    s.key("Return")
+    s.wait_active("ディレクトリー作成")
+    s.key("Return")  # Yes
+    s.wait_until(lambda: (s.work / WORD).is_dir(), f"the directory {WORD}")
+    s.wait_active(MAIN_TITLE)
+
+
+def rename_file(s):
+    s.key("F5")
+    s.wait_focus("File1")
+    s.key("End", "Home")
+    s.wait_probe(lambda st: st["left"]["selectedFile"] == "a.txt", "a.txt selected")
+    s.key("ctrl+q")
+    s.wait_active("Ｌファイル名変更")
+    s.wait_focus("Text1")
+    s.key("End", "shift+Home", "BackSpace")
+    s.wait_probe(lambda st: s.probe_window(st, "Ｌファイル名変更")["controls"]["Text1"]["text"] == "",
+                 "the name box emptied")
+    type_japanese(s, "Ｌファイル名変更", "rename-file")
+    s.type(".txt")
+    s.wait_probe(lambda st: s.probe_window(st, "Ｌファイル名変更")["controls"]["Text1"]["text"]
+                 == WORD + ".txt", "the extension typed after the word")
+    s.key("Return")
+    s.wait_until(lambda: (s.work / (WORD + ".txt")).is_file() and not (s.work / "a.txt").exists(),
+                 f"a.txt renamed to {WORD}.txt")
+    s.wait_no_window("Ｌファイル名変更")
+    if (s.work / (WORD + ".txt")).read_bytes() != b"x" * 3:
+        raise ScenarioError("the renamed file lost its contents")
+    s.wait_active(MAIN_TITLE)
+
+
+def settings_folder(s):
+    s.key("alt+s")
+    s.wait_active("設定")
+    s.key("ctrl+Tab", "ctrl+Tab")
+    s.wait_probe(lambda st: "Option2" in s.probe_window(st, "設定")["controls"], "the third tab")
+    s.click_control("Option2", "設定", where=(0.05, 0.5))
+    s.wait_probe(lambda st: "Text1" in s.probe_window(st, "設定")["controls"], "the folder box")
+    s.click_control("Text1", "設定")
+    s.wait_focus("Text1")
+    s.key("End", "shift+Home", "BackSpace")
+    s.type(f"{s.work}/")
+    s.wait_probe(lambda st: s.probe_window(st, "設定")["controls"]["Text1"]["text"] == f"{s.work}/",
+                 "the folder's start typed")
+    text = type_japanese(s, "設定", "settings")
+    if text != f"{s.work}/{WORD}":
+        raise ScenarioError(f"the folder box holds {text!r}")
+    s.click_control("Command1", "設定")
+    s.wait_no_window("設定")
+    s.wait_until(lambda: s.ini_values().get("option", {}).get("winpath") == f"{s.work}/{WORD}",
+                 f"winpath={s.work}/{WORD} stored")
+
+
+def run(s):
+    s.make_files({"a.txt": 3, "b.txt": 4})
+    s.start_main()
+    make_directory(s)
+    rename_file(s)
+    settings_folder(s)
+    s.close_main()
