@@ -1,7 +1,7 @@
 """Japanese through a real input method: fcitx5 with Anthy in this X server, switched on with
-Ctrl+Space in the make-directory, rename and settings text boxes. The romaji typed as key
-presses shows inline as the reading (pre-edit), Space converts it, Enter commits 日本語 into
-the box, and the name or path that arrives is what the program uses."""
+Ctrl+Space in the make-directory, rename-file, settings and rename-directory text boxes. The
+romaji typed as key presses shows inline as the reading (pre-edit), Space converts it, Enter
+commits 日本語 into the box, and the name or path that arrives is what the program uses."""
 
 from torvi_e2e import MAIN_TITLE, ScenarioError
 
@@ -95,10 +95,31 @@ def settings_folder(s):
                  f"winpath={s.work}/{WORD} stored")
 
 
+def rename_directory(s):
+    """Renames the start folder work/ to work日本語/: the pane follows it."""
+    s.key("ctrl+s")
+    s.wait_active("ディレクトリ名変更")
+    s.wait_probe(lambda st: s.probe_window(st, "ディレクトリ名変更")["controls"]["Text1"]["text"]
+                 == str(s.work), "the path in the box")
+    s.key("End")
+    text = type_japanese(s, "ディレクトリ名変更", "rename-directory")
+    renamed = s.work.with_name(s.work.name + WORD)
+    if text != str(renamed):
+        raise ScenarioError(f"the path box holds {text!r}")
+    s.key("Return")
+    s.wait_until(lambda: renamed.is_dir() and not s.work.exists(), f"work/ renamed to {renamed.name}/")
+    s.wait_probe(lambda st: st["left"]["dir"] == str(renamed), "the left pane in the renamed folder")
+    s.wait_no_window("ディレクトリ名変更")
+    s.work = renamed
+
+
 def run(s):
     s.make_files({"a.txt": 3, "b.txt": 4})
     s.start_main()
     make_directory(s)
     rename_file(s)
     settings_folder(s)
+    rename_directory(s)
+    if sorted(p.name for p in s.work.iterdir()) != ["b.txt", WORD, WORD + ".txt"]:
+        raise ScenarioError(f"the folder holds {sorted(p.name for p in s.work.iterdir())}")
     s.close_main()
