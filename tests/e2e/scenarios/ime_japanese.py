@@ -9,13 +9,23 @@ INPUT_METHOD = "anthy"
 ROMAJI, READING, WORD = "nihongo", "にほんご", "日本語"
 
 
+def ink(s, shot, rect):
+    """The share of dark pixels inside rect (x, y, width, height) of a screenshot."""
+    x, y, w, h = rect
+    out = s.x("convert", str(shot), "-crop", f"{w - 4}x{h - 4}+{x + 2}+{y + 2}", "+repage",
+              "-colorspace", "Gray", "-threshold", "50%", "-format", "%[fx:1-mean]", "info:")
+    return float(out)
+
+
 def type_japanese(s, window, label):
     """Types WORD into the focused Text1 of window through the input method; returns the
     box's text."""
     def box(st):
         return s.probe_window(st, window)["controls"]["Text1"]
 
-    before = box(s.probe())["text"]
+    state = s.probe()
+    before, rect = box(state)["text"], box(state)["rect"]
+    blank = ink(s, s.shot(f"{label}-before"), rect) if before == "" else None
     if s.input_method()[0] != 1:
         raise ScenarioError(f"the input method is not ready and off: {s.input_method()}")
     s.key("ctrl+space")
@@ -24,7 +34,12 @@ def type_japanese(s, window, label):
     # Pre-edit only: shown in the box, not yet its text.
     s.wait_probe(lambda st: box(st)["preedit"] == READING and box(st)["text"] == before,
                  f"the reading {READING} as pre-edit in {window}", 20)
-    s.shot(f"{label}-reading")
+    if blank is None:
+        s.shot(f"{label}-reading")
+    else:
+        # Drawn inline: the empty box shows the reading (once painted).
+        s.wait_until(lambda: ink(s, s.shot(f"{label}-reading"), rect) > blank + 0.02,
+                     "the reading drawn in the empty box", 10)
     s.key("space")
     s.wait_probe(lambda st: box(st)["preedit"] == WORD and box(st)["text"] == before,
                  f"the reading converted to {WORD}", 20)
