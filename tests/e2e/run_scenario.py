@@ -5,9 +5,10 @@
         --shots build-asan/e2e-screenshots NAME
 
 A scenario module defines run(s) and may set SCREEN = (width, height), SCALE,
-TIME_LIMIT (seconds) and INPUT_METHOD (an fcitx5 engine, e.g. "anthy", started with its
-own session bus before the scenario runs). Whatever happens, every process the run started is ended and its
-temporary folder removed (kept with --keep, for a look after a failure).
+TIME_LIMIT (seconds) and INPUT_METHOD (an fcitx5 engine, e.g. "anthy", started with a
+session bus of its own before the scenario runs). Whatever happens, every process the run
+started is ended and its temporary folder removed (kept with --keep, for a look after a
+failure).
 """
 
 import argparse
