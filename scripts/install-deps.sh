@@ -22,6 +22,9 @@ TEST_PACKAGES=(
     # The end-to-end tests: a window manager, screenshots, the scenarios' language, and qt6ct
     # for a dark colour scheme.
     openbox imagemagick python3 qt6ct
+    # Japanese typed through a real input method: fcitx5 with its Qt 6 frontend and the
+    # Anthy engine, on a session bus of the test's own.
+    fcitx5 fcitx5-frontend-qt6 fcitx5-anthy dbus-daemon
 )
 
 case ${1:-} in

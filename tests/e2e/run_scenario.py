@@ -4,9 +4,11 @@
     run_scenario.py --torvi build-asan/torvi --help-doc build-asan/torvi103.html \\
         --shots build-asan/e2e-screenshots NAME
 
-A scenario module defines run(s) and may set SCREEN = (width, height), SCALE and
-TIME_LIMIT (seconds). Whatever happens, every process the run started is ended and its
-temporary folder removed (kept with --keep, for a look after a failure).
+A scenario module defines run(s) and may set SCREEN = (width, height), SCALE,
+TIME_LIMIT (seconds) and INPUT_METHOD (an fcitx5 engine, e.g. "anthy", started with a
+session bus of its own before the scenario runs). Whatever happens, every process the run
+started is ended and its temporary folder removed (kept with --keep, for a look after a
+failure).
 """
 
 import argparse
@@ -51,6 +53,8 @@ def main():
     signal.alarm(getattr(scenario, "TIME_LIMIT", 240))
     try:
         s.start_display()
+        if getattr(scenario, "INPUT_METHOD", None):
+            s.start_input_method(scenario.INPUT_METHOD)
         scenario.run(s)
         ok = True
     except BaseException:
@@ -66,6 +70,9 @@ def main():
         if not ok and s.app_log.exists():
             print("--- torvi output ---")
             print(s.app_log.read_text(errors="replace")[-4000:])
+        if not ok and s.fcitx_log.exists():
+            print("--- fcitx5 output ---")
+            print(s.fcitx_log.read_text(errors="replace")[-3000:])
         if args.keep:
             print("kept", s.root)
         else:

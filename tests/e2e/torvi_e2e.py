@@ -36,6 +36,29 @@ TWIPS_PER_PIXEL = 15  # at the 96 DPI the server is started with
 MAIN_TITLE = "ファイル管理"
 
 
+# fcitx5 for one X server: keyboard-us first (the input method off), the Japanese engine
+# second, and Ctrl+Space to switch between them.
+FCITX5_PROFILE = """[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM={engine}
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name={engine}
+Layout=
+
+[GroupOrder]
+0=Default
+"""
+FCITX5_CONFIG = """[Hotkey/TriggerKeys]
+0=Control+space
+"""
+
+
 class ScenarioError(AssertionError):
     pass
 
@@ -85,6 +108,10 @@ class Session:
         self.wm = None
         self.app = None
         self.app_log = self.root / "torvi.log"
+        self.bus = None
+        self.fcitx = None
+        self.fcitx_log = self.root / "fcitx5.log"
+        self.im_env = {}  # for every client of the X server once an input method runs
         self.shot_count = 0
         for old in self.shots.glob(f"{name}-[0-9][0-9]-*.png"):
             old.unlink()  # from an earlier run
@@ -105,6 +132,7 @@ class Session:
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1")
         if self.scale:
             env["QT_SCALE_FACTOR"] = str(self.scale)
+        env.update(self.im_env)
         return env
 
     def x(self, *args, check=True, timeout=20):
@@ -156,6 +184,50 @@ class Session:
             self.stop(self.wm)
         raise ScenarioError("the window manager did not take the screen")
 
+    def start_input_method(self, engine="anthy", timeout=30):
+        """Starts a private D-Bus session bus and fcitx5 with the Japanese engine for this X
+        server only, waits until fcitx5 answers on the bus, and has torvi (started after
+        this) use it through Qt's fcitx input context."""
+        config = self.home / ".config" / "fcitx5"
+        config.mkdir(parents=True, exist_ok=True)
+        (config / "profile").write_text(FCITX5_PROFILE.format(engine=engine), encoding="utf-8")
+        (config / "config").write_text(FCITX5_CONFIG, encoding="utf-8")
+        socket = self.root / "runtime" / "bus"
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+             f"--address=unix:path={socket}"],
+            env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        self.wait_until(lambda: socket.exists() or self.bus.poll() is not None,
+                        "the session bus", timeout)
+        if self.bus.poll() is not None:
+            raise ScenarioError("dbus-daemon did not start")
+        self.im_env = {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={socket}"}
+        self.fcitx_out = open(self.fcitx_log, "ab")
+        # Only what typing Japanese into a Qt program needs: the X connection, the bus and
+        # its frontend, the keyboard, the engine, and the candidate window.
+        self.fcitx = subprocess.Popen(
+            ["fcitx5", "-D", "--disable=all",
+             f"--enable=xcb,dbus,dbusfrontend,keyboard,classicui,{engine}"],
+            env=self.env(), stdout=self.fcitx_out, stderr=subprocess.STDOUT,
+            start_new_session=True)
+
+        def ready():
+            if self.fcitx.poll() is not None:
+                raise ScenarioError(f"fcitx5 ended with {self.fcitx.returncode}: " +
+                                    self.fcitx_log.read_text(errors="replace")[-2000:])
+            answers = self.x("fcitx5-remote", check=False).strip() in ("0", "1", "2")
+            return answers and f"Loaded addon {engine}" in self.fcitx_log.read_text(errors="replace")
+        self.wait_until(ready, f"fcitx5 with {engine} on the bus", timeout)
+        self.im_env.update(QT_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx")
+
+    def input_method(self):
+        """(state, engine) of fcitx5 for the focused window: state 2 when the engine is
+        on, 1 when off."""
+        state = self.x("fcitx5-remote", check=False).strip()
+        name = self.x("fcitx5-remote", "-n", check=False).strip()
+        return int(state) if state.isdigit() else None, name
+
     def start(self, cwd=None, extra_env=None):
         """Starts torvi from its own folder, in the start folder (default: self.work)."""
         if self.probe_file.exists():
@@ -192,10 +264,14 @@ class Session:
 
     def close(self):
         self.stop(self.app)
+        self.stop(self.fcitx)
+        self.stop(self.bus)
         self.stop(self.wm)
         self.stop(self.xvfb)
         if self.app is not None:
             self.app_out.close()
+        if self.fcitx is not None:
+            self.fcitx_out.close()
 
     def cleanup(self):
         shutil.rmtree(self.root, ignore_errors=True)

@@ -26,11 +26,13 @@
 #include <QScreen>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace testprobe {
 
@@ -90,6 +92,46 @@ int captionRoom(const QWidget *widget)
            style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
 }
 
+// Pre-edit text an input method shows in a line edit: Qt keeps it in the edit's text
+// layout, out of reach, so the probe notes it from the events on their way in.
+constexpr const char *preeditProperty = "testprobePreedit";
+
+class PreeditWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::InputMethod && qobject_cast<QLineEdit *>(watched))
+            watched->setProperty(preeditProperty,
+                                 static_cast<QInputMethodEvent *>(event)->preeditString());
+        return false;
+    }
+};
+
+// The height text with its pre-edit underline needs in a line edit, and the height the
+// edit draws text in (its contents less the one-pixel margin it keeps above and below).
+std::pair<int, int> lineEditHeights(const QLineEdit *edit)
+{
+    const QFontMetrics fm = edit->fontMetrics();
+    const int needed = std::max(fm.height(), fm.ascent() + fm.underlinePos() + fm.lineWidth());
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents =
+        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    return {needed, contents.height() - margins.top() - margins.bottom() - 2};
+}
+
 // Named visible controls of a window: where they are on the screen, their caption with the
 // room it needs, their colours.
 QJsonObject controlsJson(const QWidget *window)
@@ -112,8 +154,13 @@ QJsonObject controlsJson(const QWidget *window)
         if (const auto *button = qobject_cast<const QAbstractButton *>(w);
             button && button->isCheckable())
             c[QStringLiteral("checked")] = button->isChecked();
-        if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+        if (const auto *edit = qobject_cast<const QLineEdit *>(w)) {
             c[QStringLiteral("text")] = edit->text();
+            c[QStringLiteral("preedit")] = edit->property(preeditProperty).toString();
+            const auto [textHeight, textRoom] = lineEditHeights(edit);
+            c[QStringLiteral("textHeight")] = textHeight;
+            c[QStringLiteral("textRoom")] = textRoom;
+        }
         if (const auto *view = qobject_cast<const QAbstractItemView *>(w)) {
             const QPalette &p = view->viewport()->palette();
             c[QStringLiteral("base")] = p.color(QPalette::Base).name();
@@ -245,6 +292,7 @@ void startIfAsked()
     const QString path = qEnvironmentVariable("TORVI_PROBE");
     if (path.isEmpty())
         return;
+    qApp->installEventFilter(new PreeditWatch(qApp));
     auto *timer = new QTimer(qApp);
     auto last = std::make_shared<QByteArray>();
     QObject::connect(timer, &QTimer::timeout, timer, [path, last] {

@@ -7,7 +7,8 @@
 namespace testprobe {
 
 // When TORVI_PROBE is set: writes a JSON snapshot of what the windows show (focus, window
-// places and titles, pane contents, captions and their room, list colours) to that file
+// places and titles, pane contents, captions and their room, list colours, line edits'
+// pre-edit text and the height their text needs and has) to that file
 // whenever it changes, checking every 50 ms. The file is replaced in one step.
 void startIfAsked();
 
