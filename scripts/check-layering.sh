@@ -3,6 +3,8 @@
 #  - only the core's platform part (src/core/platform) includes POSIX and Linux headers or
 #    asks which system it runs on;
 #  - the core (src/core) includes nothing of the windows (src/gui) and links Qt Core alone;
+#  - the file operations (src/gui/fileops) reach the panes through their workspace only:
+#    of the panes they include the side enum alone;
 #  - the core holds no text the user reads: a string literal there is ASCII, unless its line
 #    says it is a file-system name ("// a folder's name").
 set -euo pipefail
@@ -22,6 +24,9 @@ while IFS= read -r hit; do fail "only src/core/platform may test the operating s
 done < <(sources '#[[:space:]]*if.*Q_OS_' src | grep -v '^src/core/platform/')
 while IFS= read -r hit; do fail "the core may not include the windows" "$hit"
 done < <(sources '#[[:space:]]*include[[:space:]]*"gui/' src/core)
+while IFS= read -r hit; do fail "the file operations include no pane controls" "$hit"
+done < <(sources '#[[:space:]]*include[[:space:]]*"gui/panes/' src/gui/fileops |
+    grep -v '"gui/panes/paneside\.h"')
 while IFS= read -r hit; do fail "the core holds no user-visible text" "$hit"
 done < <(grep -rnP --include='*.cpp' --include='*.h' '^(?!\s*//).*"[^"]*[^\x00-\x7F][^"]*"' src/core |
     grep -v "// a folder's name" || true)

@@ -10,9 +10,9 @@
 
 namespace testsupport {
 
-QDialog *openDialog(mainwindow::MainWindow &form, const char *name)
+QDialog *openDialog(QWidget &owner, const char *name)
 {
-    for (QDialog *d : form.findChildren<QDialog *>(QLatin1String(name))) {
+    for (QDialog *d : owner.findChildren<QDialog *>(QLatin1String(name))) {
         if (d->isVisible())
             return d;
     }

@@ -11,9 +11,9 @@ class MainWindow;
 
 namespace testsupport {
 
-// The open dialog of that name under the main window, if any (a closed one may linger
-// until it is deleted).
-QDialog *openDialog(mainwindow::MainWindow &form, const char *name);
+// The open dialog of that name owned by owner (the main window), if any (a closed one
+// may linger until it is deleted).
+QDialog *openDialog(QWidget &owner, const char *name);
 
 // A named control of a dialog.
 template <class T> T *control(QWidget *dialog, const char *name)

@@ -7,8 +7,6 @@
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/panedrives.h"
 #include "gui/fileops/workspace.h"
-#include "gui/panes/filelistbox.h"
-#include "gui/panes/pane.h"
 #include "gui/widgets/copyprogress.h"
 #include "gui/widgets/messagebox.h"
 
@@ -67,8 +65,7 @@ bool updateBothPanels(Workspace &ws)
 
 void copySelectedFiles(Workspace &ws, PaneSide side)
 {
-    panes::Pane &source = ws.pane(side);
-    panes::Pane &target = ws.pane(panes::opposite(side));
+    const PaneSide targetSide = panes::opposite(side);
     // Quoted by the abort message, so it lives for the whole run.
     QString sourcePath;
     // The copy that ended the run, if one did, and its target.
@@ -78,12 +75,10 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     // The lists are not read again inside the loop: the names are what was listed and
     // selected when the run began. The directories cannot change during the run either,
     // since every window is blocked while it goes on.
-    QList<QString> names;
-    for (const int i : source.file->selectedRows())
-        names.append(source.file->entry(i));
-    const QString sourceDir = panes::paneDirectory(source);
-    const QString sourcePrefix = panes::paneFilePath(source, QString());
-    const QString targetPrefix = panes::paneFilePath(target, QString());
+    QList<QString> names = ws.selectedNames(side);
+    const QString sourceDir = ws.directory(side);
+    const QString sourcePrefix = ws.filePath(side, QString());
+    const QString targetPrefix = ws.filePath(targetSide, QString());
     // The disk panels are filled after every file; the mount table is read once.
     const platform::DriveListHold driveList;
     const QList<platform::Drive> paneDrives = drivesOfPanes(ws);
@@ -180,7 +175,7 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
 
     if (end == RunEnd::Normal) {
         // Only the left-to-right direction reads the panels once more at the end.
-        target.file->refresh();
+        ws.refreshFiles(targetSide);
         if (side == PaneSide::Left && !updateBothPanels(ws))
             end = RunEnd::Failed;
     }
@@ -200,8 +195,8 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
                                 platform::displayName(sourcePath) +
                                 QStringLiteral("のファイルコピーは途中で終了しました"),
                             widgets::MbIconExclamation, ErrorTitle);
-    ws.pane(PaneSide::Left).file->refresh();
-    ws.pane(PaneSide::Right).file->refresh();
+    ws.refreshFiles(PaneSide::Left);
+    ws.refreshFiles(PaneSide::Right);
     ws.updateDiskStatus(PaneSide::Left);
     ws.updateDiskStatus(PaneSide::Right);
 }

@@ -1,10 +1,9 @@
 #include "gui/fileops/operations.h"
 
+#include "core/files/paths.h"
 #include "core/platform/namecodec.h"
 #include "gui/fileops/treecopy.h"
 #include "gui/fileops/workspace.h"
-#include "gui/panes/dirlistbox.h"
-#include "gui/panes/pane.h"
 #include "gui/widgets/messagebox.h"
 
 namespace fileops {
@@ -13,13 +12,13 @@ void copyDirectoryTree(Workspace &ws, panes::PaneSide side)
 {
     using panes::PaneSide;
     QWidget *owner = ws.ownerWindow();
-    const QString source = panes::paneDirectory(ws.pane(side));
+    const QString source = ws.directory(side);
     if (files::endsInSeparator(source)) {
         widgets::messageBox(owner, QStringLiteral("フォルダを選択してください"),
                             widgets::MbIconExclamation, QStringLiteral("フォルダ選択"));
         return;
     }
-    const QString target = panes::paneDirectory(ws.pane(panes::opposite(side)));
+    const QString target = ws.directory(panes::opposite(side));
     const QString question = platform::displayName(source) + QStringLiteral("を") +
                              platform::displayName(target) +
                              QStringLiteral("にコピーしてもいいですか？");
@@ -30,8 +29,8 @@ void copyDirectoryTree(Workspace &ws, panes::PaneSide side)
     // Returns when the copy has ended, however it ended; the window painted meanwhile.
     copyOrMoveTree(owner, source, target, 2);
 
-    ws.pane(PaneSide::Left).dir->refresh();
-    ws.pane(PaneSide::Right).dir->refresh();
+    ws.refreshDirectories(PaneSide::Left);
+    ws.refreshDirectories(PaneSide::Right);
     // A drive that cannot be queried keeps its panels as they were; the copy is done.
     ws.updateDiskStatus(PaneSide::Left);
     ws.updateDiskStatus(PaneSide::Right);

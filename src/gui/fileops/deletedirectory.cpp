@@ -4,18 +4,16 @@
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/workspace.h"
-#include "gui/panes/dirlistbox.h"
 #include "gui/widgets/messagebox.h"
 
 namespace fileops {
 
 void deleteDirectory(Workspace &ws, panes::PaneSide side)
 {
-    const panes::Pane &pane = ws.pane(side);
     // With the selected-file field empty the test path ends in the separator and asks
     // whether the directory holds any normal file at all.
-    const QString testPath = panes::paneFilePath(pane, *pane.selectedFile);
-    const QString dir = panes::paneDirectory(pane);
+    const QString testPath = ws.filePath(side, ws.selectedFile(side));
+    const QString dir = ws.directory(side);
 
     if (platform::normalFileExists(testPath)) {
         widgets::messageBox(ws.ownerWindow(),
@@ -38,8 +36,8 @@ void deleteDirectory(Workspace &ws, panes::PaneSide side)
         return;
     }
     // Off the removed directory to its parent; failures here are passed over.
-    if (!pane.dir->setPath(dir))
-        pane.dir->setPath(dir + platform::Separator + QStringLiteral(".."));
+    if (!ws.showDirectory(side, dir))
+        ws.showDirectory(side, dir + platform::Separator + QStringLiteral(".."));
 }
 
 } // namespace fileops

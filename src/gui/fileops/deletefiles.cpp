@@ -5,7 +5,6 @@
 #include "gui/fileops/operations.h"
 #include "gui/fileops/panedrives.h"
 #include "gui/fileops/workspace.h"
-#include "gui/panes/filelistbox.h"
 #include "gui/widgets/copyprogress.h"
 #include "gui/widgets/messagebox.h"
 
@@ -13,14 +12,11 @@ namespace fileops {
 
 void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
 {
-    const panes::Pane &pane = ws.pane(side);
     // The names are taken once, in list order: the list is refreshed only after the
     // loop, and what goes is what was selected when the command started. The directory
     // cannot change meanwhile, since every window is blocked while the run goes on.
-    QList<QString> names;
-    for (const int row : pane.file->selectedRows())
-        names.append(pane.file->entry(row));
-    const QString prefix = panes::paneFilePath(pane, QString());
+    QList<QString> names = ws.selectedNames(side);
+    const QString prefix = ws.filePath(side, QString());
     // Check1 cannot change during the run either.
     const bool ask = !ws.record().deleteWithoutConfirmation;
     // The disk panels are filled after every file; the mount table is read once.
@@ -78,8 +74,8 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
                                      window.drain();
                                  });
 
-    ws.pane(panes::PaneSide::Left).file->refresh();
-    ws.pane(panes::PaneSide::Right).file->refresh();
+    ws.refreshFiles(panes::PaneSide::Left);
+    ws.refreshFiles(panes::PaneSide::Right);
 }
 
 } // namespace fileops

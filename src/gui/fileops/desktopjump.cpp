@@ -3,9 +3,6 @@
 #include "core/platform/drives.h"
 #include "core/settings/desktopfolder.h"
 #include "gui/fileops/workspace.h"
-#include "gui/panes/dirlistbox.h"
-#include "gui/panes/drivelistbox.h"
-#include "gui/panes/pane.h"
 #include "gui/widgets/messagebox.h"
 
 namespace fileops {
@@ -23,9 +20,8 @@ void desktopJump(Workspace &ws, panes::PaneSide side)
     else
         return;
 
-    panes::Pane &pane = ws.pane(side);
     const std::optional<platform::Drive> drive = platform::driveOfPath(folder);
-    if (drive && pane.drive->setDrive(drive->text()) && pane.dir->setPath(folder))
+    if (drive && ws.selectDrive(side, drive->text()) && ws.showDirectory(side, folder))
         return;
     widgets::messageBox(
         ws.ownerWindow(),

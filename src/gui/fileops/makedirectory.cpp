@@ -1,3 +1,4 @@
+#include "core/files/paths.h"
 #include "core/platform/fs.h"
 #include "core/platform/fsops.h"
 #include "core/platform/namecodec.h"
@@ -5,7 +6,6 @@
 #include "gui/fileops/operations.h"
 #include "gui/fileops/panedialog.h"
 #include "gui/fileops/workspace.h"
-#include "gui/panes/dirlistbox.h"
 #include "gui/widgets/messagebox.h"
 
 #include <QLabel>
@@ -41,8 +41,7 @@ public:
     MakeDirectoryDialog(Workspace &ws, panes::PaneSide side)
         : PaneDialog(ws, side, makeDirectoryLayout(side))
     {
-        label1()->setText(
-            platform::displayName(files::dirWithSeparator(panes::paneDirectory(ws.pane(side)))));
+        label1()->setText(platform::displayName(files::dirWithSeparator(ws.directory(side))));
     }
 
 protected:
@@ -53,8 +52,7 @@ protected:
             reportInvalidName(this, name);
             return;
         }
-        const panes::Pane &own = workspace().pane(side());
-        const QString target = panes::paneFilePath(own, name);
+        const QString target = workspace().filePath(side(), name);
         if (platform::fileOrDirectoryExists(target)) {
             widgets::messageBox(this, name + QStringLiteral(" はすでにあります"),
                                 widgets::MbIconExclamation, QStringLiteral("エラー "));
@@ -68,8 +66,8 @@ protected:
             reportChangeFailure(this, Change::MakeDirectory, target, error);
             return;
         }
-        own.dir->refresh();
-        workspace().pane(panes::opposite(side())).dir->refresh();
+        workspace().refreshDirectories(side());
+        workspace().refreshDirectories(panes::opposite(side()));
         close();
     }
 };

@@ -2,7 +2,6 @@
 
 #include "core/platform/shellopen.h"
 #include "gui/fileops/workspace.h"
-#include "gui/panes/pane.h"
 #include "gui/widgets/messagebox.h"
 
 #include <QWidget>
@@ -42,8 +41,7 @@ void reportShellResult(QWidget *owner, int result)
 // runs off the window's thread; a failure is told when its answer comes.
 void openSelectedFile(Workspace &ws, panes::PaneSide side)
 {
-    const panes::Pane &pane = ws.pane(side);
-    const QString path = panes::paneFilePath(pane, *pane.selectedFile);
+    const QString path = ws.filePath(side, ws.selectedFile(side));
     QWidget *owner = ws.ownerWindow();
     platform::openWithShellAsync(owner, path,
                                  [owner](int result) { reportShellResult(owner, result); });

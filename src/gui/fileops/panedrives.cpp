@@ -1,8 +1,6 @@
 #include "gui/fileops/panedrives.h"
 
 #include "gui/fileops/workspace.h"
-#include "gui/panes/drivelistbox.h"
-#include "gui/panes/pane.h"
 
 #include <algorithm>
 
@@ -12,8 +10,7 @@ QList<platform::Drive> drivesOfPanes(Workspace &ws)
 {
     QList<platform::Drive> result;
     for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
-        const std::optional<platform::Drive> drive =
-            platform::driveByText(ws.pane(side).drive->drive());
+        const std::optional<platform::Drive> drive = platform::driveByText(ws.drive(side));
         if (drive && std::none_of(result.begin(), result.end(), [&](const platform::Drive &d) {
                 return d.mountPoint == drive->mountPoint;
             }))

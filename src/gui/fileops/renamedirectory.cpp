@@ -1,3 +1,4 @@
+#include "core/files/paths.h"
 #include "core/platform/fs.h"
 #include "core/platform/fsops.h"
 #include "core/platform/namecodec.h"
@@ -5,7 +6,6 @@
 #include "gui/fileops/operations.h"
 #include "gui/fileops/panedialog.h"
 #include "gui/fileops/workspace.h"
-#include "gui/panes/dirlistbox.h"
 #include "gui/widgets/messagebox.h"
 
 #include <QLabel>
@@ -43,7 +43,7 @@ public:
     RenameDirectoryDialog(Workspace &ws, panes::PaneSide side)
         : PaneDialog(ws, side, renameDirectoryLayout(side))
     {
-        const QString dir = panes::paneDirectory(ws.pane(side));
+        const QString dir = ws.directory(side);
         label1()->setText(platform::displayName(dir));
         // The path itself, so that a name that is not valid UTF-8 comes back unchanged.
         nameEdit()->setText(dir);
@@ -72,8 +72,7 @@ protected:
             close();
             return;
         }
-        panes::DirListBox *dir = workspace().pane(side()).dir;
-        const QString from = dir->path();
+        const QString from = workspace().directory(side());
         // The trailing separator lets only a directory be renamed: a file or a symlink
         // put in its place since the pane listed it fails with ENOTDIR.
         if (const int error = platform::renameNoReplace(from + platform::Separator, to)) {
@@ -81,8 +80,8 @@ protected:
             return;
         }
         // Failures here are passed over: the list keeps the path it holds.
-        if (!dir->setPath(from))
-            dir->setPath(to);
+        if (!workspace().showDirectory(side(), from))
+            workspace().showDirectory(side(), to);
         close();
     }
 };
@@ -91,7 +90,7 @@ protected:
 
 void renameDirectoryCommand(Workspace &ws, panes::PaneSide side)
 {
-    if (files::endsInSeparator(panes::paneDirectory(ws.pane(side)))) {
+    if (files::endsInSeparator(ws.directory(side))) {
         widgets::messageBox(ws.ownerWindow(),
                             QStringLiteral("ドライブ以外のディレクトリを選択してください"),
                             widgets::MbIconQuestion, QStringLiteral("ディレクトリエラー"));

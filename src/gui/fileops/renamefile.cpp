@@ -5,7 +5,6 @@
 #include "gui/fileops/operations.h"
 #include "gui/fileops/panedialog.h"
 #include "gui/fileops/workspace.h"
-#include "gui/panes/filelistbox.h"
 #include "gui/widgets/messagebox.h"
 
 #include <QLabel>
@@ -48,17 +47,17 @@ public:
     RenameFileDialog(Workspace &ws, panes::PaneSide side)
         : PaneDialog(ws, side, renameFileLayout(side))
     {
-        const panes::Pane &pane = ws.pane(side);
-        label1()->setText(platform::displayName(panes::paneFilePath(pane, *pane.selectedFile)));
+        label1()->setText(platform::displayName(ws.filePath(side, ws.selectedFile(side))));
     }
 
 protected:
     void commandOk() override
     {
-        panes::Pane &own = workspace().pane(side());
+        Workspace &ws = workspace();
         // A change of directory while the dialog was open empties the field; the old
         // path would then be the directory itself.
-        if (own.selectedFile->isEmpty()) {
+        const QString selected = ws.selectedFile(side());
+        if (selected.isEmpty()) {
             refuseNoSelection(this);
             return;
         }
@@ -67,8 +66,8 @@ protected:
             reportInvalidName(this, name);
             return;
         }
-        const QString from = panes::paneFilePath(own, *own.selectedFile);
-        const QString to = panes::paneFilePath(own, name);
+        const QString from = ws.filePath(side(), selected);
+        const QString to = ws.filePath(side(), name);
         if (platform::normalFileExists(to)) {
             widgets::messageBox(this, QStringLiteral("移動先に同じファイルがあります"),
                                 widgets::MbOk, QStringLiteral("移動エラー "));
@@ -81,9 +80,9 @@ protected:
             reportRenameFailure(this, Change::RenameFile, from, to, error);
             return;
         }
-        *own.selectedFile = name;
-        workspace().pane(panes::opposite(side())).file->refresh();
-        own.file->refresh();
+        ws.setSelectedFile(side(), name);
+        ws.refreshFiles(panes::opposite(side()));
+        ws.refreshFiles(side());
         close();
     }
 };
@@ -92,7 +91,7 @@ protected:
 
 void renameFileCommand(Workspace &ws, panes::PaneSide side)
 {
-    if (ws.pane(side).selectedFile->isEmpty()) {
+    if (ws.selectedFile(side).isEmpty()) {
         refuseNoSelection(ws.ownerWindow());
         return;
     }

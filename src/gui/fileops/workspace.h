@@ -1,19 +1,44 @@
 #pragma once
 
 #include "core/settings/settingsrecord.h"
-#include "gui/panes/pane.h"
+#include "gui/panes/paneside.h"
+
+#include <QStringList>
 
 class QWidget;
 
 namespace fileops {
 
-// What an operation needs of the main window: its panes, the settings record, the
-// disk-usage panels and a window to own questions. The main window implements it.
+// What an operation needs of the main window, in values: each side's directory, the
+// names selected in its file list, its selected-file field and drive, the actions that
+// bring its lists up to date or move it, the disk-usage panels, the settings record
+// and a window to own questions. The main window implements it on its controls; tests
+// give a fake that records the actions in order.
 class Workspace
 {
 public:
     virtual ~Workspace() = default;
-    virtual panes::Pane &pane(panes::PaneSide side) = 0;
+
+    // The side's directory, as its directory list shows it.
+    virtual QString directory(panes::PaneSide side) = 0;
+    // The names selected in the side's file list, in list order.
+    virtual QStringList selectedNames(panes::PaneSide side) = 0;
+    // The side's selected-file field: a bare name, or empty when no file is chosen.
+    virtual QString selectedFile(panes::PaneSide side) = 0;
+    virtual void setSelectedFile(panes::PaneSide side, const QString &name) = 0;
+    // The text of the drive the side's drive list shows ("/ [root]").
+    virtual QString drive(panes::PaneSide side) = 0;
+
+    // Reads the side's file list, or its directory list, again from the disk.
+    virtual void refreshFiles(panes::PaneSide side) = 0;
+    virtual void refreshDirectories(panes::PaneSide side) = 0;
+    // Moves the side to path (a directory, a drive text or a path followed by "/..");
+    // the file list follows. False when it cannot be shown: the side stays where it is.
+    virtual bool showDirectory(panes::PaneSide side, const QString &path) = 0;
+    // Changes the side's drive as the user does; false, changing nothing, when the text
+    // names no drive.
+    virtual bool selectDrive(panes::PaneSide side, const QString &driveText) = 0;
+
     virtual settings::SettingsRecord &record() = 0;
     // Fills the side's two status panels; false when the drive cannot be queried,
     // leaving the panels as they were.
@@ -23,6 +48,9 @@ public:
     // the panel updates to the window's thread without waiting for each one.
     virtual bool diskStatusReadable(panes::PaneSide side) = 0;
     virtual QWidget *ownerWindow() = 0;
+
+    // files::dirWithSeparator of the side's directory followed directly by name.
+    QString filePath(panes::PaneSide side, const QString &name);
 };
 
 } // namespace fileops

@@ -124,7 +124,7 @@ void MainWindow::createControls()
 
     const QString desk = QStringLiteral(":/icons/desktop.xpm");
     m_left.side = PaneSide::Left;
-    m_left.selectedFile = &txtfilename;
+    m_left.selectedFile = &m_leftSelectedFile;
     m_left.desktop = pictureButton(c, "desktop1", desk, QString());
     m_left.filterCaption = captionLabel(c, "Label2", QStringLiteral("絞込み："));
     m_left.filter = filterBox(c, "Combo1");
@@ -149,7 +149,7 @@ void MainWindow::createControls()
     m_left.copyDir = m_copyDirRight;
 
     m_right.side = PaneSide::Right;
-    m_right.selectedFile = &txtfilename2;
+    m_right.selectedFile = &m_rightSelectedFile;
     m_right.file = new panes::FileListBox(c);
     m_right.file->setObjectName(QStringLiteral("File2"));
     m_right.sizeCaption = captionLabel(c, "Label7", QStringLiteral("ファイルサイズ："));
@@ -234,6 +234,57 @@ void MainWindow::setTabOrder()
 panes::Pane &MainWindow::pane(PaneSide side)
 {
     return side == PaneSide::Left ? m_left : m_right;
+}
+
+QString MainWindow::directory(PaneSide side)
+{
+    return panes::paneDirectory(pane(side));
+}
+
+QStringList MainWindow::selectedNames(PaneSide side)
+{
+    const panes::FileListBox *list = pane(side).file;
+    QStringList names;
+    for (const int row : list->selectedRows())
+        names.append(list->entry(row));
+    return names;
+}
+
+QString MainWindow::selectedFile(PaneSide side)
+{
+    return *pane(side).selectedFile;
+}
+
+void MainWindow::setSelectedFile(PaneSide side, const QString &name)
+{
+    *pane(side).selectedFile = name;
+}
+
+QString MainWindow::drive(PaneSide side)
+{
+    return pane(side).drive->drive();
+}
+
+void MainWindow::refreshFiles(PaneSide side)
+{
+    pane(side).file->refresh();
+}
+
+void MainWindow::refreshDirectories(PaneSide side)
+{
+    pane(side).dir->refresh();
+}
+
+// The directory list's change moves the file list (onDirChange).
+bool MainWindow::showDirectory(PaneSide side, const QString &path)
+{
+    return pane(side).dir->setPath(path);
+}
+
+// The drive list's change moves the directory list (onDriveChange).
+bool MainWindow::selectDrive(PaneSide side, const QString &driveText)
+{
+    return pane(side).drive->setDrive(driveText);
 }
 
 bool MainWindow::updateDiskStatus(PaneSide side)

@@ -50,17 +50,26 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    panes::Pane &pane(panes::PaneSide side) override;
+    // One side's controls.
+    panes::Pane &pane(panes::PaneSide side);
+
+    // The workspace of the file operations, on the pane controls.
+    QString directory(panes::PaneSide side) override;
+    QStringList selectedNames(panes::PaneSide side) override;
+    QString selectedFile(panes::PaneSide side) override;
+    void setSelectedFile(panes::PaneSide side, const QString &name) override;
+    QString drive(panes::PaneSide side) override;
+    void refreshFiles(panes::PaneSide side) override;
+    void refreshDirectories(panes::PaneSide side) override;
+    bool showDirectory(panes::PaneSide side, const QString &path) override;
+    bool selectDrive(panes::PaneSide side, const QString &driveText) override;
     settings::SettingsRecord &record() override { return m_record; }
     bool updateDiskStatus(panes::PaneSide side) override;
     bool diskStatusReadable(panes::PaneSide side) override;
     QWidget *ownerWindow() override { return this; }
+
     QStatusBar *statusBar1() const { return m_statusBar; }
     QLabel *statusPanel(int number) const; // 1 to 4
-
-    // The hidden selected-file fields.
-    QString txtfilename;
-    QString txtfilename2;
 
     // Lays the controls out for the present size of the area below the menu bar.
     void layoutControls();
@@ -116,6 +125,9 @@ private:
     QWidget *m_client = nullptr;
     panes::Pane m_left;
     panes::Pane m_right;
+    // The hidden selected-file fields: the file last chosen in each file list.
+    QString m_leftSelectedFile;  // txtfilename
+    QString m_rightSelectedFile; // txtfilename2
     QToolButton *m_copyDirRight = nullptr;
     QToolButton *m_copyFilesRight = nullptr;
     QToolButton *m_copyFilesLeft = nullptr;

@@ -441,5 +441,5 @@ void TestRealFaults::termination()
     QCOMPARE(left, QStringList());
 }
 
-QTEST_MAIN(TestRealFaults)
+QTEST_GUILESS_MAIN(TestRealFaults)
 #include "tst_realfaults.moc"

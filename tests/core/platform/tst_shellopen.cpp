@@ -368,5 +368,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestShellOpen)
+QTEST_GUILESS_MAIN(TestShellOpen)
 #include "tst_shellopen.moc"

@@ -52,7 +52,8 @@ void TestCaptions::initTestCase()
     m_form = std::make_unique<MainWindow>();
     for (PaneSide side : {PaneSide::Left, PaneSide::Right})
         QVERIFY(m_form->pane(side).dir->setPath(dir));
-    m_form->txtfilename = m_form->txtfilename2 = QStringLiteral("a.txt");
+    for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right})
+        m_form->setSelectedFile(side, QStringLiteral("a.txt"));
     m_form->show();
     testsupport::openEveryDialog(*m_form);
     QVERIFY(widgets::MessageBoxTest::shown().isEmpty());

@@ -2,15 +2,10 @@
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
 #include "gui/fileops/operations.h"
-#include "gui/mainwindow/mainwindow.h"
-#include "gui/panes/dirlistbox.h"
-#include "gui/panes/filelistbox.h"
 #include "gui/widgets/copyprogress.h"
 #include "gui/widgets/messagebox.h"
-#include "support/checks.h"
-#include "support/fakedrives.h"
+#include "support/fakeworkspace.h"
 #include "support/fixture.h"
-#include "support/form.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -25,8 +20,7 @@
 #include <unistd.h>
 
 using panes::PaneSide;
-using testsupport::LoggingForm;
-using testsupport::showDirectory;
+using testsupport::FakeWorkspace;
 using widgets::ShownMessage;
 
 namespace {
@@ -82,27 +76,21 @@ private Q_SLOTS:
     void longRunShowsProgressAndCancels();
     void failureIsToldAsItWas_data();
     void failureIsToldAsItWas();
-    void readsMountTableOncePerRun();
 
 private:
-    void select(PaneSide side, const QStringList &names)
+    // Both sides' directories, the source's selected names in list order.
+    void showPanes(PaneSide from, const QString &sourceDir, const QString &targetDir,
+                   const QStringList &selected)
     {
-        panes::FileListBox *list = m_form->pane(side).file;
-        for (const QString &name : names) {
-            int row = -1;
-            for (int i = 0; i < list->entryCount(); ++i) {
-                if (list->entry(i) == name)
-                    row = i;
-            }
-            QVERIFY2(row >= 0, qPrintable(name));
-            list->setSelected(row, true);
-        }
+        m_ws->setDirectory(from, sourceDir);
+        m_ws->setDirectory(panes::opposite(from), targetDir);
+        m_ws->setSelectedNames(from, selected);
     }
 
     QScopedPointer<QTemporaryDir> m_tmp;
     QString m_left;
     QString m_right;
-    QScopedPointer<LoggingForm> m_form;
+    QScopedPointer<FakeWorkspace> m_ws;
 };
 
 void TestCopyFiles::init()
@@ -112,12 +100,12 @@ void TestCopyFiles::init()
     m_left = testsupport::makeDir(m_tmp->path(), QStringLiteral("left"));
     m_right = testsupport::makeDir(m_tmp->path(), QStringLiteral("right"));
     widgets::MessageBoxTest::startRecording();
-    m_form.reset(new LoggingForm);
+    m_ws.reset(new FakeWorkspace);
 }
 
 void TestCopyFiles::cleanup()
 {
-    m_form.reset();
+    m_ws.reset();
     widgets::MessageBoxTest::stopRecording();
     platform::FileCopyTest::setFaultHook({});
 }
@@ -131,13 +119,13 @@ void TestCopyFiles::copiesSelection_data()
     QTest::addColumn<QStringList>("copied");
     QTest::addColumn<QStringList>("log");
 
-    const QString L = QStringLiteral("UpdateDiskStatus L");
-    const QString R = QStringLiteral("UpdateDiskStatus R");
+    const QString L = QStringLiteral("updateDiskStatus(L)");
+    const QString R = QStringLiteral("updateDiskStatus(R)");
     const auto msg = [](const QString &name) {
         return QStringLiteral("message: ") + name + Existing;
     };
-    const QString file1 = QStringLiteral("File1");
-    const QString file2 = QStringLiteral("File2");
+    const QString file1 = QStringLiteral("refreshFiles(L)");
+    const QString file2 = QStringLiteral("refreshFiles(R)");
     const QStringList none;
 
     QTest::newRow("nothing selected, left to right")
@@ -204,18 +192,16 @@ void TestCopyFiles::copiesSelection()
         else
             QVERIFY(QFile(targetDir + QLatin1Char('/') + name).open(QIODevice::WriteOnly));
     }
-    RUN_CHECKS(showDirectory(*m_form, from, sourceDir));
-    RUN_CHECKS(showDirectory(*m_form, panes::opposite(from), targetDir));
-    select(from, selected);
+    showPanes(from, sourceDir, targetDir, selected);
     const QStringList targetBefore = entries(targetDir);
     QHash<QString, QString> heldBefore;
     for (const QString &name : inTarget)
         heldBefore.insert(name, describe(targetDir, name));
     const QStringList sourceBefore = entries(sourceDir);
 
-    m_form->startLog();
-    fileops::copySelectedFiles(*m_form, from);
-    QCOMPARE(m_form->finishLog(), log);
+    m_ws->clearActions();
+    fileops::copySelectedFiles(*m_ws, from);
+    QCOMPARE(m_ws->actions(), log);
 
     // Every message has the style and title of the existing-name message.
     for (const ShownMessage &m : widgets::MessageBoxTest::shown()) {
@@ -235,8 +221,8 @@ void TestCopyFiles::copiesSelection()
     // What the target held is as it was: an empty file, an empty directory, a link.
     for (const QString &name : inTarget)
         QCOMPARE(describe(targetDir, name), heldBefore.value(name));
-    // The source list keeps its entries and selection.
-    QCOMPARE(int(m_form->pane(from).file->selectedRows().size()), int(selected.size()));
+    // The source list keeps its selection.
+    QCOMPARE(m_ws->selectedNames(from), selected);
 }
 
 void TestCopyFiles::failureEndsTheRun_data()
@@ -246,10 +232,10 @@ void TestCopyFiles::failureEndsTheRun_data()
     QTest::addColumn<QString>("failing");
     QTest::addColumn<QStringList>("copied");
     QTest::addColumn<QStringList>("log");
-    const QString L = QStringLiteral("UpdateDiskStatus L");
-    const QString R = QStringLiteral("UpdateDiskStatus R");
-    const QString tail1 = QStringLiteral("File1");
-    const QString tail2 = QStringLiteral("File2");
+    const QString L = QStringLiteral("updateDiskStatus(L)");
+    const QString R = QStringLiteral("updateDiskStatus(R)");
+    const QString tail1 = QStringLiteral("refreshFiles(L)");
+    const QString tail2 = QStringLiteral("refreshFiles(R)");
     const QStringList firstTwo{QStringLiteral("1.dat"), QStringLiteral("2.dat")};
     QTest::newRow("write fails on the third of five, left to right")
         << true << false << QStringLiteral("3.dat") << firstTwo
@@ -278,10 +264,8 @@ void TestCopyFiles::failureEndsTheRun()
         five << QStringLiteral("%1.dat").arg(i);
         testsupport::makeFile(sourceDir, five.last(), 1000 * i);
     }
-    RUN_CHECKS(showDirectory(*m_form, from, sourceDir));
-    RUN_CHECKS(showDirectory(*m_form, panes::opposite(from), targetDir));
-    select(from, five);
-    m_form->diskReadable = !diskFails;
+    showPanes(from, sourceDir, targetDir, five);
+    m_ws->diskReadable = !diskFails;
     if (!diskFails) {
         // The third copy fails for real once its target exists: no space left.
         platform::FileCopyTest::setFaultHook(
@@ -290,9 +274,9 @@ void TestCopyFiles::failureEndsTheRun()
             });
     }
 
-    m_form->startLog();
-    fileops::copySelectedFiles(*m_form, from);
-    QStringList got = m_form->finishLog();
+    m_ws->clearActions();
+    fileops::copySelectedFiles(*m_ws, from);
+    QStringList got = m_ws->actions();
     const QString failingPath = sourceDir + QLatin1Char('/') + failing;
     got.replaceInStrings(QStringLiteral("message: ") + abortText(failingPath),
                          QStringLiteral("abort"));
@@ -312,10 +296,8 @@ void TestCopyFiles::cancelInProgressWindow()
     testsupport::makeFile(m_left, QStringLiteral("a.txt"), 100);
     testsupport::makeFile(m_left, QStringLiteral("big.iso"), 3 * platform::CopyChunkSize);
     testsupport::makeFile(m_left, QStringLiteral("c.txt"), 100);
-    RUN_CHECKS(showDirectory(*m_form, PaneSide::Left, m_left));
-    RUN_CHECKS(showDirectory(*m_form, PaneSide::Right, m_right));
-    select(PaneSide::Left,
-           {QStringLiteral("a.txt"), QStringLiteral("big.iso"), QStringLiteral("c.txt")});
+    showPanes(PaneSide::Left, m_left, m_right,
+              {QStringLiteral("a.txt"), QStringLiteral("big.iso"), QStringLiteral("c.txt")});
     std::atomic<bool> release{false};
     platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
         for (int i = 0; done == platform::CopyChunkSize && !release.load() && i < 4000; ++i)
@@ -339,19 +321,19 @@ void TestCopyFiles::cancelInProgressWindow()
     });
     poll.start(10);
 
-    m_form->startLog();
-    fileops::copySelectedFiles(*m_form, PaneSide::Left);
+    m_ws->clearActions();
+    fileops::copySelectedFiles(*m_ws, PaneSide::Left);
     release.store(true);
     const QString text = QStringLiteral("コピーを中止しました。") + m_left +
                          QStringLiteral("/big.iso以降のファイルはコピーされていません");
-    const QString L = QStringLiteral("UpdateDiskStatus L");
-    const QString R = QStringLiteral("UpdateDiskStatus R");
-    QCOMPARE(m_form->finishLog(),
-             (QStringList{L, R, QStringLiteral("message: ") + text, QStringLiteral("File1"),
-                          QStringLiteral("File2"), L, R}));
+    const QString L = QStringLiteral("updateDiskStatus(L)");
+    const QString R = QStringLiteral("updateDiskStatus(R)");
+    QCOMPARE(m_ws->actions(), (QStringList{L, R, QStringLiteral("message: ") + text,
+                                           QStringLiteral("refreshFiles(L)"),
+                                           QStringLiteral("refreshFiles(R)"), L, R}));
     QCOMPARE(widgets::MessageBoxTest::shown(),
              (QList<ShownMessage>{{text, 64, QStringLiteral("ファイルコピー")}}));
-    QCOMPARE(owner, static_cast<QWidget *>(m_form.data()));
+    QCOMPARE(owner, m_ws->ownerWindow());
     QCOMPARE(name, QStringLiteral("big.iso"));
     QCOMPARE(entries(m_right), QStringList{QStringLiteral("a.txt")});
 }
@@ -397,9 +379,7 @@ void TestCopyFiles::failureIsToldAsItWas()
                             QStringLiteral("3.dat")};
     for (const QString &name : three)
         testsupport::makeFile(m_left, name, 100);
-    RUN_CHECKS(showDirectory(*m_form, PaneSide::Left, m_left));
-    RUN_CHECKS(showDirectory(*m_form, PaneSide::Right, m_right));
-    select(PaneSide::Left, three);
+    showPanes(PaneSide::Left, m_left, m_right, three);
     const QString source = m_left + QStringLiteral("/2.dat");
     const QString target = m_right + QStringLiteral("/2.dat");
     if (fault != QLatin1String("errno"))
@@ -412,19 +392,19 @@ void TestCopyFiles::failureIsToldAsItWas()
                 return from.endsWith("/2.dat") && (done < 0) == atOpen ? error : 0;
             });
 
-    m_form->startLog();
-    fileops::copySelectedFiles(*m_form, PaneSide::Left);
+    m_ws->clearActions();
+    fileops::copySelectedFiles(*m_ws, PaneSide::Left);
     const ShownMessage told =
         subject == QLatin1String("full")
             ? ShownMessage{abortText(source), 48, QStringLiteral("エラー")}
             : ShownMessage{(subject == QLatin1String("source") ? source : target) +
                                QStringLiteral("\nファイルをコピーできませんでした：") + reason,
                            48, QStringLiteral("ファイルコピーエラー")};
-    const QString L = QStringLiteral("UpdateDiskStatus L");
-    const QString R = QStringLiteral("UpdateDiskStatus R");
-    QCOMPARE(m_form->finishLog(),
-             (QStringList{L, R, QStringLiteral("message: ") + told.text, QStringLiteral("File1"),
-                          QStringLiteral("File2"), L, R}));
+    const QString L = QStringLiteral("updateDiskStatus(L)");
+    const QString R = QStringLiteral("updateDiskStatus(R)");
+    QCOMPARE(m_ws->actions(), (QStringList{L, R, QStringLiteral("message: ") + told.text,
+                                           QStringLiteral("refreshFiles(L)"),
+                                           QStringLiteral("refreshFiles(R)"), L, R}));
     QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>{told});
     // The first file is copied, nothing of the second is left, the third is not tried.
     QCOMPARE(entries(m_right), QStringList{QStringLiteral("1.dat")});
@@ -441,9 +421,7 @@ void TestCopyFiles::longRunShowsProgressAndCancels()
         names << QStringLiteral("%1.dat").arg(i, 3, 10, QLatin1Char('0'));
         testsupport::makeFile(m_left, names.last(), i);
     }
-    RUN_CHECKS(showDirectory(*m_form, PaneSide::Left, m_left));
-    RUN_CHECKS(showDirectory(*m_form, PaneSide::Right, m_right));
-    select(PaneSide::Left, names);
+    showPanes(PaneSide::Left, m_left, m_right, names);
     // The 50th file holds the run until the test has looked at the window.
     std::atomic<bool> release{false};
     platform::FileCopyTest::setFaultHook([&](const QByteArray &from, const QByteArray &, qint64) {
@@ -468,8 +446,8 @@ void TestCopyFiles::longRunShowsProgressAndCancels()
     });
     poll.start(10);
 
-    m_form->startLog();
-    fileops::copySelectedFiles(*m_form, PaneSide::Left);
+    m_ws->clearActions();
+    fileops::copySelectedFiles(*m_ws, PaneSide::Left);
     release.store(true);
     QCOMPARE(current, QStringLiteral("050.dat"));
     QCOMPARE(files, QStringLiteral("ファイル数: 49 / 300"));
@@ -477,38 +455,17 @@ void TestCopyFiles::longRunShowsProgressAndCancels()
                          QStringLiteral("/050.dat以降のファイルはコピーされていません");
     QStringList log;
     for (int i = 0; i < 49; ++i)
-        log << QStringLiteral("UpdateDiskStatus L") << QStringLiteral("UpdateDiskStatus R");
-    log << QStringLiteral("message: ") + text << QStringLiteral("File1") << QStringLiteral("File2")
-        << QStringLiteral("UpdateDiskStatus L") << QStringLiteral("UpdateDiskStatus R");
-    QCOMPARE(m_form->finishLog(), log);
+        log << QStringLiteral("updateDiskStatus(L)") << QStringLiteral("updateDiskStatus(R)");
+    log << QStringLiteral("message: ") + text << QStringLiteral("refreshFiles(L)")
+        << QStringLiteral("refreshFiles(R)") << QStringLiteral("updateDiskStatus(L)")
+        << QStringLiteral("updateDiskStatus(R)");
+    QCOMPARE(m_ws->actions(), log);
     QCOMPARE(widgets::MessageBoxTest::shown(),
              (QList<ShownMessage>{{text, 64, QStringLiteral("ファイルコピー")}}));
     QCOMPARE(entries(m_right), names.mid(0, 49));
     for (const QString &name : names.mid(0, 49))
         QCOMPARE(readAll(m_right + QLatin1Char('/') + name),
                  readAll(m_left + QLatin1Char('/') + name));
-}
-
-// The panels are filled after every file from the drive list read once for the run.
-void TestCopyFiles::readsMountTableOncePerRun()
-{
-    m_form.reset();
-    testsupport::FakeDrives drives;
-    drives.add(QStringLiteral("/"), QStringLiteral("disk"), 5000, 1234);
-    mainwindow::MainWindow form;
-    for (int i = 1; i <= 5; ++i)
-        testsupport::makeFile(m_left, QStringLiteral("%1.dat").arg(i), 10);
-    RUN_CHECKS(showDirectory(form, PaneSide::Left, m_left));
-    RUN_CHECKS(showDirectory(form, PaneSide::Right, m_right));
-    for (int row = 0; row < 5; ++row)
-        form.pane(PaneSide::Left).file->setSelected(row, true);
-
-    drives.resetListings();
-    fileops::copySelectedFiles(form, PaneSide::Left);
-    QCOMPARE(drives.listings(), 1);
-    QCOMPARE(entries(m_right).size(), 5);
-    QCOMPARE(form.statusPanel(1)->text(), QStringLiteral("Ｌ使用量:3,766bytes"));
-    QCOMPARE(form.statusPanel(4)->text(), QStringLiteral("Ｒ残容量:1,234bytes"));
 }
 
 QTEST_MAIN(TestCopyFiles)

@@ -1,17 +1,12 @@
 #include "gui/fileops/operations.h"
-#include "gui/mainwindow/mainwindow.h"
-#include "gui/panes/dirlistbox.h"
-#include "gui/panes/filelistbox.h"
 #include "gui/widgets/messagebox.h"
-#include "support/checks.h"
+#include "support/fakeworkspace.h"
 #include "support/fixture.h"
-#include "support/form.h"
 
 #include <QtTest>
 
 using panes::PaneSide;
-using testsupport::LoggingForm;
-using testsupport::showDirectory;
+using testsupport::FakeWorkspace;
 using widgets::ShownMessage;
 
 namespace {
@@ -26,14 +21,6 @@ QStringList treeOf(const QString &dir)
         out << path.mid(dir.size()) + QLatin1Char(' ') + QString::number(QFileInfo(path).size());
     }
     out.sort();
-    return out;
-}
-
-QStringList dirListEntries(panes::DirListBox *list)
-{
-    QStringList out;
-    for (int i = 0; i < list->entryCount(); ++i)
-        out << list->entry(i);
     return out;
 }
 
@@ -65,7 +52,7 @@ private:
     QString m_left;  // holds the project directory
     QString m_right; // an empty directory
     QString m_project;
-    QScopedPointer<LoggingForm> m_form;
+    QScopedPointer<FakeWorkspace> m_ws;
 };
 
 void TestCopyTree::init()
@@ -79,12 +66,12 @@ void TestCopyTree::init()
     testsupport::makeDir(m_project, QStringLiteral("src"));
     testsupport::makeFile(m_project + QStringLiteral("/src"), QStringLiteral("util.cpp"), 64);
     widgets::MessageBoxTest::startRecording();
-    m_form.reset(new LoggingForm);
+    m_ws.reset(new FakeWorkspace);
 }
 
 void TestCopyTree::cleanup()
 {
-    m_form.reset();
+    m_ws.reset();
     widgets::MessageBoxTest::stopRecording();
 }
 
@@ -99,25 +86,20 @@ void TestCopyTree::copiesAfterYes()
 {
     QFETCH(bool, leftToRight);
     const PaneSide from = leftToRight ? PaneSide::Left : PaneSide::Right;
-    RUN_CHECKS(showDirectory(*m_form, from, m_project));
-    RUN_CHECKS(showDirectory(*m_form, panes::opposite(from), m_right));
-    testsupport::makeFile(m_right, QStringLiteral("listed.txt"), 1);
-    panes::FileListBox *targetFiles = m_form->pane(panes::opposite(from)).file;
-    QCOMPARE(targetFiles->entryCount(), 0);
+    m_ws->setDirectory(from, m_project);
+    m_ws->setDirectory(panes::opposite(from), m_right);
 
-    m_form->startLog();
-    fileops::copyDirectoryTree(*m_form, from);
+    fileops::copyDirectoryTree(*m_ws, from);
     const QString ask = question(m_project, m_right);
-    QCOMPARE(m_form->finishLog(),
-             (QStringList{QStringLiteral("message: ") + ask, QStringLiteral("Dir1"),
-                          QStringLiteral("Dir2"), QStringLiteral("UpdateDiskStatus L"),
-                          QStringLiteral("UpdateDiskStatus R")}));
+    // The directory lists are read again, the file lists are not.
+    QCOMPARE(
+        m_ws->actions(),
+        (QStringList{QStringLiteral("message: ") + ask, QStringLiteral("refreshDirectories(L)"),
+                     QStringLiteral("refreshDirectories(R)"), QStringLiteral("updateDiskStatus(L)"),
+                     QStringLiteral("updateDiskStatus(R)")}));
     QCOMPARE(widgets::MessageBoxTest::shown(),
              (QList<ShownMessage>{{ask, 36, QStringLiteral("フォルダコピー")}}));
     QCOMPARE(treeOf(m_right + QStringLiteral("/project")), treeOf(m_project));
-    QVERIFY(dirListEntries(m_form->pane(panes::opposite(from)).dir)
-                .contains(m_right + QStringLiteral("/project")));
-    QCOMPARE(targetFiles->entryCount(), 0); // the file lists are not read again
 }
 
 void TestCopyTree::answerNoChangesNothing_data()
@@ -131,13 +113,12 @@ void TestCopyTree::answerNoChangesNothing()
 {
     QFETCH(bool, leftToRight);
     const PaneSide from = leftToRight ? PaneSide::Left : PaneSide::Right;
-    RUN_CHECKS(showDirectory(*m_form, from, m_project));
-    RUN_CHECKS(showDirectory(*m_form, panes::opposite(from), m_right));
+    m_ws->setDirectory(from, m_project);
+    m_ws->setDirectory(panes::opposite(from), m_right);
     widgets::MessageBoxTest::queueAnswer(widgets::IdNo);
 
-    m_form->startLog();
-    fileops::copyDirectoryTree(*m_form, from);
-    QCOMPARE(m_form->finishLog(),
+    fileops::copyDirectoryTree(*m_ws, from);
+    QCOMPARE(m_ws->actions(),
              QStringList{QStringLiteral("message: ") + question(m_project, m_right)});
     QCOMPARE(treeOf(m_right), QStringList());
 }
@@ -153,13 +134,11 @@ void TestCopyTree::driveRootRefused()
 {
     QFETCH(bool, leftToRight);
     const PaneSide from = leftToRight ? PaneSide::Left : PaneSide::Right;
-    RUN_CHECKS(showDirectory(*m_form, from, QStringLiteral("/")));
-    RUN_CHECKS(showDirectory(*m_form, panes::opposite(from), m_right));
+    m_ws->setDirectory(from, QStringLiteral("/"));
+    m_ws->setDirectory(panes::opposite(from), m_right);
 
-    m_form->startLog();
-    fileops::copyDirectoryTree(*m_form, from);
-    QCOMPARE(m_form->finishLog(),
-             QStringList{QStringLiteral("message: フォルダを選択してください")});
+    fileops::copyDirectoryTree(*m_ws, from);
+    QCOMPARE(m_ws->actions(), QStringList{QStringLiteral("message: フォルダを選択してください")});
     QCOMPARE(widgets::MessageBoxTest::shown(),
              (QList<ShownMessage>{{QStringLiteral("フォルダを選択してください"), 48,
                                    QStringLiteral("フォルダ選択")}}));
@@ -170,20 +149,20 @@ void TestCopyTree::driveRootRefused()
 void TestCopyTree::targetInsideSourceStillRefreshes()
 {
     const QString inside = m_project + QStringLiteral("/src");
-    RUN_CHECKS(showDirectory(*m_form, PaneSide::Left, m_project));
-    RUN_CHECKS(showDirectory(*m_form, PaneSide::Right, inside));
+    m_ws->setDirectory(PaneSide::Left, m_project);
+    m_ws->setDirectory(PaneSide::Right, inside);
     const QStringList before = treeOf(m_project);
 
-    m_form->startLog();
-    fileops::copyDirectoryTree(*m_form, PaneSide::Left);
+    fileops::copyDirectoryTree(*m_ws, PaneSide::Left);
     const QString refusal = QStringLiteral("コピー先のフォルダがコピー元のフォルダの中にあるため、"
                                            "コピーできません。\nコピー元: ") +
                             m_project + QStringLiteral("\nコピー先: ") + inside;
-    QCOMPARE(m_form->finishLog(),
-             (QStringList{QStringLiteral("message: ") + question(m_project, inside),
-                          QStringLiteral("message: ") + refusal, QStringLiteral("Dir1"),
-                          QStringLiteral("Dir2"), QStringLiteral("UpdateDiskStatus L"),
-                          QStringLiteral("UpdateDiskStatus R")}));
+    QCOMPARE(
+        m_ws->actions(),
+        (QStringList{QStringLiteral("message: ") + question(m_project, inside),
+                     QStringLiteral("message: ") + refusal, QStringLiteral("refreshDirectories(L)"),
+                     QStringLiteral("refreshDirectories(R)"), QStringLiteral("updateDiskStatus(L)"),
+                     QStringLiteral("updateDiskStatus(R)")}));
     QCOMPARE(widgets::MessageBoxTest::shown().at(1).style, 48);
     QCOMPARE(treeOf(m_project), before);
 }

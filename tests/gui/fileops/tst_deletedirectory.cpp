@@ -1,9 +1,7 @@
 #include "core/platform/fs.h"
 #include "gui/fileops/operations.h"
-#include "gui/mainwindow/mainwindow.h"
-#include "gui/panes/dirlistbox.h"
-#include "gui/panes/filelistbox.h"
 #include "gui/widgets/messagebox.h"
+#include "support/fakeworkspace.h"
 #include "support/fixture.h"
 
 #include <QtTest>
@@ -87,21 +85,13 @@ void TestDeleteDirectory::removes()
             testsupport::makeFile(dir, e, 4);
     }
 
-    mainwindow::MainWindow form;
-    panes::Pane &own = form.pane(side);
-    panes::Pane &far = form.pane(panes::opposite(side));
-    // Stands in for the main window's handling of a directory change.
-    connect(own.dir, &panes::DirListBox::change, own.file,
-            [&own] { own.file->setPath(own.dir->path()); });
-    QVERIFY(own.dir->setPath(dir));
-    QVERIFY(own.file->setPath(dir));
-    QVERIFY(far.dir->setPath(dir));
-    QVERIFY(far.file->setPath(dir));
-    *own.selectedFile = field;
-    QSignalSpy farChanges(far.dir, &panes::DirListBox::change);
+    testsupport::FakeWorkspace ws;
+    for (const PaneSide s : {PaneSide::Left, PaneSide::Right})
+        ws.setDirectory(s, dir);
+    ws.setSelectedFile(side, field);
     queueAnswer(answer);
 
-    fileops::deleteDirectory(form, side);
+    fileops::deleteDirectory(ws, side);
 
     const ShownMessage refusal{
         QStringLiteral(
@@ -128,14 +118,19 @@ void TestDeleteDirectory::removes()
             e.chop(1);
         QVERIFY2(platform::pathExists(dir + QLatin1Char('/') + e), qPrintable(e));
     }
-    QCOMPARE(own.dir->path(), removed ? parent : dir);
-    QCOMPARE(own.file->path(), removed ? parent : dir);
+    // Off the removed directory to its parent, the way the user would go up; the other
+    // pane is left alone, even on the removed directory.
+    const QString mark = testsupport::sideLetter(side);
+    QStringList actions;
+    for (const ShownMessage &m : expected)
+        actions.append(QStringLiteral("message: ") + m.text);
     if (removed)
-        QCOMPARE(own.file->entry(0), QStringLiteral("beside.txt"));
-    // The other pane is left alone, even on the removed directory.
-    QCOMPARE(far.dir->path(), dir);
-    QCOMPARE(farChanges.size(), 0);
+        actions << QStringLiteral("showDirectory(%1, %2)").arg(mark, dir)
+                << QStringLiteral("showDirectory(%1, %2/..)").arg(mark, dir);
+    QCOMPARE(ws.actions(), actions);
+    QCOMPARE(ws.directory(side), removed ? parent : dir);
+    QCOMPARE(ws.directory(panes::opposite(side)), dir);
 }
 
-QTEST_MAIN(TestDeleteDirectory)
+QTEST_GUILESS_MAIN(TestDeleteDirectory)
 #include "tst_deletedirectory.moc"

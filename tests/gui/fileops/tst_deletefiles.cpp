@@ -1,11 +1,9 @@
 #include "core/platform/fs.h"
 #include "core/platform/fsops.h"
+#include "core/platform/namecodec.h"
 #include "gui/fileops/operations.h"
-#include "gui/fileops/workspace.h"
-#include "gui/mainwindow/mainwindow.h"
-#include "gui/panes/dirlistbox.h"
-#include "gui/panes/filelistbox.h"
 #include "gui/widgets/messagebox.h"
+#include "support/fakeworkspace.h"
 #include "support/fixture.h"
 
 #include <QApplication>
@@ -14,7 +12,6 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <thread>
 
 using panes::PaneSide;
 using widgets::ShownMessage;
@@ -23,38 +20,33 @@ using widgets::MessageBoxTest::shown;
 
 namespace {
 
-// The main window as the operations see it, with each status update logged as the side
-// and the number of messages shown before it.
-class LoggingWorkspace : public fileops::Workspace
-{
-public:
-    explicit LoggingWorkspace(mainwindow::MainWindow &form) : m_form(form) {}
-    panes::Pane &pane(PaneSide side) override { return m_form.pane(side); }
-    settings::SettingsRecord &record() override { return m_form.record(); }
-    bool updateDiskStatus(PaneSide side) override
-    {
-        updates.append(panes::sideMark(side) + QString::number(shown().size()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(updateDelayMs));
-        return m_form.updateDiskStatus(side);
-    }
-    bool diskStatusReadable(PaneSide side) override { return m_form.diskStatusReadable(side); }
-    QWidget *ownerWindow() override { return &m_form; }
+using testsupport::FakeWorkspace;
 
+// The status updates of the recorded actions, each as the side and the number of
+// messages shown before it.
+QList<QString> statusUpdates(const QStringList &actions)
+{
     QList<QString> updates;
-    // How long each panel update takes, as on a slow disk.
-    int updateDelayMs = 0;
-
-private:
-    mainwindow::MainWindow &m_form;
-};
-
-QList<QString> listed(const panes::FileListBox *list)
-{
-    QList<QString> names;
-    for (int i = 0; i < list->entryCount(); ++i)
-        names.append(list->entry(i));
-    return names;
+    int messages = 0;
+    for (const QString &a : actions) {
+        if (a.startsWith(QStringLiteral("message: ")))
+            ++messages;
+        else if (a.startsWith(QStringLiteral("updateDiskStatus(")))
+            updates.append(
+                panes::sideMark(a.at(17) == QLatin1Char('L') ? PaneSide::Left : PaneSide::Right) +
+                QString::number(messages));
+    }
+    return updates;
 }
+
+// The entries of a directory, sorted by name.
+QList<QString> listed(const QString &dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const QStringList RefreshBoth{QStringLiteral("refreshFiles(L)"), QStringLiteral("refreshFiles(R)")};
 
 // "a b c" -> {"a", "b", "c"}
 QList<QString> words(const char *spaced)
@@ -162,27 +154,24 @@ void TestDeleteFiles::deletes()
     for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"})
         testsupport::makeFile(work, QLatin1String(name), 10);
 
-    mainwindow::MainWindow form;
-    form.record().deleteWithoutConfirmation = check1;
-    panes::Pane &own = form.pane(side);
-    panes::Pane &far = form.pane(panes::opposite(side));
-    QVERIFY(own.dir->setPath(work));
-    QVERIFY(own.file->setPath(work));
+    FakeWorkspace ws;
+    ws.record().deleteWithoutConfirmation = check1;
+    ws.setDirectory(side, work);
     const QString farDir = oneDirectory ? work : other;
-    QVERIFY(far.dir->setPath(farDir));
-    QVERIFY(far.file->setPath(farDir));
+    ws.setDirectory(panes::opposite(side), farDir);
+    QStringList names;
     for (const int row : selected)
-        own.file->setSelected(row, true);
+        names.append(listed(work).at(row));
+    ws.setSelectedNames(side, names);
     for (const QString &name : vanished)
         QCOMPARE(platform::removeFile(work + QLatin1Char('/') + name), 0);
     // Files the lists do not show yet: only a refresh brings them in.
     testsupport::makeFile(work, QStringLiteral("late.txt"));
     testsupport::makeFile(other, QStringLiteral("late.txt"));
-    *own.selectedFile = QStringLiteral("a.txt");
+    ws.setSelectedFile(side, QStringLiteral("a.txt"));
     for (const int answer : answers)
         queueAnswer(answer);
 
-    LoggingWorkspace ws(form);
     fileops::deleteSelectedFiles(ws, side);
 
     QList<ShownMessage> expected;
@@ -191,20 +180,23 @@ void TestDeleteFiles::deletes()
         expected.append(m.startsWith(QLatin1Char('q')) ? question(path) : failure(path, ENOENT));
     }
     QCOMPARE(shown(), expected);
-    QCOMPARE(ws.updates, updates);
+    const QStringList actions = ws.actions();
+    QCOMPARE(statusUpdates(actions), updates);
+    // Both lists are read again at the end, after the last panels.
+    QCOMPARE(actions.mid(actions.size() - 2), RefreshBoth);
 
     QList<QString> onDisk = left;
     onDisk.append(QStringLiteral("late.txt"));
     onDisk.sort();
-    QCOMPARE(listed(own.file), onDisk);
-    QCOMPARE(listed(far.file), oneDirectory ? onDisk : words("late.txt"));
+    QCOMPARE(listed(work), onDisk);
+    QCOMPARE(listed(farDir), oneDirectory ? onDisk : words("late.txt"));
     for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
         const QString n = QLatin1String(name);
         QCOMPARE(platform::pathExists(work + QLatin1Char('/') + n), left.contains(n));
     }
     // The selected-file field keeps naming a file even when it was deleted.
-    QCOMPARE(*own.selectedFile, QStringLiteral("a.txt"));
-    QCOMPARE(own.dir->path(), work);
+    QCOMPARE(ws.selectedFile(side), QStringLiteral("a.txt"));
+    QCOMPARE(ws.directory(side), work);
 }
 
 // A long run goes on behind the progress window, which counts the files; its Cancel
@@ -217,13 +209,10 @@ void TestDeleteFiles::longRunShowsProgressAndCancels()
         names.append(QStringLiteral("%1.txt").arg(i, 3, 10, QLatin1Char('0')));
         testsupport::makeFile(work, names.last(), 1);
     }
-    mainwindow::MainWindow form;
-    form.record().deleteWithoutConfirmation = true;
-    panes::Pane &own = form.pane(PaneSide::Left);
-    QVERIFY(own.dir->setPath(work));
-    QVERIFY(own.file->setPath(work));
-    for (int row = 0; row < 300; ++row)
-        own.file->setSelected(row, true);
+    FakeWorkspace ws;
+    ws.record().deleteWithoutConfirmation = true;
+    ws.setDirectory(PaneSide::Left, work);
+    ws.setSelectedNames(PaneSide::Left, names);
     QString files;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
@@ -238,7 +227,6 @@ void TestDeleteFiles::longRunShowsProgressAndCancels()
     });
     poll.start(10);
 
-    LoggingWorkspace ws(form);
     ws.updateDelayMs = 3;
     fileops::deleteSelectedFiles(ws, PaneSide::Left);
 
@@ -247,11 +235,13 @@ void TestDeleteFiles::longRunShowsProgressAndCancels()
              qPrintable(files));
     QCOMPARE(shown(), QList<ShownMessage>{});
     // What went is the first files of the list, each with its two panel updates.
-    const QList<QString> left = listed(own.file);
+    const QList<QString> left = listed(work);
     const qsizetype gone = 300 - left.size();
     QVERIFY2(gone > 0 && gone < 300, qPrintable(QString::number(gone)));
     QCOMPARE(left, names.mid(gone));
-    QCOMPARE(ws.updates.size(), 2 * gone);
+    const QStringList actions = ws.actions();
+    QCOMPARE(statusUpdates(actions).size(), 2 * gone);
+    QCOMPARE(actions.mid(actions.size() - 2), RefreshBoth);
 }
 
 // A raw byte and the same byte spelled out in ASCII never read alike in a question.
@@ -260,17 +250,17 @@ void TestDeleteFiles::lookAlikeNamesAreAskedApart()
     const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
     testsupport::makeFileRaw(work, QByteArray("caf\xe9.txt"));
     testsupport::makeFileRaw(work, QByteArray("caf\\xE9.txt"));
-    mainwindow::MainWindow form;
-    panes::Pane &left = form.pane(PaneSide::Left);
-    QVERIFY(left.dir->setPath(work));
-    QVERIFY(left.file->setPath(work));
-    QCOMPARE(left.file->entryCount(), 2);
-    left.file->setSelected(0, true);
-    left.file->setSelected(1, true);
+    FakeWorkspace ws;
+    ws.setDirectory(PaneSide::Left, work);
+    // The names as the file list gives them.
+    const QList<QString> both{platform::decodeName(QByteArray("caf\xe9.txt")),
+                              platform::decodeName(QByteArray("caf\\xE9.txt"))};
+    for (const QString &name : both)
+        QVERIFY(platform::pathExists(work + QLatin1Char('/') + name));
+    ws.setSelectedNames(PaneSide::Left, both);
     queueAnswer(7);
     queueAnswer(7);
 
-    LoggingWorkspace ws(form);
     fileops::deleteSelectedFiles(ws, PaneSide::Left);
 
     QList<QString> asked;
@@ -279,7 +269,8 @@ void TestDeleteFiles::lookAlikeNamesAreAskedApart()
     asked.sort();
     QCOMPARE(asked, (QList<QString>{work + QStringLiteral("/caf\\\\xE9.txtを削除します"),
                                     work + QStringLiteral("/caf\\xE9.txtを削除します")}));
-    QCOMPARE(left.file->entryCount(), 2);
+    for (const QString &name : both)
+        QVERIFY(platform::pathExists(work + QLatin1Char('/') + name));
 }
 
 QTEST_MAIN(TestDeleteFiles)

@@ -1,10 +1,7 @@
 #include "core/platform/drives.h"
 #include "gui/fileops/operations.h"
-#include "gui/mainwindow/mainwindow.h"
-#include "gui/panes/dirlistbox.h"
-#include "gui/panes/drivelistbox.h"
-#include "gui/panes/filelistbox.h"
 #include "gui/widgets/messagebox.h"
+#include "support/fakeworkspace.h"
 #include "support/fixture.h"
 
 #include <QtTest>
@@ -42,11 +39,8 @@ class TestDesktopJump : public QObject
 private:
     QTemporaryDir m_tmp;
     TwoDrives m_drives;
-    std::unique_ptr<mainwindow::MainWindow> m_form;
+    std::unique_ptr<testsupport::FakeWorkspace> m_ws;
     QString m_start; // where both panes stand before a jump, on the root drive
-    // The window's own drive-change handling is connected first, so the directory list's
-    // move to the new drive (nested in the drive change) is logged before the drive itself.
-    QStringList m_log;
 
     QString rootDriveText() const { return QStringLiteral("/ [root]"); }
     QString usbDriveText() const { return m_drives.usb + QStringLiteral(" [USB]"); }
@@ -76,24 +70,17 @@ private Q_SLOTS:
     void init()
     {
         qunsetenv("windir");
-        m_form = std::make_unique<mainwindow::MainWindow>();
-        m_log.clear();
-        for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
-            panes::Pane &p = m_form->pane(side);
-            QVERIFY(p.drive->setDrive(rootDriveText()));
-            QVERIFY(p.dir->setPath(m_start));
-            p.file->setPath(m_start);
-            connect(p.drive, &panes::DriveListBox::change, this,
-                    [this, &p] { m_log << QStringLiteral("drive ") + p.drive->drive(); });
-            connect(p.dir, &panes::DirListBox::change, this,
-                    [this, &p] { m_log << QStringLiteral("folder ") + p.dir->path(); });
-        }
         widgets::MessageBoxTest::startRecording();
+        m_ws = std::make_unique<testsupport::FakeWorkspace>();
+        for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
+            m_ws->setDrive(side, rootDriveText());
+            m_ws->setDirectory(side, m_start);
+        }
     }
 
     void cleanup()
     {
-        m_form.reset();
+        m_ws.reset();
         widgets::MessageBoxTest::stopRecording();
     }
 
@@ -105,32 +92,36 @@ private Q_SLOTS:
         QTest::addColumn<int>("option");
         QTest::addColumn<QString>("windir");
         QTest::addColumn<QString>("winpath");
-        QTest::addColumn<QStringList>("steps"); // drive and folder changes, in order
+        // The drive and folder the pane is sent to, in order: "drive usb", "drive root", or
+        // "folder " and a path; the window's own handling of a drive change (its directory
+        // list going to the drive first) is the main window's, tested there.
+        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<bool>("fails");
         QTest::newRow("windir with its desktop folder")
             << PaneSide::Left << 1 << QStringLiteral("usb/WINDOWS") << QString()
-            << QStringList{QStringLiteral("folder usb"), QStringLiteral("drive usb"),
+            << QStringList{QStringLiteral("drive usb"),
                            QStringLiteral("folder usb/WINDOWS/ﾃﾞｽｸﾄｯﾌﾟ")}
             << false;
         QTest::newRow("no windir: the user's desktop")
             << PaneSide::Right << 1 << QString() << QString()
-            << QStringList{QStringLiteral("folder My Desktop")} << false;
+            << QStringList{QStringLiteral("drive root"), QStringLiteral("folder My Desktop")}
+            << false;
         QTest::newRow("custom folder on the same drive")
             << PaneSide::Left << 2 << QString() << QStringLiteral("desk on root")
-            << QStringList{QStringLiteral("folder desk on root")} << false;
+            << QStringList{QStringLiteral("drive root"), QStringLiteral("folder desk on root")}
+            << false;
         QTest::newRow("custom folder on another drive")
             << PaneSide::Right << 2 << QString() << QStringLiteral("usb/desk")
-            << QStringList{QStringLiteral("folder usb"), QStringLiteral("drive usb"),
-                           QStringLiteral("folder usb/desk")}
-            << false;
+            << QStringList{QStringLiteral("drive usb"), QStringLiteral("folder usb/desk")} << false;
         QTest::newRow("custom folder gone: stays on its drive")
             << PaneSide::Left << 2 << QString() << QStringLiteral("usb/gone")
-            << QStringList{QStringLiteral("folder usb"), QStringLiteral("drive usb")} << true;
+            << QStringList{QStringLiteral("drive usb"), QStringLiteral("folder usb/gone")} << true;
         QTest::newRow("custom folder gone, right pane")
             << PaneSide::Right << 2 << QString() << QStringLiteral("usb/gone")
-            << QStringList{QStringLiteral("folder usb"), QStringLiteral("drive usb")} << true;
+            << QStringList{QStringLiteral("drive usb"), QStringLiteral("folder usb/gone")} << true;
         QTest::newRow("windir without a desktop folder")
-            << PaneSide::Right << 1 << QStringLiteral("start") << QString() << QStringList()
+            << PaneSide::Right << 1 << QStringLiteral("start") << QString()
+            << QStringList{QStringLiteral("drive root"), QStringLiteral("folder start/ﾃﾞｽｸﾄｯﾌﾟ")}
             << true;
         QTest::newRow("empty custom path")
             << PaneSide::Left << 2 << QString() << QString() << QStringList() << true;
@@ -149,30 +140,41 @@ private Q_SLOTS:
         const QString root = m_tmp.path() + QLatin1Char('/');
         if (!windir.isEmpty())
             qputenv("windir", (root + windir).toUtf8());
-        settings::SettingsRecord &record = m_form->record();
+        settings::SettingsRecord &record = m_ws->record();
         record.desktopIsSystemFolder = option == 1;
         record.desktopIsCustomFolder = option == 2;
         record.customDesktopFolder = winpath.isEmpty() ? QString() : root + winpath;
 
-        fileops::desktopJump(*m_form, side);
+        fileops::desktopJump(*m_ws, side);
 
-        QStringList expected;
-        for (const QString &step : steps) {
-            expected << (step == QLatin1String("drive usb")
-                             ? QStringLiteral("drive ") + usbDriveText()
-                             : QStringLiteral("folder ") + root + step.mid(7));
-        }
-        QCOMPARE(m_log, expected);
+        const QString mark = testsupport::sideLetter(side);
         const QList<ShownMessage> message{
             {QStringLiteral(
                  "フォルダが存在しません。設定のデスクトップ変更でパスを変更してください。"),
              320, QStringLiteral("エラー")}};
+        QStringList expected;
+        for (const QString &step : steps) {
+            if (step.startsWith(QLatin1String("drive ")))
+                expected << QStringLiteral("selectDrive(%1, %2)")
+                                .arg(mark, step == QLatin1String("drive usb") ? usbDriveText()
+                                                                              : rootDriveText());
+            else
+                expected << QStringLiteral("showDirectory(%1, %2)").arg(mark, root + step.mid(7));
+        }
+        if (fails)
+            expected << QStringLiteral("message: ") + message.first().text;
+        QCOMPARE(m_ws->actions(), expected);
         QCOMPARE(widgets::MessageBoxTest::shown(), fails ? message : QList<ShownMessage>());
-        const panes::Pane &other = m_form->pane(panes::opposite(side));
-        QCOMPARE(other.dir->path(), m_start);
-        QCOMPARE(other.drive->drive(), rootDriveText());
+        // A jump that failed in its folder stays on the drive it reached.
+        const QString last = steps.isEmpty() ? QString() : steps.last();
+        QCOMPARE(m_ws->drive(side),
+                 steps.contains(QStringLiteral("drive usb")) ? usbDriveText() : rootDriveText());
+        QCOMPARE(m_ws->directory(side), !fails && !steps.isEmpty() ? root + last.mid(7) : m_start);
+        const PaneSide other = panes::opposite(side);
+        QCOMPARE(m_ws->directory(other), m_start);
+        QCOMPARE(m_ws->drive(other), rootDriveText());
     }
 };
 
-QTEST_MAIN(TestDesktopJump)
+QTEST_GUILESS_MAIN(TestDesktopJump)
 #include "tst_desktopjump.moc"

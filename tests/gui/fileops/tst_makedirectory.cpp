@@ -1,14 +1,11 @@
 #include "core/platform/fs.h"
 #include "gui/fileops/operations.h"
-#include "gui/mainwindow/mainwindow.h"
-#include "gui/panes/dirlistbox.h"
-#include "gui/panes/filelistbox.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "support/checks.h"
 #include "support/dialogs.h"
+#include "support/fakeworkspace.h"
 #include "support/fixture.h"
-#include "support/form.h"
 #include "support/namedialog.h"
 
 #include <QtTest>
@@ -31,7 +28,6 @@ using testsupport::nameDialogControls;
 using testsupport::NameDialogControls;
 using testsupport::openDialog;
 using testsupport::relativeTree;
-using testsupport::showDirectory;
 using testsupport::submitName;
 using testsupport::type;
 using widgets::ShownMessage;
@@ -44,14 +40,6 @@ namespace {
 const char *dialogName(PaneSide side)
 {
     return side == PaneSide::Left ? "Form3" : "Form10";
-}
-
-QList<QString> subdirectories(const panes::DirListBox *list)
-{
-    QList<QString> paths;
-    for (int i = 0; i < list->entryCount(); ++i)
-        paths.append(list->entry(i));
-    return paths;
 }
 
 const ShownMessage Question{QStringLiteral("ディレクトリ作成してよろしいですか？"), 36,
@@ -90,24 +78,25 @@ private Q_SLOTS:
 
 private:
     QString dir(const char *name) const;
+    QWidget &owner() { return *m_ws->ownerWindow(); }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<mainwindow::MainWindow> m_form;
+    std::unique_ptr<testsupport::FakeWorkspace> m_ws;
 };
 
 void TestMakeDirectory::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
-    m_form = std::make_unique<mainwindow::MainWindow>();
-    for (const PaneSide side : {PaneSide::Left, PaneSide::Right})
-        RUN_CHECKS(showDirectory(*m_form, side, m_tmp->path()));
     widgets::MessageBoxTest::startRecording();
+    m_ws = std::make_unique<testsupport::FakeWorkspace>();
+    for (const PaneSide side : {PaneSide::Left, PaneSide::Right})
+        m_ws->setDirectory(side, m_tmp->path());
 }
 
 void TestMakeDirectory::cleanup()
 {
-    m_form.reset();
+    m_ws.reset();
     widgets::MessageBoxTest::stopRecording();
 }
 
@@ -136,11 +125,11 @@ void TestMakeDirectory::looks()
     QFETCH(QPoint, label2);
 
     // Both dialogs may be open at once; each keeps to its own pane.
-    fileops::showMakeDirectoryDialog(*m_form, PaneSide::Left);
-    fileops::showMakeDirectoryDialog(*m_form, PaneSide::Right);
-    QDialog *d = openDialog(*m_form, dialogName(side));
+    fileops::showMakeDirectoryDialog(*m_ws, PaneSide::Left);
+    fileops::showMakeDirectoryDialog(*m_ws, PaneSide::Right);
+    QDialog *d = openDialog(owner(), dialogName(side));
     QVERIFY(d);
-    QVERIFY(openDialog(*m_form, dialogName(panes::opposite(side))) != d);
+    QVERIFY(openDialog(owner(), dialogName(panes::opposite(side))) != d);
     d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d));
 
@@ -177,9 +166,9 @@ void TestMakeDirectory::label()
 {
     QFETCH(bool, root);
     const QString path = root ? QStringLiteral("/") : dir("sub");
-    QVERIFY(m_form->pane(PaneSide::Left).dir->setPath(path));
-    fileops::showMakeDirectoryDialog(*m_form, PaneSide::Left);
-    QDialog *d = openDialog(*m_form, "Form3");
+    m_ws->setDirectory(PaneSide::Left, path);
+    fileops::showMakeDirectoryDialog(*m_ws, PaneSide::Left);
+    QDialog *d = openDialog(owner(), "Form3");
     QVERIFY(d);
     QCOMPARE(control<QLabel>(d, "Label1")->text(), root ? path : path + QStringLiteral("/"));
 }
@@ -239,21 +228,14 @@ void TestMakeDirectory::ok()
 
     const QString work = m_tmp->path();
     testsupport::makeEntry(work, taken, 3);
-    for (const PaneSide s : {PaneSide::Left, PaneSide::Right})
-        m_form->pane(s).dir->refresh();
     const QString target = work + QLatin1Char('/') + typed;
     const QList<QString> before = relativeTree(work);
 
-    QList<QString> refreshes;
-    for (const PaneSide s : {PaneSide::Left, PaneSide::Right}) {
-        connect(m_form->pane(s).dir->model(), &QAbstractItemModel::modelReset, this,
-                [&refreshes, s] { refreshes.append(panes::sideMark(s)); });
-    }
     for (const int a : answers)
         queueAnswer(a);
 
-    fileops::showMakeDirectoryDialog(*m_form, side);
-    QPointer<QDialog> d = openDialog(*m_form, dialogName(side));
+    fileops::showMakeDirectoryDialog(*m_ws, side);
+    QPointer<QDialog> d = openDialog(owner(), dialogName(side));
     QVERIFY(d);
     auto *text = control<QLineEdit>(d, "Text1");
     type(text, typed);
@@ -271,6 +253,9 @@ void TestMakeDirectory::ok()
             expected.append(invalidNameMessage(typed));
     }
     QCOMPARE(shown(), expected);
+    QStringList actions;
+    for (const ShownMessage &m : expected)
+        actions.append(QStringLiteral("message: ") + m.text);
 
     const bool made = messages == QLatin1String("question") && answers.value(0) == 6;
     QList<QString> after = before;
@@ -281,15 +266,14 @@ void TestMakeDirectory::ok()
     }
     QCOMPARE(relativeTree(work), after);
     if (made) {
-        // Both lists show it, the own pane's refreshed first; the dialog is gone.
-        const QString own = panes::sideMark(side);
-        const QString far = panes::sideMark(panes::opposite(side));
-        QCOMPARE(refreshes, (QList<QString>{own, far}));
-        for (const PaneSide s : {PaneSide::Left, PaneSide::Right})
-            QVERIFY(subdirectories(m_form->pane(s).dir).contains(target));
+        // Both directory lists are read again, the own pane's first; the dialog is gone.
+        actions << QStringLiteral("refreshDirectories(%1)").arg(testsupport::sideLetter(side))
+                << QStringLiteral("refreshDirectories(%1)")
+                       .arg(testsupport::sideLetter(panes::opposite(side)));
+        QCOMPARE(m_ws->actions(), actions);
         QTRY_VERIFY(!d);
     } else {
-        QCOMPARE(refreshes, QList<QString>());
+        QCOMPARE(m_ws->actions(), actions);
         QVERIFY(d && d->isVisible());
         QCOMPARE(text->text(), typed);
     }
@@ -299,12 +283,11 @@ void TestMakeDirectory::paneMovedWhileOpen()
 {
     const QString first = dir("first");
     const QString second = dir("second");
-    panes::Pane &right = m_form->pane(PaneSide::Right);
-    QVERIFY(right.dir->setPath(first));
-    fileops::showMakeDirectoryDialog(*m_form, PaneSide::Right);
-    QPointer<QDialog> d = openDialog(*m_form, "Form10");
+    m_ws->setDirectory(PaneSide::Right, first);
+    fileops::showMakeDirectoryDialog(*m_ws, PaneSide::Right);
+    QPointer<QDialog> d = openDialog(owner(), "Form10");
     QVERIFY(d);
-    QVERIFY(right.dir->setPath(second));
+    m_ws->setDirectory(PaneSide::Right, second);
     type(control<QLineEdit>(d, "Text1"), QStringLiteral("made"));
     QCOMPARE(control<QLabel>(d, "Label1")->text(), first + QStringLiteral("/"));
     queueAnswer(6);
@@ -320,25 +303,24 @@ void TestMakeDirectory::reopenShowsTheSameDialog()
 {
     const QString first = dir("first");
     const QString second = dir("second");
-    panes::Pane &left = m_form->pane(PaneSide::Left);
-    QVERIFY(left.dir->setPath(first));
-    fileops::showMakeDirectoryDialog(*m_form, PaneSide::Left);
-    QPointer<QDialog> d = openDialog(*m_form, "Form3");
+    m_ws->setDirectory(PaneSide::Left, first);
+    fileops::showMakeDirectoryDialog(*m_ws, PaneSide::Left);
+    QPointer<QDialog> d = openDialog(owner(), "Form3");
     QVERIFY(d);
     type(control<QLineEdit>(d, "Text1"), QStringLiteral("typed"));
-    QVERIFY(left.dir->setPath(second));
+    m_ws->setDirectory(PaneSide::Left, second);
 
-    fileops::showMakeDirectoryDialog(*m_form, PaneSide::Left);
-    QCOMPARE(openDialog(*m_form, "Form3"), d.data());
-    QCOMPARE(m_form->findChildren<QDialog *>(QStringLiteral("Form3")).size(), 1);
+    fileops::showMakeDirectoryDialog(*m_ws, PaneSide::Left);
+    QCOMPARE(openDialog(owner(), "Form3"), d.data());
+    QCOMPARE(owner().findChildren<QDialog *>(QStringLiteral("Form3")).size(), 1);
     QCOMPARE(control<QLineEdit>(d, "Text1")->text(), QStringLiteral("typed"));
     QCOMPARE(control<QLabel>(d, "Label1")->text(), first + QStringLiteral("/"));
 
     // キャンセル closes and discards it; the next one loads afresh.
     QTest::mouseClick(control<QPushButton>(d, "Command2"), Qt::LeftButton);
-    QVERIFY(!openDialog(*m_form, "Form3"));
-    fileops::showMakeDirectoryDialog(*m_form, PaneSide::Left);
-    QDialog *fresh = openDialog(*m_form, "Form3");
+    QVERIFY(!openDialog(owner(), "Form3"));
+    fileops::showMakeDirectoryDialog(*m_ws, PaneSide::Left);
+    QDialog *fresh = openDialog(owner(), "Form3");
     QVERIFY(fresh);
     QCOMPARE(control<QLineEdit>(fresh, "Text1")->text(), QString());
     QCOMPARE(control<QLabel>(fresh, "Label1")->text(), second + QStringLiteral("/"));
@@ -350,8 +332,8 @@ void TestMakeDirectory::reopenShowsTheSameDialog()
 
 void TestMakeDirectory::escapeAndF1DoNothing()
 {
-    fileops::showMakeDirectoryDialog(*m_form, PaneSide::Right);
-    QPointer<QDialog> d = openDialog(*m_form, "Form10");
+    fileops::showMakeDirectoryDialog(*m_ws, PaneSide::Right);
+    QPointer<QDialog> d = openDialog(owner(), "Form10");
     QVERIFY(d);
     auto *text = control<QLineEdit>(d, "Text1");
     type(text, QStringLiteral("kept"));

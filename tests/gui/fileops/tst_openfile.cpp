@@ -2,10 +2,8 @@
 #include "core/platform/namecodec.h"
 #include "core/platform/shellopen.h"
 #include "gui/fileops/operations.h"
-#include "gui/mainwindow/mainwindow.h"
-#include "gui/panes/dirlistbox.h"
-#include "gui/panes/filelistbox.h"
 #include "gui/widgets/messagebox.h"
+#include "support/fakeworkspace.h"
 #include "support/fixture.h"
 
 #include <QtTest>
@@ -24,16 +22,8 @@ class TestOpenFile : public QObject
 private:
     QTemporaryDir m_tmp;
     DesktopHandlerFixture m_desktop;
-    std::unique_ptr<mainwindow::MainWindow> m_form;
+    std::unique_ptr<testsupport::FakeWorkspace> m_ws;
     QString m_dir; // a fresh folder for each test
-
-    panes::Pane &showFolder(PaneSide side, const QString &dir)
-    {
-        panes::Pane &p = m_form->pane(side);
-        p.dir->setPath(dir);
-        p.file->setPath(dir);
-        return p;
-    }
 
     static ShownMessage error(const QString &text) { return {text, 0, QStringLiteral("エラー")}; }
 
@@ -50,14 +40,14 @@ private Q_SLOTS:
     {
         static int n = 0;
         m_dir = testsupport::makeDir(m_tmp.path(), QStringLiteral("pane folder %1").arg(++n));
-        m_form = std::make_unique<mainwindow::MainWindow>();
+        m_ws = std::make_unique<testsupport::FakeWorkspace>();
         m_desktop.clearReceived();
         widgets::MessageBoxTest::startRecording();
     }
 
     void cleanup()
     {
-        m_form.reset();
+        m_ws.reset();
         widgets::MessageBoxTest::stopRecording();
         platform::ShellOpenTest::stopRecording();
     }
@@ -100,14 +90,14 @@ private Q_SLOTS:
         QVERIFY(blob.open(QIODevice::WriteOnly));
         blob.write(QByteArray("\x00\x01\x02\x03", 4));
         blob.close();
-        panes::Pane &p = showFolder(side, m_dir);
+        m_ws->setDirectory(side, m_dir);
         // The list's own selection plays no part: only the field names the file.
-        p.file->setSelected(0, true);
-        *p.selectedFile = name;
+        m_ws->setSelectedNames(side, {QStringLiteral("a.txt")});
+        m_ws->setSelectedFile(side, name);
         if (removeFolder)
             QVERIFY(QDir(m_dir).removeRecursively());
 
-        fileops::openSelectedFile(*m_form, side);
+        fileops::openSelectedFile(*m_ws, side);
         QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
 
         if (message.isEmpty()) {
@@ -121,7 +111,10 @@ private Q_SLOTS:
             QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>{error(message)});
             QVERIFY(!m_desktop.hasReceived());
         }
-        QCOMPARE(*p.selectedFile, name);
+        QCOMPARE(m_ws->selectedFile(side), name);
+        QCOMPARE(m_ws->actions(), widgets::MessageBoxTest::shown().isEmpty()
+                                      ? QStringList()
+                                      : QStringList{QStringLiteral("message: ") + message});
     }
 
     // A lookup of the program that takes long (here xdg-mime waits for the test) leaves
@@ -155,10 +148,10 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
         testsupport::makeFile(m_dir, QStringLiteral("a.txt"), 1);
         testsupport::putFile(m_dir + QStringLiteral("/data.zzq"), QByteArray("\x00\x01\x02", 3));
-        panes::Pane &p = showFolder(PaneSide::Left, m_dir);
-        *p.selectedFile = name;
+        m_ws->setDirectory(PaneSide::Left, m_dir);
+        m_ws->setSelectedFile(PaneSide::Left, name);
 
-        fileops::openSelectedFile(*m_form, PaneSide::Left);
+        fileops::openSelectedFile(*m_ws, PaneSide::Left);
         QCOMPARE(platform::opensInProgress(), 1);
         QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
         testsupport::putFile(release, QByteArray());
@@ -198,10 +191,10 @@ private Q_SLOTS:
         QFETCH(QString, message);
         platform::ShellOpenTest::startRecording();
         platform::ShellOpenTest::queueResult(result);
-        panes::Pane &p = showFolder(PaneSide::Right, m_dir);
-        *p.selectedFile = QStringLiteral("x y.txt");
+        m_ws->setDirectory(PaneSide::Right, m_dir);
+        m_ws->setSelectedFile(PaneSide::Right, QStringLiteral("x y.txt"));
 
-        fileops::openSelectedFile(*m_form, PaneSide::Right);
+        fileops::openSelectedFile(*m_ws, PaneSide::Right);
 
         QCOMPARE(platform::ShellOpenTest::opened(),
                  QList<QString>{m_dir + QStringLiteral("/x y.txt")});

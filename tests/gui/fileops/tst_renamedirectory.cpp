@@ -1,12 +1,10 @@
 #include "core/platform/fs.h"
 #include "gui/fileops/operations.h"
-#include "gui/mainwindow/mainwindow.h"
-#include "gui/panes/dirlistbox.h"
-#include "gui/panes/filelistbox.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "support/checks.h"
 #include "support/dialogs.h"
+#include "support/fakeworkspace.h"
 #include "support/fixture.h"
 #include "support/namedialog.h"
 
@@ -82,9 +80,10 @@ private Q_SLOTS:
 
 private:
     QDialog *open(PaneSide side);
+    QWidget &owner() { return *m_ws->ownerWindow(); }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<mainwindow::MainWindow> m_form;
+    std::unique_ptr<testsupport::FakeWorkspace> m_ws;
     QString m_work;
     QString m_old;
 };
@@ -96,27 +95,22 @@ void TestRenameDirectory::init()
     m_work = m_tmp->path();
     m_old = testsupport::makeDir(m_work, QStringLiteral("old"));
     testsupport::makeFile(m_old, QStringLiteral("inside.txt"));
-    m_form = std::make_unique<mainwindow::MainWindow>();
-    for (const PaneSide side : {PaneSide::Left, PaneSide::Right}) {
-        panes::Pane &p = m_form->pane(side);
-        // Stands in for the main window's handling of a directory change.
-        connect(p.dir, &panes::DirListBox::change, p.file,
-                [&p] { p.file->setPath(p.dir->path()); });
-        QVERIFY(p.dir->setPath(m_old));
-    }
     widgets::MessageBoxTest::startRecording();
+    m_ws = std::make_unique<testsupport::FakeWorkspace>();
+    for (const PaneSide side : {PaneSide::Left, PaneSide::Right})
+        m_ws->setDirectory(side, m_old);
 }
 
 void TestRenameDirectory::cleanup()
 {
-    m_form.reset();
+    m_ws.reset();
     widgets::MessageBoxTest::stopRecording();
 }
 
 QDialog *TestRenameDirectory::open(PaneSide side)
 {
-    fileops::renameDirectoryCommand(*m_form, side);
-    return openDialog(*m_form, dialogName(side));
+    fileops::renameDirectoryCommand(*m_ws, side);
+    return openDialog(owner(), dialogName(side));
 }
 
 void TestRenameDirectory::refusedAtDriveRoot_data()
@@ -129,12 +123,12 @@ void TestRenameDirectory::refusedAtDriveRoot_data()
 void TestRenameDirectory::refusedAtDriveRoot()
 {
     QFETCH(PaneSide, side);
-    QVERIFY(m_form->pane(side).dir->setPath(QStringLiteral("/")));
+    m_ws->setDirectory(side, QStringLiteral("/"));
     QVERIFY(!open(side));
     QCOMPARE(shown(),
              (QList<ShownMessage>{{QStringLiteral("ドライブ以外のディレクトリを選択してください"),
                                    32, QStringLiteral("ディレクトリエラー")}}));
-    QVERIFY(!m_form->findChild<QDialog *>(QLatin1String(dialogName(side))));
+    QVERIFY(!owner().findChild<QDialog *>(QLatin1String(dialogName(side))));
 }
 
 void TestRenameDirectory::looks_data()
@@ -157,7 +151,7 @@ void TestRenameDirectory::looks()
     // However deep, a directory that is not a drive root opens the dialog.
     const QString deep =
         testsupport::makeDir(testsupport::makeDir(m_old, QStringLiteral("b")), QStringLiteral("c"));
-    QVERIFY(m_form->pane(side).dir->setPath(deep));
+    m_ws->setDirectory(side, deep);
     QDialog *d = open(side);
     QVERIFY(d);
     QVERIFY(QTest::qWaitForWindowActive(d));
@@ -226,11 +220,8 @@ void TestRenameDirectory::ok()
     QFETCH(QString, outcome);
 
     testsupport::makeEntry(m_work, taken, 7);
-    panes::Pane &own = m_form->pane(side);
-    panes::Pane &far = m_form->pane(panes::opposite(side));
-    QVERIFY(far.dir->setPath(m_work));
-    QSignalSpy farChanges(far.dir, &panes::DirListBox::change);
-    QSignalSpy farRefreshes(far.dir->model(), &QAbstractItemModel::modelReset);
+    const PaneSide far = panes::opposite(side);
+    m_ws->setDirectory(far, m_work);
     const QList<QString> before = relativeTree(m_work);
 
     QPointer<QDialog> d = open(side);
@@ -265,14 +256,18 @@ void TestRenameDirectory::ok()
         after.sort();
     }
     QCOMPARE(relativeTree(m_work), after);
-    // The pane follows the renamed directory, its file list with it.
-    QCOMPARE(own.dir->path(), renamed ? to : m_old);
-    QCOMPARE(own.file->path(), renamed ? to : m_old);
-    QCOMPARE(own.file->entry(0), QStringLiteral("inside.txt"));
-    // The other pane is not refreshed, even on the parent of the renamed directory.
-    QCOMPARE(far.dir->path(), m_work);
-    QCOMPARE(farChanges.size(), 0);
-    QCOMPARE(farRefreshes.size(), 0);
+    // The pane follows the renamed directory: the old path is tried first and no longer
+    // shows. The other pane is not refreshed, even on the parent of the renamed directory.
+    QStringList actions;
+    for (const ShownMessage &m : expected)
+        actions.append(QStringLiteral("message: ") + m.text);
+    const QString mark = testsupport::sideLetter(side);
+    if (renamed)
+        actions << QStringLiteral("showDirectory(%1, %2)").arg(mark, m_old)
+                << QStringLiteral("showDirectory(%1, %2)").arg(mark, to);
+    QCOMPARE(m_ws->actions(), actions);
+    QCOMPARE(m_ws->directory(side), renamed ? to : m_old);
+    QCOMPARE(m_ws->directory(far), m_work);
     if (renamed || outcome == QLatin1String("exists")) {
         QTRY_VERIFY(!d);
     } else {
@@ -284,10 +279,9 @@ void TestRenameDirectory::ok()
 void TestRenameDirectory::okRenamesTheDirectoryOfNow()
 {
     const QString second = testsupport::makeDir(m_work, QStringLiteral("second"));
-    panes::Pane &left = m_form->pane(PaneSide::Left);
     QPointer<QDialog> d = open(PaneSide::Left);
     QVERIFY(d);
-    QVERIFY(left.dir->setPath(second)); // the user moved the pane meanwhile
+    m_ws->setDirectory(PaneSide::Left, second); // the user moved the pane meanwhile
     const QString to = m_work + QStringLiteral("/renamed");
     retype(control<QLineEdit>(d, "Text1"), to);
     QCOMPARE(control<QLabel>(d, "Label1")->text(), m_old);
@@ -297,7 +291,7 @@ void TestRenameDirectory::okRenamesTheDirectoryOfNow()
     QCOMPARE(relativeTree(m_work),
              (QList<QString>{QStringLiteral("old"), QStringLiteral("old/inside.txt"),
                              QStringLiteral("renamed")}));
-    QCOMPARE(left.dir->path(), to);
+    QCOMPARE(m_ws->directory(PaneSide::Left), to);
     QTRY_VERIFY(!d);
 }
 
@@ -310,15 +304,15 @@ void TestRenameDirectory::reopenShowsTheSameDialog()
     // Esc and F1 do nothing.
     QTest::keyClick(text, Qt::Key_Escape);
     QTest::keyClick(text, Qt::Key_F1);
-    QVERIFY(m_form->pane(PaneSide::Left).dir->setPath(m_work));
+    m_ws->setDirectory(PaneSide::Left, m_work);
 
     QCOMPARE(open(PaneSide::Left), d.data());
-    QCOMPARE(m_form->findChildren<QDialog *>(QStringLiteral("Form15")).size(), 1);
+    QCOMPARE(owner().findChildren<QDialog *>(QStringLiteral("Form15")).size(), 1);
     QCOMPARE(text->text(), QStringLiteral("/typed"));
     QCOMPARE(control<QLabel>(d, "Label1")->text(), m_old);
 
     QTest::mouseClick(control<QPushButton>(d, "Command2"), Qt::LeftButton);
-    QVERIFY(!openDialog(*m_form, "Form15"));
+    QVERIFY(!openDialog(owner(), "Form15"));
     QDialog *fresh = open(PaneSide::Left);
     QVERIFY(fresh && fresh != d);
     QCOMPARE(control<QLineEdit>(fresh, "Text1")->text(), m_work);

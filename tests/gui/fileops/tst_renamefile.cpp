@@ -1,14 +1,11 @@
 #include "core/platform/fs.h"
 #include "gui/fileops/operations.h"
-#include "gui/mainwindow/mainwindow.h"
-#include "gui/panes/dirlistbox.h"
-#include "gui/panes/filelistbox.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "support/checks.h"
 #include "support/dialogs.h"
+#include "support/fakeworkspace.h"
 #include "support/fixture.h"
-#include "support/form.h"
 #include "support/namedialog.h"
 
 #include <QtTest>
@@ -30,7 +27,6 @@ using testsupport::invalidNameMessage;
 using testsupport::nameDialogControls;
 using testsupport::NameDialogControls;
 using testsupport::openDialog;
-using testsupport::showDirectory;
 using testsupport::submitName;
 using testsupport::type;
 using widgets::ShownMessage;
@@ -59,14 +55,6 @@ QList<QString> tree(const QString &root)
     }
     entries.sort();
     return entries;
-}
-
-QList<QString> listed(const panes::FileListBox *list)
-{
-    QList<QString> names;
-    for (int i = 0; i < list->entryCount(); ++i)
-        names.append(list->entry(i));
-    return names;
 }
 
 const ShownMessage NoSelection{QStringLiteral("ファイルを選択してください"), 48,
@@ -102,9 +90,10 @@ private Q_SLOTS:
 
 private:
     QDialog *open(PaneSide side);
+    QWidget &owner() { return *m_ws->ownerWindow(); }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<mainwindow::MainWindow> m_form;
+    std::unique_ptr<testsupport::FakeWorkspace> m_ws;
     QString m_work;
 };
 
@@ -114,24 +103,24 @@ void TestRenameFile::init()
     QVERIFY(m_tmp->isValid());
     m_work = m_tmp->path();
     testsupport::makeFile(m_work, QStringLiteral("a.txt"), 3);
-    m_form = std::make_unique<mainwindow::MainWindow>();
-    for (const PaneSide side : {PaneSide::Left, PaneSide::Right}) {
-        RUN_CHECKS(showDirectory(*m_form, side, m_work));
-        *m_form->pane(side).selectedFile = QStringLiteral("a.txt");
-    }
     widgets::MessageBoxTest::startRecording();
+    m_ws = std::make_unique<testsupport::FakeWorkspace>();
+    for (const PaneSide side : {PaneSide::Left, PaneSide::Right}) {
+        m_ws->setDirectory(side, m_work);
+        m_ws->setSelectedFile(side, QStringLiteral("a.txt"));
+    }
 }
 
 void TestRenameFile::cleanup()
 {
-    m_form.reset();
+    m_ws.reset();
     widgets::MessageBoxTest::stopRecording();
 }
 
 QDialog *TestRenameFile::open(PaneSide side)
 {
-    fileops::renameFileCommand(*m_form, side);
-    return openDialog(*m_form, dialogName(side));
+    fileops::renameFileCommand(*m_ws, side);
+    return openDialog(owner(), dialogName(side));
 }
 
 void TestRenameFile::refusedWithoutSelection_data()
@@ -144,10 +133,10 @@ void TestRenameFile::refusedWithoutSelection_data()
 void TestRenameFile::refusedWithoutSelection()
 {
     QFETCH(PaneSide, side);
-    m_form->pane(side).selectedFile->clear();
+    m_ws->setSelectedFile(side, QString());
     QVERIFY(!open(side));
     QCOMPARE(shown(), QList<ShownMessage>{NoSelection});
-    QVERIFY(!m_form->findChild<QDialog *>(QLatin1String(dialogName(side))));
+    QVERIFY(!owner().findChild<QDialog *>(QLatin1String(dialogName(side))));
 }
 
 void TestRenameFile::looks_data()
@@ -242,15 +231,9 @@ void TestRenameFile::ok()
     QFETCH(QString, outcome);
 
     testsupport::makeEntry(m_work, taken, 7);
-    panes::Pane &own = m_form->pane(side);
-    panes::Pane &far = m_form->pane(panes::opposite(side));
-    *far.selectedFile = QStringLiteral("far.txt");
+    const PaneSide far = panes::opposite(side);
+    m_ws->setSelectedFile(far, QStringLiteral("far.txt"));
     const QList<QString> before = tree(m_work);
-    QList<QString> refreshes;
-    for (const PaneSide s : {PaneSide::Left, PaneSide::Right}) {
-        connect(m_form->pane(s).file->model(), &QAbstractItemModel::modelReset, this,
-                [&refreshes, s] { refreshes.append(panes::sideMark(s)); });
-    }
 
     QPointer<QDialog> d = open(side);
     QVERIFY(d);
@@ -269,6 +252,9 @@ void TestRenameFile::ok()
     else if (outcome == QLatin1String("invalid"))
         expected = {invalidNameMessage(typed)};
     QCOMPARE(shown(), expected);
+    QStringList actions;
+    for (const ShownMessage &m : expected)
+        actions.append(QStringLiteral("message: ") + m.text);
 
     const bool renamed = outcome == QLatin1String("renamed");
     QList<QString> after = before;
@@ -277,20 +263,13 @@ void TestRenameFile::ok()
         after.sort();
     }
     QCOMPARE(tree(m_work), after);
-    QCOMPARE(*own.selectedFile, renamed ? typed : QStringLiteral("a.txt"));
-    QCOMPARE(*far.selectedFile, QStringLiteral("far.txt"));
-    if (renamed) {
-        // The other pane's list is refreshed first; both show the new name.
-        const QString ownMark = panes::sideMark(side);
-        const QString farMark = panes::sideMark(panes::opposite(side));
-        QCOMPARE(refreshes, (QList<QString>{farMark, ownMark}));
-        for (const panes::Pane *p : {&own, &far}) {
-            QVERIFY(listed(p->file).contains(typed));
-            QVERIFY(!listed(p->file).contains(QStringLiteral("a.txt")));
-        }
-    } else {
-        QCOMPARE(refreshes, QList<QString>());
-    }
+    QCOMPARE(m_ws->selectedFile(side), renamed ? typed : QStringLiteral("a.txt"));
+    QCOMPARE(m_ws->selectedFile(far), QStringLiteral("far.txt"));
+    // Both file lists are read again, the other pane's first.
+    if (renamed)
+        actions << QStringLiteral("refreshFiles(%1)").arg(testsupport::sideLetter(far))
+                << QStringLiteral("refreshFiles(%1)").arg(testsupport::sideLetter(side));
+    QCOMPARE(m_ws->actions(), actions);
     // A taken name closes the dialog; a failure or an invalid name keeps it open.
     if (renamed || outcome == QLatin1String("taken")) {
         QTRY_VERIFY(!d);
@@ -303,29 +282,28 @@ void TestRenameFile::ok()
 void TestRenameFile::okRenamesTheFileSelectedNow()
 {
     testsupport::makeFile(m_work, QStringLiteral("b.txt"), 5);
-    panes::Pane &left = m_form->pane(PaneSide::Left);
     QPointer<QDialog> d = open(PaneSide::Left);
     QVERIFY(d);
-    *left.selectedFile = QStringLiteral("b.txt"); // the user clicked another file meanwhile
+    // the user clicked another file meanwhile
+    m_ws->setSelectedFile(PaneSide::Left, QStringLiteral("b.txt"));
     type(control<QLineEdit>(d, "Text1"), QStringLiteral("c.txt"));
     QCOMPARE(control<QLabel>(d, "Label1")->text(), m_work + QStringLiteral("/a.txt"));
     QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Return);
 
     QCOMPARE(shown(), QList<ShownMessage>());
     QCOMPARE(tree(m_work), (QList<QString>{QStringLiteral("a.txt 3"), QStringLiteral("c.txt 5")}));
-    QCOMPARE(*left.selectedFile, QStringLiteral("c.txt"));
+    QCOMPARE(m_ws->selectedFile(PaneSide::Left), QStringLiteral("c.txt"));
     QTRY_VERIFY(!d);
 }
 
 void TestRenameFile::okWithTheFieldEmptied()
 {
     const QString sub = testsupport::makeDir(m_work, QStringLiteral("sub"));
-    panes::Pane &right = m_form->pane(PaneSide::Right);
     QPointer<QDialog> d = open(PaneSide::Right);
     QVERIFY(d);
     // A change of directory empties the field while the dialog is open.
-    QVERIFY(right.dir->setPath(sub));
-    right.selectedFile->clear();
+    m_ws->setDirectory(PaneSide::Right, sub);
+    m_ws->setSelectedFile(PaneSide::Right, QString());
     const QList<QString> before = tree(m_work);
     type(control<QLineEdit>(d, "Text1"), QStringLiteral("x"));
     QTest::keyClick(control<QLineEdit>(d, "Text1"), Qt::Key_Return);
@@ -344,15 +322,15 @@ void TestRenameFile::reopenShowsTheSameDialog()
     // Esc and F1 do nothing.
     QTest::keyClick(text, Qt::Key_Escape);
     QTest::keyClick(text, Qt::Key_F1);
-    *m_form->pane(PaneSide::Right).selectedFile = QStringLiteral("other.txt");
+    m_ws->setSelectedFile(PaneSide::Right, QStringLiteral("other.txt"));
 
     QCOMPARE(open(PaneSide::Right), d.data());
-    QCOMPARE(m_form->findChildren<QDialog *>(QStringLiteral("Form14")).size(), 1);
+    QCOMPARE(owner().findChildren<QDialog *>(QStringLiteral("Form14")).size(), 1);
     QCOMPARE(text->text(), QStringLiteral("typed"));
     QCOMPARE(control<QLabel>(d, "Label1")->text(), m_work + QStringLiteral("/a.txt"));
 
     QTest::mouseClick(control<QPushButton>(d, "Command2"), Qt::LeftButton);
-    QVERIFY(!openDialog(*m_form, "Form14"));
+    QVERIFY(!openDialog(owner(), "Form14"));
     QDialog *fresh = open(PaneSide::Right);
     QVERIFY(fresh && fresh != d);
     QCOMPARE(control<QLineEdit>(fresh, "Text1")->text(), QString());

@@ -237,22 +237,22 @@ void TestNavigation::typedFilterSurvivesDirectoryChange()
     QCOMPARE(p.file->entry(0), QStringLiteral("b.doc"));
 
     clickRow(p.file, 0);
-    QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
+    QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("b.doc"));
     QVERIFY(p.dir->setPath(m_tmp->path() + QStringLiteral("/sub")));
     QCOMPARE(p.file->entryCount(), 1);
     QCOMPARE(p.file->entry(0), QStringLiteral("inner.doc"));
-    QCOMPARE(m_form->txtfilename, QString());
+    QCOMPARE(m_form->selectedFile(PaneSide::Left), QString());
 
     // Choosing a known pattern from the list replaces the typed one and clears the field.
     QVERIFY(p.dir->setPath(m_tmp->path()));
     clickRow(p.file, 0);
-    QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
+    QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("b.doc"));
     p.filter->setCurrentIndex(1);
     Q_EMIT p.filter->activated(1);
     QCOMPARE(p.filter->currentText(), QStringLiteral("*.txt"));
     QCOMPARE(p.file->entryCount(), 2);
     QCOMPARE(p.file->entry(1), QStringLiteral("c.txt"));
-    QCOMPARE(m_form->txtfilename, QString());
+    QCOMPARE(m_form->selectedFile(PaneSide::Left), QString());
 }
 
 void TestNavigation::emptyFilterBecomesAll()
@@ -353,10 +353,10 @@ void TestNavigation::selectionSizes()
     clickRow(p.file, 0);
     clickRow(p.file, 2, Qt::ShiftModifier);
     QCOMPARE(label->text(), QStringLiteral("6,000bytes"));
-    QCOMPARE(m_form->txtfilename, QStringLiteral("c.txt"));
+    QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("c.txt"));
     clickRow(p.file, 0, Qt::ControlModifier);
     QCOMPARE(label->text(), QStringLiteral("5,000bytes"));
-    QCOMPARE(m_form->txtfilename, QStringLiteral("a.txt"));
+    QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("a.txt"));
     clickRow(p.file, 1, Qt::ControlModifier);
     QCOMPARE(label->text(), QStringLiteral("3,000bytes"));
     clickRow(p.file, 2, Qt::ControlModifier);
@@ -368,7 +368,7 @@ void TestNavigation::selectionSizes()
     QCOMPARE(label->text(), QStringLiteral("1,000bytes"));
     QTest::keyClick(p.file, Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(label->text(), QStringLiteral("3,000bytes"));
-    QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
+    QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("b.doc"));
     QCOMPARE(right().sizeLabel->text(), QString());
 }
 
@@ -387,7 +387,7 @@ void TestNavigation::failedDriveChangeIsUndoneSilently()
     panes::Pane &p = left();
     const QString root = m_tmp->path();
     clickRow(p.file, 1);
-    QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
+    QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("b.doc"));
     const QString before = p.drive->drive();
     QCOMPARE(before, QStringLiteral("/ [vda]"));
     const QString panel1 = m_form->statusPanel(1)->text();
@@ -399,7 +399,7 @@ void TestNavigation::failedDriveChangeIsUndoneSilently()
     QCOMPARE(p.drive->drive(), before);
     QCOMPARE(p.drive->currentText(), before);
     QCOMPARE(p.dir->path(), root);
-    QCOMPARE(m_form->txtfilename, QStringLiteral("b.doc"));
+    QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("b.doc"));
     QCOMPARE(m_form->statusPanel(1)->text(), panel1);
     QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
 
@@ -408,7 +408,7 @@ void TestNavigation::failedDriveChangeIsUndoneSilently()
     p.drive->setCurrentIndex(usb);
     Q_EMIT p.drive->activated(usb);
     QCOMPARE(p.dir->path(), root + QStringLiteral("/usb"));
-    QCOMPARE(m_form->txtfilename, QString());
+    QCOMPARE(m_form->selectedFile(PaneSide::Left), QString());
     QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:2,000bytes"));
     QCOMPARE(m_form->statusPanel(2)->text(), QStringLiteral("Ｌ残容量:3,000bytes"));
     QCOMPARE(m_form->statusPanel(3)->text(), QStringLiteral("Ｒ使用量:8,012,345,344bytes"));
