@@ -196,6 +196,23 @@ private Q_SLOTS:
         QVERIFY(!m_desktop.hasReceived());
     }
 
+    // A query that never answers is given up and counts as no program for the type.
+    void hungQueryMeansNoProgram()
+    {
+        const QString bin = m_tmp.path() + QStringLiteral("/hung-bin");
+        QVERIFY(QDir().mkpath(bin));
+        writeFile(bin + QStringLiteral("/xdg-mime"), QByteArray("#!/bin/sh\nexec sleep 600\n"),
+                  0755);
+        const QString text = m_files + QStringLiteral("/hung.txt");
+        writeFile(text, QByteArray("text\n"), 0644);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", encodeName(bin) + ':' + path);
+        const int result = openWithShell(text);
+        qputenv("PATH", path);
+        QCOMPARE(result, int(ShellNoAssociation));
+        QVERIFY(!m_desktop.hasReceived());
+    }
+
     // A C source is "text/x-csrc", which derives from "text/plain".
     void derivedTypeUsesParentsProgram()
     {
