@@ -176,7 +176,7 @@ QString DirListBox::resolve(const QString &text) const
 {
     // A drive text goes to that drive's current directory.
     if (const auto drive = platform::driveByText(text)) {
-        const QString last = m_lastDirOfDrive.value(drive->mountPoint);
+        QString last = m_lastDirOfDrive.value(drive->mountPoint);
         if (!last.isEmpty() && platform::isDirectory(last))
             return last;
         return drive->mountPoint;

@@ -31,7 +31,7 @@ private:
 
     QString folder(const QString &name)
     {
-        const QString path = m_files + QLatin1Char('/') + name;
+        QString path = m_files + QLatin1Char('/') + name;
         QDir().mkpath(path);
         return path;
     }
