@@ -18,6 +18,7 @@ TEST_PACKAGES=(
     desktop-file-utils appstream man-db dpkg-dev
     libbenchmark-dev hyperfine
     clang-format # the format check
+    clang-tidy   # the tidy check of changed files (scripts/check-tidy.sh)
     clang libclang-rt-14-dev # the fuzz targets: clang and its libFuzzer (scripts/fuzz.sh)
     # The end-to-end tests: a window manager, screenshots, the scenarios' language, and qt6ct
     # for a dark colour scheme.

@@ -1,18 +1,13 @@
 // The file-name pattern on arbitrary patterns and names: no crash, no hang, and the same
-// answer from the name pattern, from the file list (which matches ASCII names on their
-// bytes) and from a plain reference matcher below.
+// answer from the name pattern on the decoded name, on the name's bytes (as the file list
+// matches, ASCII names undecoded) and from a plain reference matcher below.
 #include "core/files/pattern.h"
 #include "core/platform/namecodec.h"
-#include "gui/panes/filelistmodel.h"
-
-#include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -75,13 +70,6 @@ bool referenceMatch(const QString &pattern, const QString &name)
     return false;
 }
 
-// A name a directory can hold.
-bool isFileName(const QByteArray &name)
-{
-    return !name.isEmpty() && name.size() <= 255 && !name.contains('/') && !name.contains('\0') &&
-           name != "." && name != "..";
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -98,19 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(matches == referenceMatch(pattern, name), "the name pattern and the reference differ",
           pattern, nameBytes);
 
-    if (isFileName(nameBytes)) {
-        static QTemporaryDir dir;
-        static panes::FileListModel model(dir.path());
-        // The bytes as they are: names that are not UTF-8 must reach the directory too.
-        const QByteArray path = platform::encodeName(dir.path()) + '/' + nameBytes;
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        check(fd >= 0, "cannot make the file", pattern, nameBytes);
-        ::close(fd);
-        model.setPattern(pattern);
-        model.reload();
-        check(model.rowCount() == (matches ? 1 : 0), "the file list and the name pattern differ",
-              pattern, nameBytes);
-        check(::unlink(path.constData()) == 0, "cannot remove the file", pattern, nameBytes);
-    }
+    check(namePattern.matchesBytes(nameBytes.constData(),
+                                   static_cast<std::size_t>(nameBytes.size())) == matches,
+          "the name pattern differs on the bytes of the name", pattern, nameBytes);
     return 0;
 }

@@ -1,18 +1,42 @@
 #include "core/files/pattern.h"
 
+#include "core/files/ascii.h"
+#include "core/platform/namecodec.h"
+
+#include <algorithm>
+
 namespace files {
 
 namespace {
 
-// UTF-16 units of the character at name[i]: a non-BMP character, and so every byte the
-// name codec escaped, is a surrogate pair and must count as one character for "?".
-qsizetype charLength(QStringView name, qsizetype i)
+// A name as the walk reads it: case-folded UTF-16. A non-BMP character, and so every byte
+// the name codec escaped, is a surrogate pair and must count as one character for "?".
+struct FoldedText
 {
-    return name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate() ? 2 : 1;
-}
+    QStringView text;
+
+    qsizetype size() const { return text.size(); }
+    char16_t at(qsizetype i) const { return text[i].unicode(); }
+    qsizetype charLength(qsizetype i) const
+    {
+        return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                                : 1;
+    }
+};
+
+// An ASCII name's bytes, lowered as the walk reads them: one byte is one character.
+struct AsciiBytes
+{
+    const char *bytes = nullptr;
+    std::size_t length = 0;
+
+    qsizetype size() const { return static_cast<qsizetype>(length); }
+    char16_t at(qsizetype i) const { return static_cast<unsigned char>(lowerAscii(bytes[i])); }
+    static qsizetype charLength(qsizetype) { return 1; }
+};
 
 // Iterative glob with one backtrack point: linear for the patterns users type.
-bool globMatch(QStringView pattern, QStringView name)
+template <typename Name> bool globMatch(QStringView pattern, const Name &name)
 {
     qsizetype p = 0, n = 0, starP = -1, starN = 0;
     while (n < name.size()) {
@@ -22,12 +46,12 @@ bool globMatch(QStringView pattern, QStringView name)
             starN = n;
         } else if (p < pattern.size() && pattern[p] == QLatin1Char('?')) {
             ++p;
-            n += charLength(name, n);
-        } else if (p < pattern.size() && pattern[p] == name[n]) {
+            n += name.charLength(n);
+        } else if (p < pattern.size() && pattern[p].unicode() == name.at(n)) {
             ++p, ++n;
         } else if (starP >= 0) {
             p = starP + 1;
-            starN += charLength(name, starN);
+            starN += name.charLength(starN);
             n = starN;
         } else {
             return false;
@@ -50,7 +74,11 @@ NamePattern::NamePattern(const QString &pattern)
         // "*.*" is every name, as users of such lists expect; so is a lone "*".
         if (part == QLatin1String("*.*") || part == QLatin1String("*"))
             m_all = true;
-        m_parts.append(part.toCaseFolded());
+        Part folded;
+        folded.folded = part.toCaseFolded();
+        folded.ascii = std::all_of(folded.folded.cbegin(), folded.folded.cend(),
+                                   [](QChar c) { return c.unicode() < 0x80; });
+        m_parts.append(std::move(folded));
     }
 }
 
@@ -61,11 +89,21 @@ bool NamePattern::matches(QStringView name) const
     if (m_parts.isEmpty())
         return false;
     const QString folded = name.toString().toCaseFolded();
-    for (const QString &part : m_parts) {
-        if (globMatch(part, folded))
-            return true;
-    }
-    return false;
+    return std::any_of(m_parts.cbegin(), m_parts.cend(), [&](const Part &part) {
+        return globMatch(part.folded, FoldedText{folded});
+    });
+}
+
+bool NamePattern::matchesBytes(const char *name, std::size_t length) const
+{
+    if (m_all)
+        return true;
+    if (!isAscii(name, length))
+        return matches(platform::decodeName(name, static_cast<qsizetype>(length)));
+    const AsciiBytes bytes{name, length};
+    return std::any_of(m_parts.cbegin(), m_parts.cend(), [&](const Part &part) {
+        return part.ascii && globMatch(part.folded, bytes);
+    });
 }
 
 } // namespace files

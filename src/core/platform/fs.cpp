@@ -47,11 +47,6 @@ EntryType typeAt(int dirFd, const char *name, unsigned char dtype)
     }
 }
 
-bool isDotOrDotDot(const char *name)
-{
-    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-}
-
 bool endsWithSeparator(const QString &path)
 {
     return path.endsWith(Separator);
@@ -97,6 +92,11 @@ bool normalEntryExists(const QString &path, bool directories)
 }
 
 } // namespace
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
 
 bool listDirectory(const QString &dir, DirListing *out, int *error)
 {

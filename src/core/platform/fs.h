@@ -44,6 +44,9 @@ struct DirListing
 // stat is called only for symlinks (to list what they point to) and DT_UNKNOWN.
 // Returns false and sets *error (an errno value) when the directory cannot be read.
 bool listDirectory(const QString &dir, DirListing *out, int *error = nullptr);
+// Whether a name read from a directory (NUL-terminated) is "." or "..", which every walk
+// over a directory skips.
+bool isDotOrDotDot(const char *name);
 
 bool isDirectory(const QString &path);
 bool pathExists(const QString &path); // any entry, without following a final symlink

@@ -6,6 +6,7 @@
 #include "core/platform/namecodec.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #include <cerrno>
@@ -46,8 +48,13 @@ Recorder &recorder()
 const QString DirectoryType = QStringLiteral("inode/directory");
 const QString UnknownType = QStringLiteral("application/octet-stream");
 
-// How long "xdg-mime query default" may take before the type counts as unassociated.
-constexpr int QueryTimeoutMs = 20000;
+// How long "xdg-mime query default" may take before the type counts as unassociated, and
+// how long the lookups of one open may take together: a stuck query (a dead share in
+// XDG_DATA_DIRS, a hung script) must not hold an open, or a worker of the pool, for long.
+constexpr int QueryTimeoutMs = 5000;
+constexpr int LookupTimeoutMs = 10000;
+// After a kill, the query ends as soon as the system reaps it.
+constexpr int KilledQueryWaitMs = 1000;
 
 int resultOfStart(int error)
 {
@@ -171,16 +178,20 @@ QStringList typesToTry(const QString &path, const QByteArray &bytes, const struc
     return types;
 }
 
-// The desktop file ID of the default program for a MIME type, or empty.
-QString defaultDesktopId(const QString &mimeType)
+// The desktop file ID of the default program for a MIME type, or empty; asked for at most
+// until deadline.
+QString defaultDesktopId(const QString &mimeType, const QDeadlineTimer &deadline)
 {
+    if (deadline.hasExpired())
+        return QString();
     QProcess query;
     query.setStandardInputFile(QProcess::nullDevice());
     query.start(QStringLiteral("xdg-mime"),
                 {QStringLiteral("query"), QStringLiteral("default"), mimeType});
-    if (!query.waitForFinished(QueryTimeoutMs)) {
+    const int wait = static_cast<int>(std::min<qint64>(QueryTimeoutMs, deadline.remainingTime()));
+    if (!query.waitForFinished(wait)) {
         query.kill();
-        query.waitForFinished();
+        query.waitForFinished(KilledQueryWaitMs);
         return QString();
     }
     if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
@@ -196,8 +207,9 @@ QString defaultDesktopId(const QString &mimeType)
 
 int openWithDefaultProgram(const QString &path, const QStringList &types)
 {
+    const QDeadlineTimer deadline(LookupTimeoutMs);
     for (const QString &type : types) {
-        const QString id = defaultDesktopId(type);
+        const QString id = defaultDesktopId(type, deadline);
         if (id.isEmpty())
             continue;
         const QString entryPath = findDesktopEntry(id);

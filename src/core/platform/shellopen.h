@@ -36,7 +36,9 @@ enum ShellOpenResult : int
 //   arguments, in directory, or in its own folder when directory is empty;
 // - anything else goes to the default program of its MIME type, or failing that of the
 //   nearest type it derives from, as "xdg-mime query default" names it; the program is
-//   started from its desktop entry's Exec line with the path as its argument.
+//   started from its desktop entry's Exec line with the path as its argument. A query
+//   that has not answered within 5 s counts as no program for its type, and the queries
+//   of one open stop after 10 s in all.
 // Every program is started from an argument list, never through a shell, so no file
 // name can run a command.
 int openWithShell(const QString &file, const QStringList &parameters = QStringList(),

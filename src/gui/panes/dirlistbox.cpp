@@ -1,5 +1,6 @@
 #include "gui/panes/dirlistbox.h"
 
+#include "core/files/nameorder.h"
 #include "core/platform/drives.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace panes {
@@ -59,71 +59,15 @@ QString cleanAbsolute(const QString &path)
     return clean;
 }
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// The subdirectories of a listing sorted by name without regard to case, equal names
-// then by their text. ASCII names compare as lowered bytes, which orders them exactly as
-// the text comparison would; only pairs with another name compare as text.
+// The subdirectories of a listing in the lists' name order.
 QList<QString> sortedSubdirectories(const platform::DirListing &listing)
 {
-    struct Key
-    {
-        std::uint64_t prefix = 0; // the first 8 lowered bytes, big-endian, zero-padded
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-        qsizetype text = -1; // index into texts for a name that is not ASCII
-    };
-    const char *names = listing.names.constData();
-    QByteArray lowered(listing.names.size(), Qt::Uninitialized);
-    std::transform(names, names + listing.names.size(), lowered.data(), lowerAscii);
-    const char *low = lowered.constData();
-    QList<QString> texts;
-    std::vector<Key> keys;
-    for (const auto &e : listing.entries) {
-        if (e.type != platform::EntryType::Directory)
-            continue;
-        Key key{0, e.offset, e.length, -1};
-        const auto *p = reinterpret_cast<const unsigned char *>(names + e.offset);
-        if (std::any_of(p, p + e.length, [](unsigned char c) { return c >= 0x80; })) {
-            key.text = texts.size();
-            texts.append(listing.name(e));
-        }
-        for (std::uint32_t i = 0; i < 8; ++i) {
-            key.prefix = (key.prefix << 8) |
-                         (i < e.length ? static_cast<unsigned char>(low[e.offset + i]) : 0u);
-        }
-        keys.push_back(key);
-    }
-    const auto textLess = [&](const Key &a, const Key &b) {
-        const QString sa =
-            a.text < 0 ? QString::fromLatin1(names + a.offset, a.length) : texts.at(a.text);
-        const QString sb =
-            b.text < 0 ? QString::fromLatin1(names + b.offset, b.length) : texts.at(b.text);
-        const int c = QString::compare(sa, sb, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : sa < sb;
-    };
-    std::sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) {
-        if (a.text >= 0 || b.text >= 0)
-            return textLess(a, b);
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        const std::uint32_t n = std::min(a.length, b.length);
-        int c = n > 8 ? std::memcmp(low + a.offset + 8, low + b.offset + 8, n - 8) : 0;
-        if (c == 0 && a.length != b.length)
-            return a.length < b.length;
-        if (c == 0)
-            c = std::memcmp(names + a.offset, names + b.offset, n);
-        return c < 0;
-    });
+    const std::vector<std::uint32_t> order =
+        files::sortedEntries(listing, platform::EntryType::Directory);
     QList<QString> sorted;
-    sorted.reserve(static_cast<qsizetype>(keys.size()));
-    for (const Key &k : keys) {
-        sorted.append(k.text < 0 ? QString::fromLatin1(names + k.offset, k.length)
-                                 : std::move(texts[k.text]));
-    }
+    sorted.reserve(static_cast<qsizetype>(order.size()));
+    for (std::uint32_t entry : order)
+        sorted.append(listing.name(listing.entries[entry]));
     return sorted;
 }
 
@@ -232,7 +176,7 @@ QString DirListBox::resolve(const QString &text) const
 {
     // A drive text goes to that drive's current directory.
     if (const auto drive = platform::driveByText(text)) {
-        const QString last = m_lastDirOfDrive.value(drive->mountPoint);
+        QString last = m_lastDirOfDrive.value(drive->mountPoint);
         if (!last.isEmpty() && platform::isDirectory(last))
             return last;
         return drive->mountPoint;

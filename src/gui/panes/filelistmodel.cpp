@@ -1,5 +1,6 @@
 #include "gui/panes/filelistmodel.h"
 
+#include "core/files/nameorder.h"
 #include "core/platform/namecodec.h"
 
 #include <QPointer>
@@ -10,163 +11,6 @@
 namespace panes {
 
 namespace {
-
-bool isAscii(const char *p, std::uint32_t n)
-{
-    unsigned char any = 0;
-    for (std::uint32_t i = 0; i < n; ++i)
-        any |= static_cast<unsigned char>(p[i]);
-    return any < 0x80;
-}
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// The parts of a pattern as the name pattern splits and folds them, keeping those made of
-// ASCII only. A part with any other letter left after folding can never match an ASCII
-// name, so ASCII names are matched against these bytes without being decoded.
-std::vector<QByteArray> asciiParts(const QString &pattern)
-{
-    std::vector<QByteArray> parts;
-    for (const QString &part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString folded = part.trimmed().toCaseFolded();
-        if (folded.isEmpty())
-            continue;
-        const bool ascii =
-            std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        if (ascii)
-            parts.push_back(folded.toLatin1());
-    }
-    return parts;
-}
-
-// "*" and "?" over an ASCII name folded on the fly; the same walk as the name pattern's.
-bool globAscii(const QByteArray &pattern, const char *name, std::uint32_t length)
-{
-    const qsizetype np = pattern.size();
-    const char *p = pattern.constData();
-    qsizetype i = 0, starP = -1;
-    std::uint32_t n = 0, starN = 0;
-    while (n < length) {
-        if (i < np && p[i] == '*') {
-            starP = i++;
-            starN = n;
-        } else if (i < np && (p[i] == '?' || p[i] == lowerAscii(name[n]))) {
-            ++i, ++n;
-        } else if (starP >= 0) {
-            i = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (i < np && p[i] == '*')
-        ++i;
-    return i == np;
-}
-
-constexpr std::uint32_t PrefixBytes = 16;
-
-// What a row is sorted by: its folded name, either the ASCII name lowered in place or,
-// for the few others, the case-folded text.
-struct SortKey
-{
-    // The first 16 lowered bytes of an ASCII name, big-endian: most names fit in them.
-    std::uint64_t prefix = 0;
-    std::uint64_t prefix2 = 0;
-    std::uint32_t offset = 0; // into the listing's names and their lowered copy
-    std::uint32_t length = 0;
-    std::int32_t folded = -1; // index of the folded text, or -1 for an ASCII name
-    std::uint32_t entry = 0;
-};
-
-int compareLengths(std::uint32_t a, std::uint32_t b)
-{
-    return a == b ? 0 : (a < b ? -1 : 1);
-}
-
-// The order of the list over one listing: by name without regard to case, names equal
-// but for case by their bytes. ASCII names compare as lowered bytes with memcmp; the
-// others by their case-folded text, made once per name rather than in every comparison.
-class NameOrder
-{
-public:
-    explicit NameOrder(const platform::DirListing &listing)
-        : m_listing(listing), m_lowered(listing.names.size(), Qt::Uninitialized)
-    {
-        const char *names = listing.names.constData();
-        std::transform(names, names + listing.names.size(), m_lowered.data(), lowerAscii);
-    }
-
-    SortKey key(std::uint32_t entry)
-    {
-        const auto &e = m_listing.entries[entry];
-        SortKey key;
-        key.offset = e.offset;
-        key.length = e.length;
-        key.entry = entry;
-        if (!isAscii(m_listing.nameData(e), e.length)) {
-            key.folded = static_cast<std::int32_t>(m_folded.size());
-            m_folded.push_back(m_listing.name(e).toCaseFolded());
-            return key;
-        }
-        // Names hold no NUL byte, so padding with zeros keeps the order of the bytes.
-        const char *low = m_lowered.constData() + e.offset;
-        for (std::uint32_t i = 0; i < PrefixBytes; ++i) {
-            std::uint64_t &word = i < 8 ? key.prefix : key.prefix2;
-            word = (word << 8) | (i < e.length ? static_cast<unsigned char>(low[i]) : 0u);
-        }
-        return key;
-    }
-
-    bool less(const SortKey &a, const SortKey &b) const
-    {
-        const char *low = m_lowered.constData();
-        int c = 0;
-        if (a.folded < 0 && b.folded < 0) {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
-            if (a.prefix2 != b.prefix2)
-                return a.prefix2 < b.prefix2;
-            // The first bytes are equal; a name no longer than them equals the other.
-            const std::uint32_t n = std::min(a.length, b.length);
-            if (n > PrefixBytes)
-                c = std::memcmp(low + a.offset + PrefixBytes, low + b.offset + PrefixBytes,
-                                n - PrefixBytes);
-            if (c == 0)
-                c = compareLengths(a.length, b.length);
-        } else if (a.folded >= 0 && b.folded >= 0) {
-            c = QStringView(folded(a)).compare(folded(b));
-        } else if (a.folded >= 0) {
-            c = QStringView(folded(a)).compare(QLatin1String(low + b.offset, b.length));
-        } else {
-            c = -QStringView(folded(b)).compare(QLatin1String(low + a.offset, a.length));
-        }
-        if (c != 0)
-            return c < 0;
-        const char *names = m_listing.names.constData();
-        c = std::memcmp(names + a.offset, names + b.offset, std::min(a.length, b.length));
-        return c != 0 ? c < 0 : a.length < b.length;
-    }
-
-    void sort(std::vector<SortKey> &keys) const
-    {
-        std::sort(keys.begin(), keys.end(),
-                  [this](const SortKey &a, const SortKey &b) { return less(a, b); });
-    }
-
-private:
-    const QString &folded(const SortKey &k) const
-    {
-        return m_folded[static_cast<std::size_t>(k.folded)];
-    }
-
-    const platform::DirListing &m_listing;
-    QByteArray m_lowered;
-    std::vector<QString> m_folded;
-};
 
 bool sameName(const platform::DirListing &a, const platform::DirListing::Entry &x,
               const platform::DirListing &b, const platform::DirListing::Entry &y)
@@ -256,7 +100,6 @@ FileListModel::ListingBatch::~ListingBatch()
 FileListModel::FileListModel(const QString &dir, QObject *parent)
     : QAbstractListModel(parent), m_dir(dir), m_readDue(true)
 {
-    m_asciiParts = asciiParts(m_patternText);
 }
 
 void FileListModel::setDirectory(const QString &dir)
@@ -281,7 +124,6 @@ void FileListModel::setPattern(const QString &pattern)
     beginResetModel();
     m_patternText = pattern;
     m_pattern = files::NamePattern(pattern);
-    m_asciiParts = asciiParts(pattern);
     m_filterDue = true;
     endResetModel();
     readLater();
@@ -350,19 +192,13 @@ bool FileListModel::matches(const platform::DirListing::Entry &e) const
 bool FileListModel::matchesIn(const platform::DirListing &listing,
                               const platform::DirListing::Entry &e) const
 {
-    if (m_pattern.matchesEverything())
-        return true;
-    const char *name = listing.nameData(e);
-    if (!isAscii(name, e.length))
-        return m_pattern.matches(listing.name(e));
-    return std::any_of(m_asciiParts.cbegin(), m_asciiParts.cend(),
-                       [&](const QByteArray &part) { return globAscii(part, name, e.length); });
+    return m_pattern.matchesBytes(listing.nameData(e), e.length);
 }
 
 void FileListModel::rebuild() const
 {
-    NameOrder order(m_listing);
-    std::vector<SortKey> keys;
+    files::NameOrder order(m_listing);
+    std::vector<files::NameOrder::Key> keys;
     keys.reserve(m_listing.entries.size());
     for (std::uint32_t i = 0; i < m_listing.entries.size(); ++i) {
         const auto &e = m_listing.entries[i];
@@ -372,7 +208,7 @@ void FileListModel::rebuild() const
     order.sort(keys);
     m_rows.resize(keys.size());
     std::transform(keys.cbegin(), keys.cend(), m_rows.begin(),
-                   [](const SortKey &k) { return k.entry; });
+                   [](const files::NameOrder::Key &k) { return k.entry; });
     m_rows.shrink_to_fit();
 }
 
@@ -398,8 +234,8 @@ bool FileListModel::reorder(const platform::DirListing &fresh) const
         if (j >= 0 && fresh.entries[static_cast<std::size_t>(j)].type == platform::EntryType::File)
             kept.push_back(static_cast<std::uint32_t>(j));
     }
-    NameOrder order(fresh);
-    std::vector<SortKey> newKeys;
+    files::NameOrder order(fresh);
+    std::vector<files::NameOrder::Key> newKeys;
     for (std::uint32_t j : added) {
         const auto &e = fresh.entries[j];
         if (e.type == platform::EntryType::File && matchesIn(fresh, e))
@@ -410,7 +246,7 @@ bool FileListModel::reorder(const platform::DirListing &fresh) const
     std::vector<std::uint32_t> rows;
     rows.reserve(kept.size() + newKeys.size());
     auto from = kept.cbegin();
-    for (const SortKey &key : newKeys) {
+    for (const files::NameOrder::Key &key : newKeys) {
         const auto at = std::partition_point(
             from, kept.cend(), [&](std::uint32_t j) { return order.less(order.key(j), key); });
         rows.insert(rows.end(), from, at);

@@ -70,7 +70,6 @@ private:
     QString m_dir;
     QString m_patternText = QStringLiteral("*.*");
     files::NamePattern m_pattern{QStringLiteral("*.*")};
-    std::vector<QByteArray> m_asciiParts; // the folded pattern parts that are plain ASCII
 
     // A cache of what m_dir and the pattern give, filled on demand by const accessors.
     mutable bool m_readDue = false;

@@ -66,7 +66,12 @@ void TestPattern::matches()
     QFETCH(QString, pattern);
     QFETCH(QString, name);
     QFETCH(bool, expected);
-    QCOMPARE(files::NamePattern(pattern).matches(name), expected);
+    const files::NamePattern namePattern(pattern);
+    QCOMPARE(namePattern.matches(name), expected);
+    // The file list hands over the bytes; an ASCII name is matched on them undecoded.
+    const QByteArray bytes = platform::encodeName(name);
+    QCOMPARE(namePattern.matchesBytes(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestPattern)

@@ -31,7 +31,7 @@ private:
 
     QString folder(const QString &name)
     {
-        const QString path = m_files + QLatin1Char('/') + name;
+        QString path = m_files + QLatin1Char('/') + name;
         QDir().mkpath(path);
         return path;
     }
@@ -193,6 +193,23 @@ private Q_SLOTS:
         QCOMPARE(openWithShell(blob), int(ShellNoAssociation));
         QVERIFY(m_desktop.associate({QStringLiteral("text/plain")}));
         QCOMPARE(openWithShell(folder(QStringLiteral("unassociated"))), int(ShellNoAssociation));
+        QVERIFY(!m_desktop.hasReceived());
+    }
+
+    // A query that never answers is given up and counts as no program for the type.
+    void hungQueryMeansNoProgram()
+    {
+        const QString bin = m_tmp.path() + QStringLiteral("/hung-bin");
+        QVERIFY(QDir().mkpath(bin));
+        writeFile(bin + QStringLiteral("/xdg-mime"), QByteArray("#!/bin/sh\nexec sleep 600\n"),
+                  0755);
+        const QString text = m_files + QStringLiteral("/hung.txt");
+        writeFile(text, QByteArray("text\n"), 0644);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", encodeName(bin) + ':' + path);
+        const int result = openWithShell(text);
+        qputenv("PATH", path);
+        QCOMPARE(result, int(ShellNoAssociation));
         QVERIFY(!m_desktop.hasReceived());
     }
 
