@@ -1,6 +1,5 @@
 #include "gui/app/shell.h"
 
-#include "core/settings/inifile.h"
 #include "core/settings/settingsstore.h"
 #include "gui/app/aboutbox.h"
 #include "gui/app/splashwindow.h"
@@ -45,8 +44,7 @@ void Shell::startupSequence()
 {
     m_splash = new SplashWindow(m_splashTime);
     connect(m_splash, &SplashWindow::finished, this, &Shell::finishStartup);
-    if (settings::readIniString(QStringLiteral("check"), QStringLiteral("check7"), QString()) ==
-        QLatin1String("1")) {
+    if (settings::loadCheckSetting(&settings::SettingsRecord::skipSplash)) {
         m_splash->stopTimer();
         finishStartup();
         return;
