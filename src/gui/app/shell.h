@@ -51,7 +51,6 @@ private:
     std::chrono::milliseconds m_splashTime;
     std::unique_ptr<mainwindow::MainWindow> m_form;
     QPointer<SplashWindow> m_splash;
-    QPointer<AboutBox> m_about;
     bool m_started = false;
 };
 

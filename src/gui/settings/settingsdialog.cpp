@@ -8,13 +8,12 @@
 #include "gui/widgets/folderbrowser.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/singleinstance.h"
 #include "gui/widgets/windowplace.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -140,12 +139,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
-}
-
-QPointer<SettingsDialog> &openDialog()
-{
-    static QPointer<SettingsDialog> dialog;
-    return dialog;
 }
 
 } // namespace
@@ -319,28 +312,12 @@ void SettingsDialog::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void SettingsDialog::closeEvent(QCloseEvent *event)
-{
-    QWidget::closeEvent(event);
-    // Gone for the settings command at once, though deleted only by the event loop.
-    if (event->isAccepted() && openDialog() == this)
-        openDialog() = nullptr;
-}
-
 SettingsDialog *showSettingsDialog(SettingsRecord &record, QWidget *owner)
 {
-    QPointer<SettingsDialog> &dialog = openDialog();
-    if (!dialog) {
-        dialog = new SettingsDialog(record, owner);
-        dialog->copyRecordIn();
-        dialog->show();
-        return dialog;
-    }
-    dialog->copyRecordIn();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
+    return widgets::showSingleInstance<SettingsDialog>(
+        owner, QStringLiteral("Form2"),
+        [&record, owner] { return new SettingsDialog(record, owner); },
+        [](SettingsDialog &dialog) { dialog.copyRecordIn(); });
 }
 
 } // namespace settings

@@ -39,7 +39,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void onSystemFolderToggled(bool selected);
@@ -59,8 +58,8 @@ private:
     QPushButton *m_cancelButton = nullptr;
 };
 
-// The settings command: shows the one settings dialog, making it when none is open and
-// bringing it to the front otherwise, and copies record into it (copyRecordIn) before it
+// The settings command: shows the one settings dialog of owner, making it when none is open
+// and bringing it to the front otherwise, and copies record into it (copyRecordIn) before it
 // shows.
 SettingsDialog *showSettingsDialog(SettingsRecord &record, QWidget *owner);
 
