@@ -8,76 +8,71 @@ namespace settings {
 
 namespace {
 
-const QString CheckSection = QStringLiteral("check");
-const QString OptionSection = QStringLiteral("option");
-
-// The record's check boxes in the order they are read and written, with their keys.
-struct CheckField
+QString readKey(const IniKey &ini)
 {
-    const char *key;
-    bool SettingsRecord::*field;
-    bool DialogValues::*dialogField;
-};
+    return readIniString(QLatin1String(ini.section), QLatin1String(ini.key), QString());
+}
 
-constexpr std::array<CheckField, 6> CheckFields{{
-    {"check1", &SettingsRecord::deleteWithoutConfirmation,
-     &DialogValues::deleteWithoutConfirmation},
-    {"check3", &SettingsRecord::dormantCheck3, &DialogValues::dormantCheck3},
-    {"check4", &SettingsRecord::dormantCheck4, &DialogValues::dormantCheck4},
-    {"check5", &SettingsRecord::singleClickOpensDirectory,
-     &DialogValues::singleClickOpensDirectory},
-    {"check6", &SettingsRecord::rememberWindowPosition, &DialogValues::rememberWindowPosition},
-    {"check7", &SettingsRecord::skipSplash, &DialogValues::skipSplash},
-}};
+const QString SystemFolderChoice = QStringLiteral("1");
+const QString CustomFolderChoice = QStringLiteral("2");
 
 } // namespace
 
 void loadSettings(SettingsRecord &record)
 {
     // Everything is read before any field changes.
-    std::array<QString, CheckFields.size()> checks;
-    for (size_t i = 0; i < CheckFields.size(); ++i)
-        checks[i] = readIniString(CheckSection, QLatin1String(CheckFields[i].key), QString());
-    const QString option = readIniString(OptionSection, QStringLiteral("option"), QString());
-    const QString winpath = readIniString(OptionSection, QStringLiteral("winpath"), QString());
+    std::array<QString, CheckSettings.size()> checks;
+    for (size_t i = 0; i < CheckSettings.size(); ++i)
+        checks[i] = readKey(CheckSettings[i].ini);
+    const QString choice = readKey(DesktopChoiceKey);
+    const QString folder = readKey(CustomDesktopFolderKey);
 
-    for (size_t i = 0; i < CheckFields.size(); ++i) {
+    for (size_t i = 0; i < CheckSettings.size(); ++i) {
         if (checks[i] == QLatin1String("1"))
-            record.*CheckFields[i].field = true;
+            record.*CheckSettings[i].member = true;
     }
-    if (option == QLatin1String("1")) {
+    if (choice == SystemFolderChoice) {
         record.desktopIsSystemFolder = true;
-        record.customDesktopFolder = winpath;
-    } else if (option == QLatin1String("2")) {
+        record.customDesktopFolder = folder;
+    } else if (choice == CustomFolderChoice) {
         record.desktopIsCustomFolder = true;
-        record.customDesktopFolder = winpath;
+        record.customDesktopFolder = folder;
     }
 }
 
-WriteResult saveSettings(SettingsRecord &record, const DialogValues &dialog)
+bool loadCheckSetting(bool SettingsRecord::*member)
+{
+    for (const CheckSetting &check : CheckSettings) {
+        if (check.member == member)
+            return readKey(check.ini) == QLatin1String("1");
+    }
+    return false;
+}
+
+WriteResult saveSettings(SettingsRecord &record, const SettingsRecord &chosen)
 {
     WriteResult first;
-    const auto write = [&first](const QString &section, const QString &key, const QString &value) {
-        const WriteResult result = writeIniString(section, key, value);
+    const auto write = [&first](const IniKey &ini, const QString &value) {
+        const WriteResult result =
+            writeIniString(QLatin1String(ini.section), QLatin1String(ini.key), value);
         if (!first.error)
             first = result;
     };
-    for (const CheckField &check : CheckFields) {
-        const bool checked = dialog.*check.dialogField;
-        record.*check.field = checked;
-        write(CheckSection, QLatin1String(check.key),
-              checked ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const CheckSetting &check : CheckSettings) {
+        const bool checked = chosen.*check.member;
+        record.*check.member = checked;
+        write(check.ini, checked ? QStringLiteral("1") : QStringLiteral("0"));
     }
-    if (dialog.desktopIsSystemFolder) {
+    if (chosen.desktopIsSystemFolder) {
         record.desktopIsSystemFolder = true;
         record.desktopIsCustomFolder = false;
-        write(OptionSection, QStringLiteral("option"), QStringLiteral("1"));
-    } else if (dialog.desktopIsCustomFolder) {
+        write(DesktopChoiceKey, SystemFolderChoice);
+    } else if (chosen.desktopIsCustomFolder) {
         record.desktopIsSystemFolder = false;
         record.desktopIsCustomFolder = true;
-        record.customDesktopFolder = dialog.desktopFolderText;
-        write(OptionSection, QStringLiteral("option"), QStringLiteral("2"));
-        write(OptionSection, QStringLiteral("winpath"), dialog.desktopFolderText);
+        record.customDesktopFolder = chosen.customDesktopFolder;
+        write(DesktopChoiceKey, CustomFolderChoice);
+        write(CustomDesktopFolderKey, chosen.customDesktopFolder);
     }
     return first;
 }

@@ -5,26 +5,21 @@
 
 namespace settings {
 
-// What the settings dialog hands over on OK: its six check boxes (a grey box counts as
-// unchecked), its two option buttons and its path text box.
-struct DialogValues
-{
-    bool deleteWithoutConfirmation = false;
-    bool dormantCheck3 = false;
-    bool dormantCheck4 = false;
-    bool singleClickOpensDirectory = false;
-    bool rememberWindowPosition = false;
-    bool skipSplash = false;
-    bool desktopIsSystemFolder = false;
-    bool desktopIsCustomFolder = false;
-    QString desktopFolderText;
-};
-
-// Reads the sections "check" and "option" of the settings file into record.
+// Reads the sections "check" and "option" of the settings file into record, every key
+// before any field changes. A check box is only ever checked here, never unchecked; an
+// option is selected, with customDesktopFolder, only when the choice reads "1" or "2".
 void loadSettings(SettingsRecord &record);
-// Stores the dialog's values into record and into the settings file, field before key.
-// Every field changes and every key is tried even when a write fails; the result is the
-// first failure, or a result with error 0 when every key is on disk.
-WriteResult saveSettings(SettingsRecord &record, const DialogValues &dialog);
+
+// One check box's key read alone, the way loadSettings reads it: true only for an exact "1".
+// Start-up asks for skipSplash this way before the record is loaded.
+bool loadCheckSetting(bool SettingsRecord::*member);
+
+// Stores the settings dialog's choice into record and into the settings file, field before
+// key: every check box, then the chosen option; customDesktopFolder only with
+// desktopIsCustomFolder (with desktopIsSystemFolder the stored folder stays as it is, with
+// neither option nothing of the choice is stored). Every field changes and every key is
+// tried even when a write fails; the result is the first failure, or a result with error 0
+// when every key is on disk.
+WriteResult saveSettings(SettingsRecord &record, const SettingsRecord &chosen);
 
 } // namespace settings

@@ -1,6 +1,5 @@
 #include "gui/app/shell.h"
 
-#include "core/settings/inifile.h"
 #include "core/settings/settingsstore.h"
 #include "gui/app/aboutbox.h"
 #include "gui/app/splashwindow.h"
@@ -8,6 +7,7 @@
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/settings/savefailure.h"
 #include "gui/widgets/help.h"
+#include "gui/widgets/singleinstance.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,6 +17,7 @@ namespace app {
 namespace {
 
 const QString HelpFile = QStringLiteral("torvi103.hlp");
+const QString AboutBoxName = QStringLiteral("Form5");
 
 } // namespace
 
@@ -38,15 +39,14 @@ SplashWindow *Shell::splash() const
 
 AboutBox *Shell::aboutBox() const
 {
-    return m_about;
+    return widgets::openInstance<AboutBox>(m_form.get(), AboutBoxName);
 }
 
 void Shell::startupSequence()
 {
     m_splash = new SplashWindow(m_splashTime);
     connect(m_splash, &SplashWindow::finished, this, &Shell::finishStartup);
-    if (settings::readIniString(QStringLiteral("check"), QStringLiteral("check7"), QString()) ==
-        QLatin1String("1")) {
+    if (settings::loadCheckSetting(&settings::SettingsRecord::skipSplash)) {
         m_splash->stopTimer();
         finishStartup();
         return;
@@ -87,11 +87,9 @@ void Shell::showHelpContents()
 
 void Shell::showAbout()
 {
-    if (!m_about)
-        m_about = new AboutBox(m_form.get());
-    m_about->show();
-    m_about->raise();
-    m_about->activateWindow();
+    QWidget *owner = m_form.get();
+    widgets::showSingleInstance<AboutBox>(owner, AboutBoxName,
+                                          [owner] { return new AboutBox(owner); });
 }
 
 bool Shell::eventFilter(QObject *watched, QEvent *event)

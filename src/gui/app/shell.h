@@ -27,8 +27,9 @@ public:
     explicit Shell(std::chrono::milliseconds splashTime = std::chrono::milliseconds(1200));
     ~Shell() override;
 
-    // Loads the splash and shows it, or, when `check7` of section `check` is "1", goes
-    // straight on to FinishStartup without ever showing it.
+    // Loads the splash and shows it, or, when the stored skipSplash is set (key `check7`,
+    // read as loadSettings reads it), goes straight on to FinishStartup without ever
+    // showing it.
     void startupSequence();
     // Places the main window, shows it, loads the settings into its record and closes the
     // splash. Runs once, whatever asks for it first.
@@ -50,7 +51,6 @@ private:
     std::chrono::milliseconds m_splashTime;
     std::unique_ptr<mainwindow::MainWindow> m_form;
     QPointer<SplashWindow> m_splash;
-    QPointer<AboutBox> m_about;
     bool m_started = false;
 };
 

@@ -2,9 +2,9 @@
 
 #include "gui/fileops/workspace.h"
 #include "gui/widgets/look.h"
+#include "gui/widgets/singleinstance.h"
 #include "gui/widgets/windowplace.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,36 +82,20 @@ PaneDialog::PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayo
     connect(m_cancelButton, &QPushButton::clicked, this, &PaneDialog::onCancelClicked);
 }
 
-PaneDialog *PaneDialog::findOpen(QWidget *owner, const QString &name)
-{
-    if (!owner)
-        return nullptr;
-    const auto dialogs = owner->findChildren<PaneDialog *>(name, Qt::FindDirectChildrenOnly);
-    for (PaneDialog *dialog : dialogs) {
-        if (dialog->m_open)
-            return dialog;
-    }
-    return nullptr;
-}
-
 void PaneDialog::showOnce(QWidget *owner, const QString &name,
                           const std::function<PaneDialog *()> &create)
 {
-    PaneDialog *dialog = findOpen(owner, name);
-    if (!dialog)
-        dialog = create();
-    dialog->present();
+    widgets::showSingleInstance<PaneDialog>(owner, name, create);
 }
 
-void PaneDialog::present()
+void PaneDialog::setVisible(bool visible)
 {
-    if (isVisible()) {
-        raise(); // brought back as it stands, in front of the main window
-    } else {
-        show();
+    const bool first = visible && !m_shown;
+    QDialog::setVisible(visible);
+    if (first) {
+        m_shown = true;
         firstShown();
     }
-    activateWindow();
 }
 
 void PaneDialog::firstShown()
@@ -126,13 +110,6 @@ void PaneDialog::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void PaneDialog::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    if (event->isAccepted())
-        m_open = false;
 }
 
 void PaneDialog::onOkClicked()

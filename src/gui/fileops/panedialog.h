@@ -51,15 +51,13 @@ class PaneDialog : public QDialog
 public:
     PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayout &layout);
 
-    // The open dialog of the given object name owned by owner, if any. A dialog that is
-    // closing (even before it is gone) no longer counts.
-    static PaneDialog *findOpen(QWidget *owner, const QString &name);
-    // Shows the dialog, or brings back an open one as it stands.
-    void present();
-    // Brings back the open dialog of that name, or shows a new one made by create: one
-    // instance per dialog, loaded only when it is not open.
+    // Brings back the open dialog of that name as it stands, or shows a new one made by
+    // create: one instance per dialog, loaded only when it is not open.
     static void showOnce(QWidget *owner, const QString &name,
                          const std::function<PaneDialog *()> &create);
+
+    // Runs firstShown right after the first show.
+    void setVisible(bool visible) override;
 
 protected:
     Workspace &workspace() const { return m_ws; }
@@ -72,7 +70,6 @@ protected:
     virtual void firstShown();
 
     void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void onOkClicked();
@@ -80,7 +77,7 @@ private:
 
     Workspace &m_ws;
     panes::PaneSide m_side = panes::PaneSide::Left;
-    bool m_open = true;
+    bool m_shown = false;
     QGroupBox *m_frame1 = nullptr;
     QLabel *m_label1 = nullptr;
     QLabel *m_label2 = nullptr;

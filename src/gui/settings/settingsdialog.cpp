@@ -2,18 +2,18 @@
 
 #include "core/platform/fsops.h"
 #include "core/settings/desktopfolder.h"
+#include "core/settings/settingsstore.h"
 #include "gui/settings/savefailure.h"
 #include "gui/widgets/accessibility.h"
 #include "gui/widgets/folderbrowser.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/singleinstance.h"
 #include "gui/widgets/windowplace.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -74,10 +74,59 @@ private:
     std::vector<Placed> m_places;
 };
 
-QCheckBox *checkBox(const char *name, const QString &caption)
+// The check boxes: object name, caption and the record's member, then their tab and place.
+// Rows go in the record's order, in which the dialog fills and reads them; each tab's boxes
+// are made in the order of its rows. A dormant box is never seen and never changed, but
+// carries the record's value through OK.
+struct CheckBoxRow
 {
-    auto *box = new QCheckBox(caption);
-    box->setObjectName(QLatin1String(name));
+    const char *name = "";
+    const char *caption = "";
+    bool SettingsRecord::*member = nullptr;
+    int tab = 0;
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    bool dormant = false;
+};
+
+constexpr int GeneralTab = 0;
+constexpr int DeletingTab = 1;
+constexpr int DesktopTab = 2;
+
+constexpr std::array<CheckBoxRow, 6> CheckBoxes{{
+    {"Check1", "削除時確認メッセージを表示させない", &SettingsRecord::deleteWithoutConfirmation,
+     DeletingTab, 240, 840, 4215, 255, false},
+    {"Check3", "フォルダの中にファイルがあってもフォルダごと削除する（開発中）",
+     &SettingsRecord::dormantCheck3, DeletingTab, 240, 1320, 4095, 495, true},
+    {"Check4", "ファイルをごみ箱に捨てる（開発中）", &SettingsRecord::dormantCheck4, DeletingTab,
+     240, 2040, 4215, 255, true},
+    {"Check5", "フォルダ選択をシングルクリックで行う", &SettingsRecord::singleClickOpensDirectory,
+     GeneralTab, 240, 840, 3975, 255, false},
+    {"Check6", "終了時に現在のフォームの位置を保存する", &SettingsRecord::rememberWindowPosition,
+     GeneralTab, 240, 1320, 4215, 375, false},
+    {"Check7", "起動時タイトルを表示させない", &SettingsRecord::skipSplash, GeneralTab, 240, 1800,
+     4095, 495, false},
+}};
+
+// A box for every check setting, in the order the store reads and writes them.
+constexpr bool followsCheckSettings()
+{
+    if (CheckBoxes.size() != CheckSettings.size())
+        return false;
+    for (size_t i = 0; i < CheckBoxes.size(); ++i) {
+        if (CheckBoxes[i].member != CheckSettings[i].member)
+            return false;
+    }
+    return true;
+}
+static_assert(followsCheckSettings());
+
+QCheckBox *checkBox(const CheckBoxRow &row)
+{
+    auto *box = new QCheckBox(QString::fromUtf8(row.caption));
+    box->setObjectName(QLatin1String(row.name));
     box->setFont(widgets::pGothicFont(9.75, true));
     return box;
 }
@@ -90,12 +139,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
-}
-
-QPointer<SettingsDialog> &openDialog()
-{
-    static QPointer<SettingsDialog> dialog;
-    return dialog;
 }
 
 } // namespace
@@ -117,139 +160,130 @@ SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
     widgets::placeInTwips(m_tabs, 0, 0, 4575, 2895);
-    auto *general = new TabPage(m_tabs);
-    auto *deleting = new TabPage(m_tabs);
-    auto *desktop = new TabPage(m_tabs);
-    m_tabs->addTab(general, QStringLiteral("通常設定"));
-    m_tabs->addTab(deleting, QStringLiteral("削除設定"));
-    m_tabs->addTab(desktop, QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟの変更"));
+    const std::array<TabPage *, 3> pages{new TabPage(m_tabs), new TabPage(m_tabs),
+                                         new TabPage(m_tabs)};
+    m_tabs->addTab(pages[GeneralTab], QStringLiteral("通常設定"));
+    m_tabs->addTab(pages[DeletingTab], QStringLiteral("削除設定"));
+    m_tabs->addTab(pages[DesktopTab], QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟの変更"));
 
-    m_check5 = checkBox("Check5", QStringLiteral("フォルダ選択をシングルクリックで行う"));
-    general->place(m_check5, 240, 840, 3975, 255);
-    m_check6 = checkBox("Check6", QStringLiteral("終了時に現在のフォームの位置を保存する"));
-    general->place(m_check6, 240, 1320, 4215, 375);
-    m_check7 = checkBox("Check7", QStringLiteral("起動時タイトルを表示させない"));
-    general->place(m_check7, 240, 1800, 4095, 495);
-
-    m_check1 = checkBox("Check1", QStringLiteral("削除時確認メッセージを表示させない"));
-    deleting->place(m_check1, 240, 840, 4215, 255);
-    // The dormant settings: never seen, never changed, but carried through OK.
-    m_check3 = checkBox(
-        "Check3", QStringLiteral("フォルダの中にファイルがあってもフォルダごと削除する（開発中）"));
-    deleting->place(m_check3, 240, 1320, 4095, 495);
-    m_check4 = checkBox("Check4", QStringLiteral("ファイルをごみ箱に捨てる（開発中）"));
-    deleting->place(m_check4, 240, 2040, 4215, 255);
-    for (QCheckBox *dormant : {m_check3, m_check4}) {
-        dormant->setTristate(true);
-        dormant->setCheckState(Qt::PartiallyChecked);
-        dormant->setEnabled(false);
-        dormant->hide();
+    std::vector<QWidget *> captioned;
+    for (const int tab : {GeneralTab, DeletingTab}) {
+        for (size_t i = 0; i < CheckBoxes.size(); ++i) {
+            const CheckBoxRow &row = CheckBoxes[i];
+            if (row.tab != tab)
+                continue;
+            QCheckBox *box = checkBox(row);
+            pages[tab]->place(box, row.left, row.top, row.width, row.height);
+            if (row.dormant) {
+                box->setTristate(true);
+                box->setCheckState(Qt::PartiallyChecked);
+                box->setEnabled(false);
+                box->hide();
+            } else {
+                captioned.push_back(box);
+            }
+            m_checkBoxes[i] = box;
+        }
     }
 
-    m_option1 = new QRadioButton;
-    m_option1->setObjectName(QStringLiteral("Option1"));
-    desktop->place(m_option1, 120, 480, 4215, 495);
-    m_option2 = new QRadioButton(QStringLiteral("以下のフォルダを使用"));
-    m_option2->setObjectName(QStringLiteral("Option2"));
-    desktop->place(m_option2, 120, 1080, 4335, 495);
-    m_label1 = new QLabel;
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setTextFormat(Qt::PlainText);
-    desktop->place(m_label1, 360, 1560, 3975, 375);
-    m_text1 = new QLineEdit;
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    desktop->place(m_text1, 360, 1560, 3975, 270);
-    m_text1->setAccessibleName(QStringLiteral("使用するフォルダ"));
-    m_text1->hide();
-    m_command3 = button(nullptr, "Command3", QStringLiteral("参照"));
-    desktop->place(m_command3, 360, 1920, 855, 375);
+    TabPage *desktop = pages[DesktopTab];
+    m_systemFolderOption = new QRadioButton;
+    m_systemFolderOption->setObjectName(QStringLiteral("Option1"));
+    desktop->place(m_systemFolderOption, 120, 480, 4215, 495);
+    m_customFolderOption = new QRadioButton(QStringLiteral("以下のフォルダを使用"));
+    m_customFolderOption->setObjectName(QStringLiteral("Option2"));
+    desktop->place(m_customFolderOption, 120, 1080, 4335, 495);
+    m_folderLabel = new QLabel;
+    m_folderLabel->setObjectName(QStringLiteral("Label1"));
+    m_folderLabel->setTextFormat(Qt::PlainText);
+    desktop->place(m_folderLabel, 360, 1560, 3975, 375);
+    m_folderEdit = new QLineEdit;
+    m_folderEdit->setObjectName(QStringLiteral("Text1"));
+    desktop->place(m_folderEdit, 360, 1560, 3975, 270);
+    m_folderEdit->setAccessibleName(QStringLiteral("使用するフォルダ"));
+    m_folderEdit->hide();
+    m_browseButton = button(nullptr, "Command3", QStringLiteral("参照"));
+    desktop->place(m_browseButton, 360, 1920, 855, 375);
 
-    m_command1 = button(this, "Command1", QStringLiteral("OK"));
-    widgets::placeInTwips(m_command1, 4680, 240, 855, 495);
-    m_command2 = button(this, "Command2", QStringLiteral("キャンセル"));
-    widgets::placeInTwips(m_command2, 4680, 840, 855, 495);
+    m_okButton = button(this, "Command1", QStringLiteral("OK"));
+    widgets::placeInTwips(m_okButton, 4680, 240, 855, 495);
+    m_cancelButton = button(this, "Command2", QStringLiteral("キャンセル"));
+    widgets::placeInTwips(m_cancelButton, 4680, 840, 855, 495);
 
-    for (QWidget *captioned : std::initializer_list<QWidget *>{
-             m_check5, m_check6, m_check7, m_check1, m_option2, m_command3, m_command1, m_command2})
-        widgets::fitCaption(captioned);
+    captioned.insert(captioned.end(),
+                     {m_customFolderOption, m_browseButton, m_okButton, m_cancelButton});
+    for (QWidget *widget : captioned)
+        widgets::fitCaption(widget);
 
-    connect(m_option1, &QRadioButton::toggled, this, &SettingsDialog::onOption1Toggled);
-    connect(m_option2, &QRadioButton::toggled, this, &SettingsDialog::onOption2Toggled);
-    connect(m_command3, &QPushButton::clicked, this, &SettingsDialog::onBrowse);
-    connect(m_command1, &QPushButton::clicked, this, &SettingsDialog::onOk);
-    connect(m_command2, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_systemFolderOption, &QRadioButton::toggled, this,
+            &SettingsDialog::onSystemFolderToggled);
+    connect(m_customFolderOption, &QRadioButton::toggled, this,
+            &SettingsDialog::onCustomFolderToggled);
+    connect(m_browseButton, &QPushButton::clicked, this, &SettingsDialog::onBrowse);
+    connect(m_okButton, &QPushButton::clicked, this, &SettingsDialog::onOk);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
 
     // Load handling. A "&" in the folder is text, not an access key.
     QString caption = systemDesktopFolder() + QStringLiteral("を使用");
     caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-    m_option1->setText(caption);
-    if (!m_option1->isChecked() && !m_option2->isChecked())
-        m_option1->setChecked(true);
+    m_systemFolderOption->setText(caption);
+    if (!m_systemFolderOption->isChecked() && !m_customFolderOption->isChecked())
+        m_systemFolderOption->setChecked(true);
 
     widgets::centreOnScreen(*this, owner ? owner->screen() : nullptr);
 }
 
 void SettingsDialog::copyRecordIn()
 {
-    const std::pair<bool, QCheckBox *> boxes[] = {{m_record.deleteWithoutConfirmation, m_check1},
-                                                  {m_record.dormantCheck3, m_check3},
-                                                  {m_record.dormantCheck4, m_check4},
-                                                  {m_record.singleClickOpensDirectory, m_check5},
-                                                  {m_record.rememberWindowPosition, m_check6},
-                                                  {m_record.skipSplash, m_check7}};
-    for (const auto &[checked, box] : boxes) {
-        if (checked)
-            box->setCheckState(Qt::Checked);
+    for (size_t i = 0; i < CheckBoxes.size(); ++i) {
+        if (m_record.*CheckBoxes[i].member)
+            m_checkBoxes[i]->setCheckState(Qt::Checked);
     }
     if (m_record.desktopIsSystemFolder) {
-        m_option1->setChecked(true);
-        m_label1->setText(m_record.customDesktopFolder);
+        m_systemFolderOption->setChecked(true);
+        m_folderLabel->setText(m_record.customDesktopFolder);
     } else if (m_record.desktopIsCustomFolder) {
-        m_option2->setChecked(true);
-        m_text1->setText(m_record.customDesktopFolder);
+        m_customFolderOption->setChecked(true);
+        m_folderEdit->setText(m_record.customDesktopFolder);
     }
 }
 
-DialogValues SettingsDialog::values() const
+SettingsRecord SettingsDialog::chosenSettings() const
 {
-    DialogValues v;
-    v.deleteWithoutConfirmation = m_check1->checkState() == Qt::Checked;
-    v.dormantCheck3 = m_check3->checkState() == Qt::Checked;
-    v.dormantCheck4 = m_check4->checkState() == Qt::Checked;
-    v.singleClickOpensDirectory = m_check5->checkState() == Qt::Checked;
-    v.rememberWindowPosition = m_check6->checkState() == Qt::Checked;
-    v.skipSplash = m_check7->checkState() == Qt::Checked;
-    v.desktopIsSystemFolder = m_option1->isChecked();
-    v.desktopIsCustomFolder = m_option2->isChecked();
-    v.desktopFolderText = m_text1->text();
-    return v;
+    SettingsRecord chosen;
+    for (size_t i = 0; i < CheckBoxes.size(); ++i)
+        chosen.*CheckBoxes[i].member = m_checkBoxes[i]->checkState() == Qt::Checked;
+    chosen.desktopIsSystemFolder = m_systemFolderOption->isChecked();
+    chosen.desktopIsCustomFolder = m_customFolderOption->isChecked();
+    chosen.customDesktopFolder = m_folderEdit->text();
+    return chosen;
 }
 
 // The path moves with the choice between the read-only label and the editable box.
-void SettingsDialog::onOption1Toggled(bool selected)
+void SettingsDialog::onSystemFolderToggled(bool selected)
 {
     if (!selected)
         return;
-    m_label1->setText(m_text1->text());
-    m_text1->hide();
-    m_label1->show();
-    m_command3->hide();
+    m_folderLabel->setText(m_folderEdit->text());
+    m_folderEdit->hide();
+    m_folderLabel->show();
+    m_browseButton->hide();
 }
 
-void SettingsDialog::onOption2Toggled(bool selected)
+void SettingsDialog::onCustomFolderToggled(bool selected)
 {
     if (!selected)
         return;
-    m_text1->setText(m_label1->text());
-    m_text1->show();
-    m_label1->hide();
-    m_command3->show();
+    m_folderEdit->setText(m_folderLabel->text());
+    m_folderEdit->show();
+    m_folderLabel->hide();
+    m_browseButton->show();
 }
 
 void SettingsDialog::onBrowse()
 {
     // A cancelled choice empties the box too.
-    m_text1->setText(
+    m_folderEdit->setText(
         widgets::browseForFolder(this, QStringLiteral("フォルダを選択してください"), QString()));
 }
 
@@ -257,11 +291,11 @@ void SettingsDialog::onOk()
 {
     // A character that the name codec turns into NUL would cut the path short on its way to
     // the system and the file; anything else is stored as typed.
-    if (m_option2->isChecked() && !platform::isValidPath(m_text1->text())) {
-        widgets::reportInvalidName(this, m_text1->text());
+    if (m_customFolderOption->isChecked() && !platform::isValidPath(m_folderEdit->text())) {
+        widgets::reportInvalidName(this, m_folderEdit->text());
         return;
     }
-    const WriteResult saved = saveSettings(m_record, values());
+    const WriteResult saved = saveSettings(m_record, chosenSettings());
     close();
     // The record holds the new values either way; the user learns they will not outlast
     // this run.
@@ -278,28 +312,12 @@ void SettingsDialog::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void SettingsDialog::closeEvent(QCloseEvent *event)
-{
-    QWidget::closeEvent(event);
-    // Gone for the settings command at once, though deleted only by the event loop.
-    if (event->isAccepted() && openDialog() == this)
-        openDialog() = nullptr;
-}
-
 SettingsDialog *showSettingsDialog(SettingsRecord &record, QWidget *owner)
 {
-    QPointer<SettingsDialog> &dialog = openDialog();
-    if (!dialog) {
-        dialog = new SettingsDialog(record, owner);
-        dialog->copyRecordIn();
-        dialog->show();
-        return dialog;
-    }
-    dialog->copyRecordIn();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
+    return widgets::showSingleInstance<SettingsDialog>(
+        owner, QStringLiteral("Form2"),
+        [&record, owner] { return new SettingsDialog(record, owner); },
+        [](SettingsDialog &dialog) { dialog.copyRecordIn(); });
 }
 
 } // namespace settings

@@ -5,11 +5,11 @@
 #include "gui/widgets/accessibility.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/singleinstance.h"
 #include "gui/widgets/windowplace.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -133,21 +133,15 @@ void showHelpContents(QWidget *owner, const QString &helpFile)
         return;
     }
     // One help window per owner, shown again while it is open.
-    static QPointer<HelpWindow> ownerless;
-    HelpWindow *window = owner ? owner->findChild<HelpWindow *>(QStringLiteral("HelpWindow"),
-                                                                Qt::FindDirectChildrenOnly)
-                               : ownerless.data();
-    if (!window) {
-        window = new HelpWindow(owner);
-        if (!owner)
-            ownerless = window;
-        // Wholly on the screen that holds the main window, however small that screen is.
-        centreOnScreen(*window, owner ? owner->screen() : nullptr);
-    }
-    window->showContents(document);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showSingleInstance<HelpWindow>(
+        owner, QStringLiteral("HelpWindow"),
+        [owner] {
+            auto *window = new HelpWindow(owner);
+            // Wholly on the screen that holds the main window, however small that screen is.
+            centreOnScreen(*window, owner ? owner->screen() : nullptr);
+            return window;
+        },
+        [&document](HelpWindow &window) { window.showContents(document); });
 }
 
 namespace HelpTest {

@@ -3,9 +3,10 @@
 
 #include <QtTest>
 
+#include <iterator>
 #include <memory>
+#include <utility>
 
-using settings::DialogValues;
 using settings::SettingsRecord;
 
 namespace {
@@ -21,32 +22,33 @@ QString describe(const SettingsRecord &r)
     return s + QLatin1Char('|') + r.customDesktopFolder;
 }
 
-DialogValues dialogOf(const QString &boxes, const QString &text)
+// What the dialog hands over: its eight boxes as 0/1, and the text of its path box.
+SettingsRecord dialogOf(const QString &boxes, const QString &text)
 {
-    DialogValues d;
+    SettingsRecord d;
     bool *fields[] = {&d.deleteWithoutConfirmation, &d.dormantCheck3,          &d.dormantCheck4,
                       &d.singleClickOpensDirectory, &d.rememberWindowPosition, &d.skipSplash,
                       &d.desktopIsSystemFolder,     &d.desktopIsCustomFolder};
     for (int i = 0; i < 8; ++i)
         *fields[i] = boxes.at(i) == QLatin1Char('1');
-    d.desktopFolderText = text;
+    d.customDesktopFolder = text;
     return d;
 }
 
+// The check boxes in the order of describe(), with their keys.
+const std::pair<const char *, bool SettingsRecord::*> CheckKeys[] = {
+    {"check1", &SettingsRecord::deleteWithoutConfirmation},
+    {"check3", &SettingsRecord::dormantCheck3},
+    {"check4", &SettingsRecord::dormantCheck4},
+    {"check5", &SettingsRecord::singleClickOpensDirectory},
+    {"check6", &SettingsRecord::rememberWindowPosition},
+    {"check7", &SettingsRecord::skipSplash},
+};
+
 SettingsRecord recordOf(const QString &described)
 {
-    const DialogValues d = dialogOf(described.section(QLatin1Char('|'), 0, 0), QString());
-    SettingsRecord r;
-    r.deleteWithoutConfirmation = d.deleteWithoutConfirmation;
-    r.dormantCheck3 = d.dormantCheck3;
-    r.dormantCheck4 = d.dormantCheck4;
-    r.singleClickOpensDirectory = d.singleClickOpensDirectory;
-    r.rememberWindowPosition = d.rememberWindowPosition;
-    r.skipSplash = d.skipSplash;
-    r.desktopIsSystemFolder = d.desktopIsSystemFolder;
-    r.desktopIsCustomFolder = d.desktopIsCustomFolder;
-    r.customDesktopFolder = described.section(QLatin1Char('|'), 1);
-    return r;
+    return dialogOf(described.section(QLatin1Char('|'), 0, 0),
+                    described.section(QLatin1Char('|'), 1));
 }
 
 QByteArray fileBytes(const QString &path)
@@ -73,6 +75,8 @@ private Q_SLOTS:
     void save_data();
     void save();
     void savedSettingsLoadAgain();
+    void eachCheckKeyRoundTrips_data();
+    void eachCheckKeyRoundTrips();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -208,6 +212,34 @@ void TestSettingsStore::savedSettingsLoadAgain()
     settings::loadSettings(loaded);
     QCOMPARE(describe(loaded), QStringLiteral("11011101|/a b "));
     QCOMPARE(describe(saved), describe(loaded));
+}
+
+void TestSettingsStore::eachCheckKeyRoundTrips_data()
+{
+    QTest::addColumn<int>("box"); // place in CheckKeys and describe()
+    for (int i = 0; i < int(std::size(CheckKeys)); ++i)
+        QTest::newRow(CheckKeys[i].first) << i;
+}
+
+// One box alone is written under its own key, comes back into its own member, and reads
+// alone (as start-up reads skipSplash) only under its own key.
+void TestSettingsStore::eachCheckKeyRoundTrips()
+{
+    QFETCH(int, box);
+    QString boxes(8, QLatin1Char('0'));
+    boxes[box] = QLatin1Char('1');
+    SettingsRecord saved;
+    QCOMPARE(settings::saveSettings(saved, dialogOf(boxes, QString())).error, 0);
+    QCOMPARE(describe(saved), boxes + QLatin1Char('|'));
+    for (int i = 0; i < int(std::size(CheckKeys)); ++i) {
+        QCOMPARE(settings::readIniString(QStringLiteral("check"), QLatin1String(CheckKeys[i].first),
+                                         QString()),
+                 i == box ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(settings::loadCheckSetting(CheckKeys[i].second), i == box);
+    }
+    SettingsRecord loaded;
+    settings::loadSettings(loaded);
+    QCOMPARE(describe(loaded), boxes + QLatin1Char('|'));
 }
 
 QTEST_MAIN(TestSettingsStore)

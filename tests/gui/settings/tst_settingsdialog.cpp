@@ -22,9 +22,36 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using settings::SettingsDialog;
 using settings::SettingsRecord;
+
+namespace {
+
+// The boxes, their keys, the record's members and their tab (-1: hidden).
+struct BoxRow
+{
+    const char *name;
+    const char *key;
+    bool SettingsRecord::*member;
+    int tab;
+};
+
+const std::vector<BoxRow> &boxTable()
+{
+    static const std::vector<BoxRow> rows{
+        {"Check1", "check1", &SettingsRecord::deleteWithoutConfirmation, 1},
+        {"Check3", "check3", &SettingsRecord::dormantCheck3, -1},
+        {"Check4", "check4", &SettingsRecord::dormantCheck4, -1},
+        {"Check5", "check5", &SettingsRecord::singleClickOpensDirectory, 0},
+        {"Check6", "check6", &SettingsRecord::rememberWindowPosition, 0},
+        {"Check7", "check7", &SettingsRecord::skipSplash, 0},
+    };
+    return rows;
+}
+
+} // namespace
 
 class TestSettingsDialog : public QObject
 {
@@ -532,6 +559,49 @@ private Q_SLOTS:
         QCOMPARE(text1()->text(), QStringLiteral("/rec"));
         QVERIFY(!text1()->isHidden());
         QCOMPARE(m_owner->findChildren<SettingsDialog *>().size(), 1);
+    }
+
+    // Each box shows its own member of the record and OK writes it under its own key; a
+    // visible box the user checks reaches its member and key alone.
+    void eachBoxCarriesItsSetting_data()
+    {
+        QTest::addColumn<int>("index"); // place in boxTable()
+        for (int i = 0; i < int(boxTable().size()); ++i)
+            QTest::newRow(boxTable()[i].name) << i;
+    }
+
+    void eachBoxCarriesItsSetting()
+    {
+        QFETCH(int, index);
+        const BoxRow &row = boxTable()[index];
+        const auto expectStored = [this, index] {
+            for (int i = 0; i < int(boxTable().size()); ++i) {
+                QCOMPARE(m_record.*boxTable()[i].member, i == index);
+                QCOMPARE(stored("check", boxTable()[i].key),
+                         i == index ? QStringLiteral("1") : QStringLiteral("0"));
+            }
+        };
+        m_record.*row.member = true;
+        show();
+        for (int i = 0; i < int(boxTable().size()); ++i) {
+            const BoxRow &other = boxTable()[i];
+            QCOMPARE(box(other.name)->checkState(),
+                     i == index ? Qt::Checked
+                                : (other.tab < 0 ? Qt::PartiallyChecked : Qt::Unchecked));
+        }
+        click(button("Command1"));
+        QTRY_VERIFY(!m_dialog);
+        expectStored();
+        if (QTest::currentTestFailed() || row.tab < 0)
+            return; // hidden: the user cannot check it
+        m_record = SettingsRecord();
+        QFile::remove(iniPath());
+        show();
+        clickTab(row.tab);
+        click(box(row.name));
+        click(button("Command1"));
+        QTRY_VERIFY(!m_dialog);
+        expectStored();
     }
 
     void enterAndEscapePressNothing()
