@@ -22,6 +22,8 @@ TEST_PACKAGES=(
     # The end-to-end tests: a window manager, screenshots, the scenarios' language, and qt6ct
     # for a dark colour scheme.
     openbox imagemagick python3 qt6ct
+    # A FUSE file system of the tests' own that stands for a dead network share.
+    python3-fuse fuse3
 )
 
 case ${1:-} in
