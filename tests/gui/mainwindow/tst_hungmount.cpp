@@ -1,4 +1,7 @@
+#include "core/platform/desktophandler.h"
 #include "core/platform/drives.h"
+#include "core/platform/namecodec.h"
+#include "core/platform/shellopen.h"
 #include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
@@ -101,12 +104,15 @@ private Q_SLOTS:
     void listingWaitsForAHungFolder_data();
     void listingWaitsForAHungFolder();
     void copyOfAHungFile();
+    void openingAHungFile();
 
 private:
     // The drive text of the share as the drive list shows it.
     QString shareText() const;
     void openForm();
 
+    QTemporaryDir m_desktopDir;
+    DesktopHandlerFixture m_desktop;
     std::unique_ptr<HungMount> m_mount;
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<MainWindow> m_form;
@@ -117,6 +123,8 @@ void TestHungMount::initTestCase()
     // Before any thread is made: each thread keeps the namespace it was born in.
     HungMount::enterOwnMountNamespace();
     platform::setDriveSource(nullptr);
+    QVERIFY(m_desktop.setUp(m_desktopDir.path()));
+    QVERIFY(m_desktop.associate({QStringLiteral("application/octet-stream")}));
 }
 
 void TestHungMount::init()
@@ -311,6 +319,36 @@ void TestHungMount::copyOfAHungFile()
     QCOMPARE(widgets::MessageBoxTest::shown().size(), 1);
     QVERIFY(widgets::MessageBoxTest::shown().at(0).text.startsWith(
         QStringLiteral("コピーを中止しました。")));
+}
+
+// Opening a file whose content cannot be read (its type is looked for in it) gives the
+// window back at once; the program starts when the share answers.
+void TestHungMount::openingAHungFile()
+{
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    openForm();
+    panes::Pane &left = m_form->pane(PaneSide::Left);
+    QVERIFY(left.dir->setPath(m_mount->mountPoint()));
+    *left.selectedFile = QStringLiteral("big.bin");
+    m_desktop.clearReceived();
+    m_mount->hang(QStringLiteral("read"));
+
+    Heartbeat heart;
+    fileops::openSelectedFile(*m_form, PaneSide::Left);
+    QTRY_VERIFY(m_mount->reached(QStringLiteral("read")));
+    QTest::qWait(HeldMs);
+    QVERIFY2(heart.longestGap() < Bound, qPrintable(QString::number(heart.longestGap())));
+    QCOMPARE(platform::opensInProgress(), 1);
+    QVERIFY(!m_desktop.hasReceived());
+
+    m_mount->release(QStringLiteral("read"));
+    QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
+    QCOMPARE(m_desktop.received(),
+             (QList<QByteArray>{
+                 DesktopHandlerFixture::marker(),
+                 platform::encodeName(m_mount->mountPoint() + QStringLiteral("/big.bin"))}));
+    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
 }
 
 QTEST_MAIN(TestHungMount)
