@@ -26,6 +26,8 @@ TEST_PACKAGES=(
     # Japanese typed through a real input method: fcitx5 with its Qt 6 frontend and the
     # Anthy engine, on a session bus of the test's own.
     fcitx5 fcitx5-frontend-qt6 fcitx5-anthy dbus-daemon
+    # A FUSE file system of the tests' own that stands for a dead network share.
+    python3-fuse fuse3
 )
 
 case ${1:-} in

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mntent.h>
 #include <mutex>
 #include <sys/statvfs.h>
@@ -178,21 +179,6 @@ bool isBrowsableMount(const QString &root, const QByteArray &type)
     return type != "tmpfs" || root == QLatin1String("/tmp");
 }
 
-// What only the mounted volume can tell, asked off the calling thread: it answers, it
-// has a size, and we may enter it. A volume that does not answer in time is left out.
-bool isReadyVolume(const QString &root)
-{
-    const SpaceAnswer answer = askerFor(root).ask([root]() -> std::optional<DiskSpace> {
-        const std::optional<struct statvfs> st = statMount(root);
-        if (!st || (st->f_blocks == 0 && root != QLatin1String("/")))
-            return std::nullopt;
-        if (root != QLatin1String("/") && access(encodeName(root).constData(), R_OK | X_OK) != 0)
-            return std::nullopt;
-        return spaceOf(*st);
-    });
-    return answer.state == SpaceAnswer::Known;
-}
-
 QString labelOf(const QStorageInfo &volume)
 {
     if (!volume.name().isEmpty())
@@ -203,6 +189,47 @@ QString labelOf(const QStorageInfo &volume)
     if (!device.isEmpty() && device != QLatin1String("none"))
         return device;
     return QString::fromLatin1(volume.fileSystemType());
+}
+
+std::mutex g_labelMutex;
+// The label of each volume that has answered, by mount point.
+QHash<QString, QString> g_labels;
+
+// The label of a volume we may list, or nothing. What only the mounted volume can tell
+// (it answers, has a size, we may enter it, its label) is asked off the calling thread.
+// A volume that has answered before and does not answer now is listed with the label it
+// had: it is still mounted, and a pane may be on it. One that has never answered in time
+// is left out.
+std::optional<QString> readyVolumeLabel(const QString &root)
+{
+    auto label = std::make_shared<QString>();
+    const SpaceAnswer answer = askerFor(root).ask([root, label]() -> std::optional<DiskSpace> {
+        const std::optional<struct statvfs> st = statMount(root);
+        if (!st || (st->f_blocks == 0 && root != QLatin1String("/")))
+            return std::nullopt;
+        if (root != QLatin1String("/") && access(encodeName(root).constData(), R_OK | X_OK) != 0)
+            return std::nullopt;
+        // QStorageInfo asks the volume again (statvfs), so here, never on the caller's thread.
+        const QStorageInfo volume(root);
+        if (!volume.isValid() || !volume.isReady() || volume.rootPath() != root)
+            return std::nullopt;
+        *label = labelOf(volume);
+        return spaceOf(*st);
+    });
+    const std::lock_guard lock(g_labelMutex);
+    switch (answer.state) {
+    case SpaceAnswer::Known:
+        g_labels.insert(root, *label);
+        return *label;
+    case SpaceAnswer::Pending:
+        if (const auto known = g_labels.constFind(root); known != g_labels.cend())
+            return *known;
+        return std::nullopt;
+    case SpaceAnswer::Failed:
+        break;
+    }
+    g_labels.remove(root);
+    return std::nullopt;
 }
 
 class SystemDriveSource final : public DriveSource
@@ -220,12 +247,12 @@ public:
             char buffer[4096];
             while (getmntent_r(table, &entry, buffer, sizeof buffer)) {
                 const QString root = decodeName(QByteArray(entry.mnt_dir));
-                if (!isBrowsableMount(root, QByteArray(entry.mnt_type)) || !isReadyVolume(root))
+                if (!isBrowsableMount(root, QByteArray(entry.mnt_type)))
                     continue;
-                const QStorageInfo volume(root);
-                if (!volume.isValid() || !volume.isReady() || volume.rootPath() != root)
+                const std::optional<QString> label = readyVolumeLabel(root);
+                if (!label)
                     continue;
-                const Drive drive{root, labelOf(volume)};
+                const Drive drive{root, *label};
                 // A mount point can be mounted over; the last mount is the one in use.
                 auto same = std::find_if(result.begin(), result.end(), [&](const Drive &d) {
                     return d.mountPoint == drive.mountPoint;

@@ -35,7 +35,9 @@ public:
     virtual std::optional<DiskSpace> space(const QString &mountPoint) const = 0;
 };
 
-// The drives now mounted, "/" first, then by mount point.
+// The drives now mounted, "/" first, then by mount point. Each volume is asked on its
+// helper thread (see askDiskSpace); one that has never answered in time is left out, one
+// that answered before and hangs now keeps its place and label.
 QList<Drive> drives();
 // The drive whose text is exactly text, if any.
 std::optional<Drive> driveByText(const QString &text);

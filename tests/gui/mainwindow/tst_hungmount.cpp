@@ -1,0 +1,355 @@
+#include "core/platform/desktophandler.h"
+#include "core/platform/drives.h"
+#include "core/platform/namecodec.h"
+#include "core/platform/shellopen.h"
+#include "gui/fileops/operations.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/panes/dirlistbox.h"
+#include "gui/panes/drivelistbox.h"
+#include "gui/panes/filelistbox.h"
+#include "gui/widgets/messagebox.h"
+#include "support/form.h"
+#include "support/hungmount.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+using mainwindow::MainWindow;
+using panes::PaneSide;
+using testsupport::HungMount;
+
+namespace {
+
+// How long the window may be without control for a user's action while a share hangs.
+// Far above the 100 ms the design allows, so that a loaded machine does not fail it, and
+// far below the hang, which lasts until released.
+constexpr int Bound = 1000;
+// How long a test holds a hang it waits through.
+constexpr int HeldMs = 500;
+
+// The longest time between two turns of the window's event loop while it lives: a call
+// that holds the window's thread shows as one long gap.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
+        m_timer.start(10);
+    }
+    qint64 longestGap()
+    {
+        beat();
+        return m_longest;
+    }
+    void reset()
+    {
+        m_last = m_clock.elapsed();
+        m_longest = 0;
+    }
+
+private:
+    void beat()
+    {
+        const qint64 now = m_clock.elapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+QStringList items(const QComboBox &box)
+{
+    QStringList out;
+    for (int i = 0; i < box.count(); ++i)
+        out << box.itemText(i);
+    return out;
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                               QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// Through the real main window, with the system's own drive list, on a FUSE share that
+// stops answering one operation.
+class TestHungMount : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startUpWithHungShare();
+    void hungShareInTheDriveList();
+    void listingWaitsForAHungFolder_data();
+    void listingWaitsForAHungFolder();
+    void copyOfAHungFile();
+    void openingAHungFile();
+
+private:
+    // The drive text of the share as the drive list shows it.
+    QString shareText() const;
+    void openForm();
+
+    QTemporaryDir m_desktopDir;
+    DesktopHandlerFixture m_desktop;
+    std::unique_ptr<HungMount> m_mount;
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<MainWindow> m_form;
+};
+
+void TestHungMount::initTestCase()
+{
+    // Before any thread is made: each thread keeps the namespace it was born in.
+    HungMount::enterOwnMountNamespace();
+    platform::setDriveSource(nullptr);
+    QVERIFY(m_desktop.setUp(m_desktopDir.path()));
+    QVERIFY(m_desktop.associate({QStringLiteral("application/octet-stream")}));
+}
+
+void TestHungMount::init()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_tmp = std::make_unique<QTemporaryDir>();
+    m_mount = std::make_unique<HungMount>();
+    widgets::MessageBoxTest::startRecording();
+}
+
+void TestHungMount::cleanup()
+{
+    if (m_mount)
+        m_mount->releaseAll();
+    m_form.reset();
+    m_mount.reset();
+    m_tmp.reset();
+    widgets::MessageBoxTest::stopRecording();
+    QLocale::setDefault(QLocale::c());
+}
+
+QString TestHungMount::shareText() const
+{
+    return m_mount->mountPoint() + QStringLiteral(" [hangfs]");
+}
+
+void TestHungMount::openForm()
+{
+    m_form = std::make_unique<MainWindow>();
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+}
+
+// A share that hangs at start-up neither holds the window nor empties the drive list; it
+// is left out until it answers.
+void TestHungMount::startUpWithHungShare()
+{
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    const QString operation = QStringLiteral("statfs");
+    m_mount->hang(operation);
+
+    Heartbeat heart;
+    QElapsedTimer clock;
+    clock.start();
+    openForm();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const qint64 startUp = clock.elapsed();
+    QVERIFY(m_mount->reached(operation));
+    // Start-up does more than ask the drives; the bound is for it all.
+    QVERIFY2(startUp < 5 * Bound, qPrintable(QString::number(startUp)));
+
+    panes::DriveListBox *drive = m_form->pane(PaneSide::Left).drive;
+    QVERIFY(items(*drive).contains(drive->drive()));
+    QVERIFY(!items(*drive).contains(shareText()));
+    heart.reset();
+    drive->showPopup();
+    drive->hidePopup();
+    QTest::qWait(200);
+    QVERIFY2(heart.longestGap() < Bound, qPrintable(QString::number(heart.longestGap())));
+
+    // Once it answers, the drive list has it again.
+    m_mount->release(operation);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (drive->showPopup(), drive->hidePopup(), items(*drive).contains(shareText())), 10000);
+}
+
+// A share that was listed and then hangs: choosing it and its disk panels give the window
+// back at once.
+void TestHungMount::hungShareInTheDriveList()
+{
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    openForm();
+    panes::Pane &left = m_form->pane(PaneSide::Left);
+    QTRY_VERIFY(items(*left.drive).contains(shareText()));
+    QVERIFY(left.drive->setDrive(shareText()));
+    QCOMPARE(left.dir->path(), m_mount->mountPoint());
+    QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:12,582,912bytes"));
+    QCOMPARE(m_form->statusPanel(2)->text(), QStringLiteral("Ｌ残容量:4,194,304bytes"));
+
+    m_mount->hang(QStringLiteral("statfs"));
+    Heartbeat heart;
+    // The disk panels of the pane on the share.
+    QVERIFY(m_form->updateDiskStatus(PaneSide::Left));
+    QVERIFY(m_mount->reached(QStringLiteral("statfs")));
+    QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:12,582,912bytes"));
+    // The share keeps its place in the drive list, and the other pane goes to it: its
+    // folders answer, only its figures do not.
+    panes::Pane &right = m_form->pane(PaneSide::Right);
+    const QString before = right.drive->drive();
+    right.drive->showPopup();
+    right.drive->hidePopup();
+    QVERIFY(items(*right.drive).contains(shareText()));
+    QVERIFY(right.drive->setDrive(shareText()));
+    QCOMPARE(right.drive->drive(), shareText());
+    QCOMPARE(right.dir->path(), m_mount->mountPoint());
+    QCOMPARE(right.file->entryCount(), 2);
+    QVERIFY(right.drive->setDrive(before));
+    QCOMPARE(right.drive->drive(), before);
+    QTest::qWait(200);
+    QVERIFY2(heart.longestGap() < Bound, qPrintable(QString::number(heart.longestGap())));
+
+    // When it answers again, its figures come back.
+    m_mount->release(QStringLiteral("statfs"));
+    QTRY_VERIFY(m_form->updateDiskStatus(PaneSide::Left) &&
+                m_form->statusPanel(2)->text() == QStringLiteral("Ｌ残容量:4,194,304bytes"));
+}
+
+void TestHungMount::listingWaitsForAHungFolder_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("readdir") << QStringLiteral("readdir") << QStringList();
+    QTest::newRow("getattr of an entry")
+        << QStringLiteral("getattr") << QStringList{QStringLiteral("/sub/inner.txt")};
+}
+
+// Reading a folder the user asked to see waits for it, however long; when the share
+// answers, the folder is shown and the program goes on and ends as usual.
+void TestHungMount::listingWaitsForAHungFolder()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, paths);
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    openForm();
+    panes::Pane &left = m_form->pane(PaneSide::Left);
+    m_mount->hang(operation, paths);
+
+    std::thread releaser([this, operation] {
+        if (m_mount->waitReached(operation, 10000))
+            std::this_thread::sleep_for(std::chrono::milliseconds(HeldMs));
+        m_mount->release(operation);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const bool shown = left.dir->setPath(m_mount->mountPoint() + QStringLiteral("/sub"));
+    const qint64 held = clock.elapsed();
+    releaser.join();
+    QVERIFY(m_mount->reached(operation));
+    QVERIFY(shown);
+    QVERIFY2(held >= HeldMs, qPrintable(QString::number(held)));
+    QCOMPARE(left.file->entryCount(), 1);
+    QCOMPARE(left.file->entry(0), QStringLiteral("inner.txt"));
+}
+
+// A copy whose source hangs in read: the progress window comes and keeps the window
+// answering; its Cancel is taken, and when the share answers the run ends with no part of
+// the file left in the target.
+void TestHungMount::copyOfAHungFile()
+{
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    openForm();
+    const QString target = m_tmp->path();
+    panes::Pane &left = m_form->pane(PaneSide::Left);
+    panes::Pane &right = m_form->pane(PaneSide::Right);
+    QVERIFY(left.dir->setPath(m_mount->mountPoint()));
+    QVERIFY(right.dir->setPath(target));
+    int big = 0;
+    while (big < left.file->entryCount() && left.file->entry(big) != QLatin1String("big.bin"))
+        ++big;
+    QVERIFY(big < left.file->entryCount());
+    left.file->setSelected(big, true);
+    m_mount->hang(QStringLiteral("read"));
+
+    Heartbeat heart;
+    qint64 gapWhileHung = -1;
+    QWidget *progress = nullptr;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmCopyProgress") || !w->isVisible())
+                continue;
+            if (!m_mount->reached(QStringLiteral("read")))
+                return;
+            poll.stop();
+            progress = w;
+            // The window has kept turning since the copy started, though the read hangs.
+            gapWhileHung = heart.longestGap();
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
+                              Qt::LeftButton);
+            QTimer::singleShot(300, [&] { m_mount->release(QStringLiteral("read")); });
+        }
+    });
+    poll.start(10);
+    fileops::copySelectedFiles(*m_form, PaneSide::Left);
+    poll.stop();
+    QVERIFY(progress);
+    QVERIFY2(gapWhileHung >= 0 && gapWhileHung < Bound, qPrintable(QString::number(gapWhileHung)));
+    // Cancel cannot wake a read blocked in the share; the window goes on turning until the
+    // share answers and the run ends.
+    QVERIFY2(heart.longestGap() < Bound, qPrintable(QString::number(heart.longestGap())));
+    QCOMPARE(entries(target), QStringList());
+    QCOMPARE(widgets::MessageBoxTest::shown().size(), 1);
+    QVERIFY(widgets::MessageBoxTest::shown().at(0).text.startsWith(
+        QStringLiteral("コピーを中止しました。")));
+}
+
+// Opening a file whose content cannot be read (its type is looked for in it) gives the
+// window back at once; the program starts when the share answers.
+void TestHungMount::openingAHungFile()
+{
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    openForm();
+    panes::Pane &left = m_form->pane(PaneSide::Left);
+    QVERIFY(left.dir->setPath(m_mount->mountPoint()));
+    *left.selectedFile = QStringLiteral("big.bin");
+    m_desktop.clearReceived();
+    m_mount->hang(QStringLiteral("read"));
+
+    Heartbeat heart;
+    fileops::openSelectedFile(*m_form, PaneSide::Left);
+    QTRY_VERIFY(m_mount->reached(QStringLiteral("read")));
+    QTest::qWait(HeldMs);
+    QVERIFY2(heart.longestGap() < Bound, qPrintable(QString::number(heart.longestGap())));
+    QCOMPARE(platform::opensInProgress(), 1);
+    QVERIFY(!m_desktop.hasReceived());
+
+    m_mount->release(QStringLiteral("read"));
+    QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
+    QCOMPARE(m_desktop.received(),
+             (QList<QByteArray>{
+                 DesktopHandlerFixture::marker(),
+                 platform::encodeName(m_mount->mountPoint() + QStringLiteral("/big.bin"))}));
+    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+}
+
+QTEST_MAIN(TestHungMount)
+#include "tst_hungmount.moc"
