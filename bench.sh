@@ -175,7 +175,7 @@ if [ "$skip1m" != 1 ]; then
         "target <= 120 MiB" \
         "$(verdict "${R[rss_1m]} <= 120 * 1024")"
 else
-    line "filelist_1m, startup_1m, peak_rss_1m" "" "left out: TORVI_BENCH_SKIP_1M=1" "" "-"
+    line "*_1m" "left out" "TORVI_BENCH_SKIP_1M=1: the folder of 1,000,000 files was not made" "" "-"
 fi
 for op in copytree_20k copy_1gib copyfiles_20k delete_20k open; do
     line "stall_$op" "$(ms "${R[stall_$op]}")" \
