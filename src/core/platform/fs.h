@@ -44,6 +44,9 @@ struct DirListing
 // stat is called only for symlinks (to list what they point to) and DT_UNKNOWN.
 // Returns false and sets *error (an errno value) when the directory cannot be read.
 bool listDirectory(const QString &dir, DirListing *out, int *error = nullptr);
+// The same, keeping only the directories (and symlinks to one): a folder of a million
+// files then costs the readdir pass, not a buffer of a million names.
+bool listDirectories(const QString &dir, DirListing *out, int *error = nullptr);
 
 bool isDirectory(const QString &path);
 bool pathExists(const QString &path); // any entry, without following a final symlink
