@@ -67,88 +67,119 @@ bool globAscii(const QByteArray &pattern, const char *name, std::uint32_t length
     return i == np;
 }
 
-constexpr std::uint32_t PrefixBytes = 16;
+constexpr std::uint32_t PrefixBytes = 12;
 
-// What a row is sorted by: its folded name, either the ASCII name lowered in place or,
-// for the few others, the case-folded text.
+// What a row is sorted by: its folded name, either the ASCII name lowered on the fly or,
+// for the few others, the case-folded text. 16 bytes: a million of them are sorted at once.
 struct SortKey
 {
-    // The first 16 lowered bytes of an ASCII name, big-endian: most names fit in them.
-    std::uint64_t prefix = 0;
-    std::uint64_t prefix2 = 0;
-    std::uint32_t offset = 0; // into the listing's names and their lowered copy
-    std::uint32_t length = 0;
-    std::int32_t folded = -1; // index of the folded text, or -1 for an ASCII name
-    std::uint32_t entry = 0;
-};
+    static constexpr std::uint32_t FoldedBit = 0x80000000u;
 
-int compareLengths(std::uint32_t a, std::uint32_t b)
+    // An ASCII name: its first 12 lowered bytes, big-endian, in prefix and prefix2 (most
+    // names differ in them). Another name: the index of its folded text in prefix.
+    std::uint64_t prefix = 0;
+    std::uint32_t prefix2 = 0;
+    std::uint32_t tagged = 0; // the entry, with FoldedBit for a name that is not ASCII
+
+    bool isFolded() const { return (tagged & FoldedBit) != 0; }
+    std::uint32_t entry() const { return tagged & ~FoldedBit; }
+};
+static_assert(sizeof(SortKey) == 16);
+
+int compareLengths(qsizetype a, qsizetype b)
 {
     return a == b ? 0 : (a < b ? -1 : 1);
 }
 
+// Two ASCII names lowered, from byte `from` on; as memcmp over lowered copies would give.
+int compareLowered(const char *a, std::uint32_t m, const char *b, std::uint32_t n,
+                   std::uint32_t from)
+{
+    const std::uint32_t common = std::min(m, n);
+    for (std::uint32_t i = from; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(lowerAscii(a[i]));
+        const auto y = static_cast<unsigned char>(lowerAscii(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return compareLengths(m, n);
+}
+
+// Folded text against an ASCII name lowered, by UTF-16 code units, as
+// QStringView::compare(QLatin1String) over a lowered copy would give.
+int compareFoldedToAscii(QStringView folded, const char *name, std::uint32_t length)
+{
+    const qsizetype common = std::min<qsizetype>(folded.size(), length);
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = folded[i].unicode();
+        const auto y = static_cast<char16_t>(static_cast<unsigned char>(lowerAscii(name[i])));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return compareLengths(folded.size(), length);
+}
+
 // The order of the list over one listing: by name without regard to case, names equal
-// but for case by their bytes. ASCII names compare as lowered bytes with memcmp; the
-// others by their case-folded text, made once per name rather than in every comparison.
+// but for case by their bytes. ASCII names compare as lowered bytes; the others by their
+// case-folded text, made once per name rather than in every comparison.
 class NameOrder
 {
 public:
-    explicit NameOrder(const platform::DirListing &listing)
-        : m_listing(listing), m_lowered(listing.names.size(), Qt::Uninitialized)
-    {
-        const char *names = listing.names.constData();
-        std::transform(names, names + listing.names.size(), m_lowered.data(), lowerAscii);
-    }
+    explicit NameOrder(const platform::DirListing &listing) : m_listing(listing) {}
 
     SortKey key(std::uint32_t entry)
     {
         const auto &e = m_listing.entries[entry];
         SortKey key;
-        key.offset = e.offset;
-        key.length = e.length;
-        key.entry = entry;
+        key.tagged = entry;
         if (!isAscii(m_listing.nameData(e), e.length)) {
-            key.folded = static_cast<std::int32_t>(m_folded.size());
+            key.tagged |= SortKey::FoldedBit;
+            key.prefix = m_folded.size();
             m_folded.push_back(m_listing.name(e).toCaseFolded());
             return key;
         }
         // Names hold no NUL byte, so padding with zeros keeps the order of the bytes.
-        const char *low = m_lowered.constData() + e.offset;
+        const char *name = m_listing.nameData(e);
         for (std::uint32_t i = 0; i < PrefixBytes; ++i) {
-            std::uint64_t &word = i < 8 ? key.prefix : key.prefix2;
-            word = (word << 8) | (i < e.length ? static_cast<unsigned char>(low[i]) : 0u);
+            const unsigned byte =
+                i < e.length ? static_cast<unsigned char>(lowerAscii(name[i])) : 0u;
+            if (i < 8)
+                key.prefix = (key.prefix << 8) | byte;
+            else
+                key.prefix2 = (key.prefix2 << 8) | byte;
         }
         return key;
     }
 
     bool less(const SortKey &a, const SortKey &b) const
     {
-        const char *low = m_lowered.constData();
-        int c = 0;
-        if (a.folded < 0 && b.folded < 0) {
+        const bool fa = a.isFolded();
+        const bool fb = b.isFolded();
+        if (!fa && !fb) {
             if (a.prefix != b.prefix)
                 return a.prefix < b.prefix;
             if (a.prefix2 != b.prefix2)
                 return a.prefix2 < b.prefix2;
+        }
+        const auto &ea = m_listing.entries[a.entry()];
+        const auto &eb = m_listing.entries[b.entry()];
+        const char *na = m_listing.nameData(ea);
+        const char *nb = m_listing.nameData(eb);
+        int c = 0;
+        if (!fa && !fb) {
             // The first bytes are equal; a name no longer than them equals the other.
-            const std::uint32_t n = std::min(a.length, b.length);
-            if (n > PrefixBytes)
-                c = std::memcmp(low + a.offset + PrefixBytes, low + b.offset + PrefixBytes,
-                                n - PrefixBytes);
-            if (c == 0)
-                c = compareLengths(a.length, b.length);
-        } else if (a.folded >= 0 && b.folded >= 0) {
+            c = compareLowered(na, ea.length, nb, eb.length, PrefixBytes);
+        } else if (fa && fb) {
             c = QStringView(folded(a)).compare(folded(b));
-        } else if (a.folded >= 0) {
-            c = QStringView(folded(a)).compare(QLatin1String(low + b.offset, b.length));
+        } else if (fa) {
+            c = compareFoldedToAscii(folded(a), nb, eb.length);
         } else {
-            c = -QStringView(folded(b)).compare(QLatin1String(low + a.offset, a.length));
+            c = -compareFoldedToAscii(folded(b), na, ea.length);
         }
         if (c != 0)
             return c < 0;
-        const char *names = m_listing.names.constData();
-        c = std::memcmp(names + a.offset, names + b.offset, std::min(a.length, b.length));
-        return c != 0 ? c < 0 : a.length < b.length;
+        c = std::memcmp(na, nb, std::min(ea.length, eb.length));
+        return c != 0 ? c < 0 : ea.length < eb.length;
     }
 
     void sort(std::vector<SortKey> &keys) const
@@ -160,11 +191,10 @@ public:
 private:
     const QString &folded(const SortKey &k) const
     {
-        return m_folded[static_cast<std::size_t>(k.folded)];
+        return m_folded[static_cast<std::size_t>(k.prefix)];
     }
 
     const platform::DirListing &m_listing;
-    QByteArray m_lowered;
     std::vector<QString> m_folded;
 };
 
@@ -372,7 +402,7 @@ void FileListModel::rebuild() const
     order.sort(keys);
     m_rows.resize(keys.size());
     std::transform(keys.cbegin(), keys.cend(), m_rows.begin(),
-                   [](const SortKey &k) { return k.entry; });
+                   [](const SortKey &k) { return k.entry(); });
     m_rows.shrink_to_fit();
 }
 
@@ -414,7 +444,7 @@ bool FileListModel::reorder(const platform::DirListing &fresh) const
         const auto at = std::partition_point(
             from, kept.cend(), [&](std::uint32_t j) { return order.less(order.key(j), key); });
         rows.insert(rows.end(), from, at);
-        rows.push_back(key.entry);
+        rows.push_back(key.entry());
         from = at;
     }
     rows.insert(rows.end(), from, kept.cend());
