@@ -2,6 +2,7 @@
 #include "fixtures.h"
 #include "measure.h"
 
+#include "core/platform/memory.h"
 #include "gui/app/application.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 
 int main(int argc, char **argv)
 {
+    platform::returnLargeBlocksWhenFreed(); // as the program's own main does
     qInstallMessageHandler(quietHandler);
     if (argc < 2) {
         std::fprintf(stderr,
