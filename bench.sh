@@ -3,7 +3,9 @@
 # temporary folder (removed at the end, also on failure), runs every figure and prints
 # one line per figure: its value, the baselines measured in the same run with the ratio,
 # the target and "ok" or "MISS". Exits 0 when everything could be measured, whatever
-# the verdicts; non-zero when a figure could not be measured.
+# the verdicts; non-zero when a figure could not be measured or the run of 200,000 files
+# left trees other than asked. TORVI_BENCH_SKIP_1M=1 leaves out the figures of the folder
+# of a million files (making it takes a minute or more).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -28,9 +30,18 @@ fx="$tmp/fixtures"
 mkdir "$fx"
 step "making the fixtures in $fx ..."
 "$bench" fixtures "$fx"
+skip1m=${TORVI_BENCH_SKIP_1M:-0}
+if [ "$skip1m" != 1 ]; then
+    step "making the folder of 1,000,000 empty files ..."
+    "$bench" fixture-1m "$tmp/million"
+fi
 sync # no write-back of the fixtures during the figures
 
 declare -A R # figure key -> seconds (or KiB for memory)
+
+# The load average of the last minute, kept next to the figures of a step: the machine is
+# shared, and a figure means little without it.
+load() { R[load_$1]=$(cut -d' ' -f1 /proc/loadavg); }
 
 # Runs one mode of the benchmark program and keeps each "key value" line it prints.
 collect() {
@@ -65,6 +76,30 @@ step "the same two panes through QFileSystemModel (slow, once) ..."
 R[qfsm_panes]=$(awk '$1 == "qfsm_panes" { print $2 }' "$tmp/out")
 R[qfsm_rss]=$(tail -n 1 "$tmp/rss")
 
+if [ "$skip1m" != 1 ]; then
+    step "1,000,000 files: listing, start-up and peak memory (5 processes) ..."
+    load 1m_lists
+    collect lists-1m "$tmp/million" "$fx/empty"
+    load 1m_start
+    starts=()
+    rss=()
+    for _ in 1 2 3 4 5; do
+        /usr/bin/time -f '%M' -o "$tmp/rss" "$bench" startup "$tmp/million" 1000000 >"$tmp/out"
+        starts+=("$(awk '$1 == "startup" { print $2 }' "$tmp/out")")
+        rss+=("$(tail -n 1 "$tmp/rss")")
+    done
+    R[startup_1m]=$(printf '%s\n' "${starts[@]}" | median)
+    R[rss_1m]=$(printf '%s\n' "${rss[@]}" | median)
+    R[startup_1m_all]=$(printf '%s\n' "${starts[@]}" | sort -g | awk '{ printf "%s%.2f", NR > 1 ? "/" : "", $1 }')
+    # The window alone: the same start-up in an empty folder.
+    rss=()
+    for _ in 1 2 3; do
+        /usr/bin/time -f '%M' -o "$tmp/rss" "$bench" startup "$fx/empty" 0 >/dev/null
+        rss+=("$(tail -n 1 "$tmp/rss")")
+    done
+    R[rss_empty]=$(printf '%s\n' "${rss[@]}" | median)
+fi
+
 step "copying, alternating with cp and cp -r (9 and 7 runs, cache synced before every run) ..."
 collect copy-file "$fx/big.bin" "$tmp/copy.bin" 9
 collect copy-tree "$fx/tree" "$tmp/copytree" 7
@@ -72,6 +107,14 @@ collect copy-tree "$fx/tree" "$tmp/copytree" 7
 step "stalls of the window during long operations (once each) ..."
 mkdir "$tmp/stalls"
 collect stalls "$fx" "$tmp/stalls"
+
+step "200,000 files through the window: select all, copy, delete (once, with hashes) ..."
+load 200k
+mkdir "$tmp/run200k"
+out=$(timeout 3600 "$bench" run-200k "$tmp/run200k")
+while read -r key value; do
+    R[$key]=$value
+done <<<"$out"
 
 # --- the table -------------------------------------------------------------------------
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
@@ -118,9 +161,39 @@ line peak_rss_100k "$(mib "${R[rss]}")" \
     "QFileSystemModel panes $(mib "${R[qfsm_rss]}") $(ratio "${R[qfsm_rss]}" "${R[rss]}") more" \
     "target <= 80 MiB" \
     "$(verdict "${R[rss]} <= 80 * 1024")"
+if [ "$skip1m" != 1 ]; then
+    line filelist_1m "$(ms "${R[filelist_1m]}")" \
+        "readdir $(ms "${R[readdir_1m]}") $(ratio "${R[filelist_1m]}" "${R[readdir_1m]}"); load ${R[load_1m_lists]}" \
+        "target <= 4x readdir" \
+        "$(verdict "${R[filelist_1m]} <= 4 * ${R[readdir_1m]}")"
+    line startup_1m "$(ms "${R[startup_1m]}")" \
+        "readdir $(ms "${R[readdir_1m]}") $(ratio "${R[startup_1m]}" "${R[readdir_1m]}"); runs ${R[startup_1m_all]} s; load ${R[load_1m_start]}" \
+        "target <= 1000 ms" \
+        "$(verdict "${R[startup_1m]} <= 1.0")"
+    line peak_rss_1m "$(mib "${R[rss_1m]}")" \
+        "window in an empty folder $(mib "${R[rss_empty]}"); names (readdir) $(mib "$(awk -v b="${R[names_1m]}" 'BEGIN { print b / 1024 }')")" \
+        "target <= 120 MiB" \
+        "$(verdict "${R[rss_1m]} <= 120 * 1024")"
+else
+    line "*_1m" "left out" "TORVI_BENCH_SKIP_1M=1: the folder of 1,000,000 files was not made" "" "-"
+fi
 for op in copytree_20k copy_1gib copyfiles_20k delete_20k open; do
     line "stall_$op" "$(ms "${R[stall_$op]}")" \
         "longest gap of the event loop; the operation took $(ms "${R[took_$op]}")" \
         "target <= 100 ms" \
         "$(verdict "${R[stall_$op]} <= 0.1")"
 done
+for op in select_200k copy_200k delete_200k; do
+    line "run_$op" "$(ms "${R[took_$op]}")" \
+        "ended; longest gap of the event loop $(ms "${R[stall_$op]}"); load ${R[load_200k]}" \
+        "target: ends, stall <= 100 ms" \
+        "$(verdict "${R[stall_$op]} <= 0.1")"
+done
+if [ "${R[hash_200k]}" = 1 ]; then hashes="hash ok"; else hashes=MISS; fi
+line run_200k_trees "$hashes" \
+    "files differing: copies ${R[copied_differ_200k]} (after the delete ${R[copies_differ_after_delete_200k]}), sources ${R[source_differ_200k]}; left after delete ${R[left_after_delete_200k]}" \
+    "target: every copy = its source (SHA-256)" "$hashes"
+if [ "$hashes" != "hash ok" ]; then
+    echo "bench.sh: the run of 200,000 files left trees other than asked" >&2
+    exit 3
+fi

@@ -56,7 +56,7 @@ void writeFile(const QByteArray &path, const char *data, std::size_t size)
 }
 
 // Names of the kinds people keep: mixed case, blanks, digits, a few Japanese ones;
-// half of them end in ".txt" in some case.
+// half of them end in ".txt" in some case. Different for every i below 1,000,003 (a prime).
 QByteArray fileName(int i)
 {
     static const char *const stems[] = {"report_", "IMG_", "data-", "Notes ", "zz"};
@@ -140,6 +140,23 @@ void makeFixtures(const QString &root)
         written += n;
     }
     ::close(fd);
+}
+
+void makeMillionFixture(const QString &dir)
+{
+    const QByteArray d = platform::encodeName(dir);
+    makeDirectory(d);
+    const int dirFd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        fail(QStringLiteral("cannot open %1").arg(dir));
+    for (int i = 0; i < MillionCount; ++i) {
+        const int fd =
+            ::openat(dirFd, fileName(i).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            fail(QStringLiteral("cannot make file %1 of %2").arg(i).arg(dir));
+        ::close(fd);
+    }
+    ::close(dirFd);
 }
 
 } // namespace bench

@@ -10,6 +10,7 @@ inline constexpr int SubdirCount = 10000;        // root/dirs
 inline constexpr int TreeDirCount = 2000;        // root/tree, directories including its top
 inline constexpr int TreeFilesPerDir = 10;       // root/tree, files in each of them
 inline constexpr qint64 BigFileSize = 1LL << 30; // root/big.bin
+inline constexpr int MillionCount = 1000000;     // the scale folder, made on its own
 
 QString filesDir(const QString &root);
 QString dirsDir(const QString &root);
@@ -19,5 +20,9 @@ QString bigFile(const QString &root);
 
 // Makes every fixture under root (which must exist and be empty).
 void makeFixtures(const QString &root);
+
+// Makes dir (which must not exist) with MillionCount empty files named as in root/files.
+// One open directory and an openat/close per file: about as fast as a folder fills.
+void makeMillionFixture(const QString &dir);
 
 } // namespace bench

@@ -55,15 +55,25 @@ std::vector<QByteArray> regularNames(const QByteArray &dir)
     return names;
 }
 
-double readdirFloor(const QString &dir)
+double readdirFloor(const QString &dir, int runs = Runs)
 {
     const QByteArray path = platform::encodeName(dir);
     volatile std::size_t sink = 0;
-    return medianSeconds(Runs, nullptr, [&] { sink = sink + readdirLoop(path); });
+    return medianSeconds(runs, nullptr, [&] { sink = sink + readdirLoop(path); });
+}
+
+// The bytes of all names of a folder, as the floor of what a listing must hold.
+qint64 nameBytes(const QString &dir)
+{
+    qint64 total = 0;
+    for (const QByteArray &name : regularNames(platform::encodeName(dir)))
+        total += name.size();
+    return total;
 }
 
 // Setting Path until the view can paint, from an empty folder each time.
-double fileListFigure(const QString &root, const QString &pattern)
+double fileListFigure(const QString &dir, const QString &empty, const QString &pattern,
+                      int expected, int runs)
 {
     panes::FileListBox list;
     list.resize(400, 600);
@@ -71,21 +81,26 @@ double fileListFigure(const QString &root, const QString &pattern)
     list.show();
     paintNow(&list);
     const double seconds = medianSeconds(
-        Runs,
+        runs,
         [&] {
-            list.setPath(emptyDir(root));
+            list.setPath(empty);
             paintNow(&list);
         },
         [&] {
-            list.setPath(filesDir(root));
+            list.setPath(dir);
             paintNow(&list);
         });
-    const int expected = pattern == QLatin1String("*.txt") ? FileCount / 2 : FileCount;
     if (list.entryCount() != expected)
         fail(QStringLiteral("file list shows %1 files, not %2")
                  .arg(list.entryCount())
                  .arg(expected));
     return seconds;
+}
+
+double fileListFigure(const QString &root, const QString &pattern)
+{
+    const int expected = pattern == QLatin1String("*.txt") ? FileCount / 2 : FileCount;
+    return fileListFigure(filesDir(root), emptyDir(root), pattern, expected, Runs);
 }
 
 // What a Qt developer would reach for: a QFileSystemModel of files under a QListView,
@@ -230,6 +245,16 @@ void runListingFigures(const QString &root, const QString &only)
         if (wanted("selsize"))
             report("selsize", selectedSizeFigure(root, total));
     }
+}
+
+// The folder of a million files: fewer runs, as each takes a good part of a second.
+void runScaleListing(const QString &dir, const QString &empty)
+{
+    constexpr int ScaleRuns = 5;
+    report("readdir_1m", readdirFloor(dir, ScaleRuns));
+    report("names_1m", double(nameBytes(dir)));
+    report("filelist_1m",
+           fileListFigure(dir, empty, QStringLiteral("*.*"), MillionCount, ScaleRuns));
 }
 
 void runFileSystemModelFigure(const QString &root)

@@ -2,6 +2,7 @@
 #include "fixtures.h"
 #include "measure.h"
 
+#include "core/platform/memory.h"
 #include "gui/app/application.h"
 
 #include <QApplication>
@@ -12,11 +13,13 @@
 namespace bench {
 void runListingFigures(const QString &root, const QString &only);
 void runFileSystemModelFigure(const QString &root);
-void runStartup(const QString &dir);
+void runStartup(const QString &dir, int expected);
 void runFileSystemModelPanes(const QString &dir);
 void runFileCopy(const QString &source, const QString &target, int runs);
 void runTreeCopy(const QString &source, const QString &target, int runs);
 void runStalls(const QString &root, const QString &work, const QString &only);
+void runScaleListing(const QString &dir, const QString &empty);
+void runTwoHundredThousand(const QString &work);
 } // namespace bench
 
 namespace {
@@ -34,18 +37,24 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 
 int main(int argc, char **argv)
 {
+    platform::returnLargeBlocksWhenFreed(); // as the program's own main does
     qInstallMessageHandler(quietHandler);
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: torvi_bench fixtures ROOT | lists ROOT [FIGURE] | qfsm ROOT |\n"
-                     "       startup DIR | qfsm-panes DIR |\n"
+                     "usage: torvi_bench fixtures ROOT | fixture-1m DIR |\n"
+                     "       lists ROOT [FIGURE] | qfsm ROOT | lists-1m DIR EMPTY |\n"
+                     "       startup DIR [FILES] | qfsm-panes DIR |\n"
                      "       copy-file SOURCE TARGET RUNS | copy-tree SOURCE TARGET RUNS |\n"
-                     "       stalls ROOT WORK [FIGURE,...]\n");
+                     "       stalls ROOT WORK [FIGURE,...] | run-200k WORK\n");
         return 1;
     }
     const char *mode = argv[1];
     if (std::strcmp(mode, "fixtures") == 0 && argc == 3) {
         bench::makeFixtures(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
+    if (std::strcmp(mode, "fixture-1m") == 0 && argc == 3) {
+        bench::makeMillionFixture(QString::fromLocal8Bit(argv[2]));
         return 0;
     }
     QApplication application(argc, argv);
@@ -58,7 +67,11 @@ int main(int argc, char **argv)
     else if (std::strcmp(mode, "qfsm") == 0)
         bench::runFileSystemModelFigure(first);
     else if (std::strcmp(mode, "startup") == 0)
-        bench::runStartup(first);
+        bench::runStartup(first, argc > 3 ? std::atoi(argv[3]) : bench::FileCount);
+    else if (std::strcmp(mode, "lists-1m") == 0)
+        bench::runScaleListing(first, second);
+    else if (std::strcmp(mode, "run-200k") == 0)
+        bench::runTwoHundredThousand(first);
     else if (std::strcmp(mode, "qfsm-panes") == 0)
         bench::runFileSystemModelPanes(first);
     else if (std::strcmp(mode, "copy-file") == 0)

@@ -2,6 +2,9 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +38,35 @@ void paintNow(QWidget *view)
         area->viewport()->repaint();
     else
         view->repaint();
+}
+
+StallFigure runWithStallWatch(const std::function<void()> &op)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    const auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(2);
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    QEventLoop loop;
+    qint64 took = 0;
+    QTimer::singleShot(0, &loop, [&] {
+        clock.start();
+        ticker.start();
+        op();
+        tick();
+        took = clock.nsecsElapsed();
+        ticker.stop();
+        loop.quit();
+    });
+    loop.exec();
+    return {double(longest) / 1e9, double(took) / 1e9};
 }
 
 void report(const char *key, double value)

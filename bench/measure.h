@@ -17,6 +17,16 @@ double medianSeconds(int runs, const std::function<void()> &setup,
 // would see it.
 void paintNow(QWidget *view);
 
+// How long op took, run from the event loop, and the longest time the loop went without
+// turning meanwhile: a timer ticks every 2 ms on the window's thread, and the longest gap
+// between two ticks (counting the start and the end of op) is the stall.
+struct StallFigure
+{
+    double longest = 0; // seconds
+    double took = 0;    // seconds
+};
+StallFigure runWithStallWatch(const std::function<void()> &op);
+
 // One result line for bench.sh: "key seconds" (or another unit's plain number).
 void report(const char *key, double value);
 

@@ -1,6 +1,7 @@
-// Start-up as a user meets it: the program started in a folder of 100,000 files, so that
-// both panes open on it; timed from constructing the main window until both file lists
-// have painted. Run in a fresh process each time, so font and style set-up count too.
+// Start-up as a user meets it: the program started in a folder of 100,000 files (or of a
+// million, or none), so that both panes open on it; timed from constructing the main window until
+// both file lists have painted. Run in a fresh process each time, so font and style set-up count
+// too.
 #include "fixtures.h"
 #include "measure.h"
 
@@ -64,7 +65,7 @@ void enter(const QString &dir)
 
 } // namespace
 
-void runStartup(const QString &dir)
+void runStartup(const QString &dir, int expected)
 {
     enter(dir);
     const auto start = std::chrono::steady_clock::now();
@@ -77,7 +78,7 @@ void runStartup(const QString &dir)
     const auto end = std::chrono::steady_clock::now();
     report("startup", std::chrono::duration<double>(end - start).count());
     for (panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
-        if (form->pane(side).file->entryCount() != FileCount)
+        if (form->pane(side).file->entryCount() != expected)
             fail(QStringLiteral("a pane shows %1 files").arg(form->pane(side).file->entryCount()));
     }
     delete form;

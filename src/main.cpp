@@ -1,3 +1,4 @@
+#include "core/platform/memory.h"
 #include "gui/app/application.h"
 #include "gui/app/commandline.h"
 
@@ -9,6 +10,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything is allocated, so that no freed block has raised the threshold yet.
+    platform::returnLargeBlocksWhenFreed();
     // Answered before the application object exists, so no display is needed.
     if (const std::optional<int> code = app::answerCommandLine(argc, argv))
         return *code;

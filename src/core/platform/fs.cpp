@@ -98,7 +98,9 @@ bool isDotOrDotDot(const char *name)
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-bool listDirectory(const QString &dir, DirListing *out, int *error)
+namespace {
+
+bool listEntries(const QString &dir, DirListing *out, int *error, bool directoriesOnly)
 {
     out->names.clear();
     out->entries.clear();
@@ -112,16 +114,34 @@ bool listDirectory(const QString &dir, DirListing *out, int *error)
     while (const dirent *e = readdir(d)) {
         if (isDotOrDotDot(e->d_name))
             continue;
-        const std::size_t len = std::strlen(e->d_name);
+        // d_type says "no directory" for most entries without a stat.
+        if (directoriesOnly && e->d_type != DT_DIR && e->d_type != DT_LNK &&
+            e->d_type != DT_UNKNOWN)
+            continue;
         DirListing::Entry entry;
+        entry.type = typeAt(fd, e->d_name, e->d_type);
+        if (directoriesOnly && entry.type != EntryType::Directory)
+            continue;
+        const std::size_t len = std::strlen(e->d_name);
         entry.offset = static_cast<std::uint32_t>(out->names.size());
         entry.length = static_cast<std::uint32_t>(len);
-        entry.type = typeAt(fd, e->d_name, e->d_type);
         out->names.append(e->d_name, static_cast<qsizetype>(len));
         out->entries.push_back(entry);
     }
     closedir(d);
     return true;
+}
+
+} // namespace
+
+bool listDirectory(const QString &dir, DirListing *out, int *error)
+{
+    return listEntries(dir, out, error, false);
+}
+
+bool listDirectories(const QString &dir, DirListing *out, int *error)
+{
+    return listEntries(dir, out, error, true);
 }
 
 bool isDirectory(const QString &path)

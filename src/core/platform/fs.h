@@ -48,6 +48,10 @@ bool listDirectory(const QString &dir, DirListing *out, int *error = nullptr);
 // over a directory skips.
 bool isDotOrDotDot(const char *name);
 
+// The same, keeping only the directories (and symlinks to one): a folder of a million
+// files then costs the readdir pass, not a buffer of a million names.
+bool listDirectories(const QString &dir, DirListing *out, int *error = nullptr);
+
 bool isDirectory(const QString &path);
 bool pathExists(const QString &path); // any entry, without following a final symlink
 

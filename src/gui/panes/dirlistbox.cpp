@@ -80,7 +80,7 @@ DirListModel::DirListModel(QObject *parent) : QAbstractListModel(parent)
 bool DirListModel::load(const QString &dir, int *error)
 {
     platform::DirListing listing;
-    if (!platform::listDirectory(dir, &listing, error))
+    if (!platform::listDirectories(dir, &listing, error))
         return false;
     QList<QString> subdirs = sortedSubdirectories(listing);
 
