@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace testsupport {
 
 namespace {
@@ -87,6 +89,17 @@ widgets::ShownMessage invalidNameMessage(const QString &typed)
     return {QStringLiteral("「") + platform::displayName(typed) +
                 QStringLiteral("」は名前に使えません"),
             48, QStringLiteral("名前エラー")};
+}
+
+void checkNameBoxGeometry(const NameDialogControls &c, const QRect &design)
+{
+    const QRect box = c.text->geometry();
+    QCOMPARE(box.topLeft(), design.topLeft());
+    QCOMPARE(box.width(), design.width());
+    QCOMPARE(box.height(), std::max(design.height(), c.text->sizeHint().height()));
+    QVERIFY(box.height() >= c.text->fontMetrics().height());
+    QVERIFY2(box.bottom() < c.ok->geometry().top() && box.bottom() < c.cancel->geometry().top(),
+             "the name box reaches into the buttons");
 }
 
 } // namespace testsupport

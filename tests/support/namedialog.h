@@ -40,6 +40,11 @@ void checkFixedWindow(const QDialog *dialog, const QString &caption, const QRect
 // キャンセル.
 void checkNameDialogLook(const NameDialogControls &c);
 
+// Checks Text1's place: the design's left, top and width, and the design's height unless its
+// font needs more (the Japanese face here is taller than the design's Gothic), growing
+// downwards but ending above the buttons.
+void checkNameBoxGeometry(const NameDialogControls &c, const QRect &design);
+
 // Checks that the focus is on order.first() and that Tab moves it through the rest of the
 // widgets and round to the first again.
 void checkTabCycle(const QList<QWidget *> &order);

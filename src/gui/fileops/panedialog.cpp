@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace fileops {
 
 namespace {
@@ -63,6 +65,11 @@ PaneDialog::PaneDialog(Workspace &ws, panes::PaneSide side, const PaneDialogLayo
     place(m_label1, layout.label1);
     place(m_label2, layout.label2);
     place(m_nameEdit, layout.text1);
+    // The design's 270 twips are a line of its own 9-point Gothic; the Japanese face that stands
+    // in for it is taller, and converted text with its pre-edit underline must fit, so the box
+    // grows downwards (into the gap above the buttons) to the height its font needs.
+    m_nameEdit->resize(m_nameEdit->width(),
+                       std::max(m_nameEdit->height(), m_nameEdit->sizeHint().height()));
     place(m_okButton, layout.command1);
     place(m_cancelButton, layout.command2);
     for (QWidget *captioned :

@@ -38,7 +38,7 @@ def type_japanese(s, window, label):
         s.shot(f"{label}-reading")
     else:
         # Drawn inline: the empty box shows the reading (once painted).
-        s.wait_until(lambda: ink(s, s.shot(f"{label}-reading"), rect) > blank + 0.02,
+        s.wait_until(lambda: ink(s, s.shot(f"{label}-reading"), rect) > blank + 0.01,
                      "the reading drawn in the empty box", 10)
     s.key("space")
     s.wait_probe(lambda st: box(st)["preedit"] == WORD and box(st)["text"] == before,

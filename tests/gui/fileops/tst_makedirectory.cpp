@@ -146,7 +146,7 @@ void TestMakeDirectory::looks()
     QCOMPARE(c.prompt->text(), QStringLiteral("ディレクトリ名を入力："));
     QCOMPARE(c.prompt->geometry(), twipsRect(label2.x(), label2.y(), 2055, 255));
     QCOMPARE(c.text->text(), QString());
-    QCOMPARE(c.text->geometry(), twipsRect(360, 1440, 3855, 270));
+    testsupport::checkNameBoxGeometry(c, twipsRect(360, 1440, 3855, 270));
     QCOMPARE(c.ok->geometry(), twipsRect(600, 1920, 1575, 495));
     QCOMPARE(c.cancel->geometry(), twipsRect(2400, 1920, 1575, 495));
 

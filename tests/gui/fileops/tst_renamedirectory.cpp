@@ -170,7 +170,7 @@ void TestRenameDirectory::looks()
     QCOMPARE(c.text->text(), deep);
     QCOMPARE(c.text->cursorPosition(), deep.size());
     QVERIFY(!c.text->hasSelectedText());
-    QCOMPARE(c.text->geometry(), twipsRect(360, 1200, 3615, 270));
+    testsupport::checkNameBoxGeometry(c, twipsRect(360, 1200, 3615, 270));
     QCOMPARE(c.ok->geometry(), twipsRect(840, 1680, 975, 735));
     QCOMPARE(c.cancel->geometry(), twipsRect(2640, 1680, 975, 735));
 

@@ -176,7 +176,7 @@ void TestRenameFile::looks()
     QCOMPARE(c.prompt->text(), QStringLiteral("ファイル名："));
     QCOMPARE(c.prompt->geometry(), twipsRect(360, 960, 1095, 255));
     QCOMPARE(c.text->text(), QString());
-    QCOMPARE(c.text->geometry(), twipsRect(360, textTop, 3615, 270));
+    testsupport::checkNameBoxGeometry(c, twipsRect(360, textTop, 3615, 270));
     QCOMPARE(c.ok->geometry(), twipsRect(720, buttonTop, 975, 735));
     QCOMPARE(c.cancel->geometry(), twipsRect(2760, buttonTop, 975, 735));
 
