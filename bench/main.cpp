@@ -2,7 +2,6 @@
 #include "fixtures.h"
 #include "measure.h"
 
-#include "core/platform/memory.h"
 #include "gui/app/application.h"
 
 #include <QApplication>
@@ -37,7 +36,6 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 
 int main(int argc, char **argv)
 {
-    platform::returnLargeBlocksWhenFreed(); // as the program's own main does
     qInstallMessageHandler(quietHandler);
     if (argc < 2) {
         std::fprintf(stderr,

@@ -183,7 +183,7 @@ void runStalls(const QString &root, const QString &work, const QString &only)
         qputenv("XDG_CONFIG_DIRS", platform::encodeName(xdg + QStringLiteral("/config")));
         qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
         show(form, PaneSide::Left, flat);
-        form.txtfilename = QStringLiteral("f1.txt");
+        form.setSelectedFile(PaneSide::Left, QStringLiteral("f1.txt"));
         measureStall("open", [&] {
             fileops::openSelectedFile(form, PaneSide::Left);
             // The lookup goes on after the command has returned; the figure covers it.

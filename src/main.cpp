@@ -1,4 +1,3 @@
-#include "core/platform/memory.h"
 #include "gui/app/application.h"
 #include "gui/app/commandline.h"
 
@@ -10,8 +9,6 @@
 
 int main(int argc, char *argv[])
 {
-    // Before anything is allocated, so that no freed block has raised the threshold yet.
-    platform::returnLargeBlocksWhenFreed();
     // Answered before the application object exists, so no display is needed.
     if (const std::optional<int> code = app::answerCommandLine(argc, argv))
         return *code;
