@@ -90,7 +90,7 @@ if [ "$skip1m" != 1 ]; then
     done
     R[startup_1m]=$(printf '%s\n' "${starts[@]}" | median)
     R[rss_1m]=$(printf '%s\n' "${rss[@]}" | median)
-    R[startup_1m_all]=$(printf '%s\n' "${starts[@]}" | sort -g | awk '{ printf "%s%.2f", NR > 1 ? "/" : "", $1 }')
+    R[startup_1m_all]=$(printf '%s\n' "${starts[@]}" | sort -g | awk '{ printf "%s%.2f", (NR > 1 ? "/" : ""), $1 }')
     # The window alone: the same start-up in an empty folder.
     rss=()
     for _ in 1 2 3; do
