@@ -15,15 +15,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QItemSelectionModel>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <functional>
 
 namespace bench {
@@ -34,36 +31,12 @@ using panes::PaneSide;
 
 constexpr int FlatFileCount = 20000;
 
-// Runs op from the event loop with the ticking timer going; reports the longest gap
-// between two ticks (counting the start and the end of op) and how long op took.
+// Reports the longest gap of the event loop while op runs, and how long op took.
 void measureStall(const char *key, const std::function<void()> &op)
 {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    const auto tick = [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    };
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(2);
-    QObject::connect(&ticker, &QTimer::timeout, tick);
-    QEventLoop loop;
-    qint64 took = 0;
-    QTimer::singleShot(0, &loop, [&] {
-        clock.start();
-        ticker.start();
-        op();
-        tick();
-        took = clock.nsecsElapsed();
-        ticker.stop();
-        loop.quit();
-    });
-    loop.exec();
-    report((QByteArray("stall_") + key).constData(), double(longest) / 1e9);
-    report((QByteArray("took_") + key).constData(), double(took) / 1e9);
+    const StallFigure figure = runWithStallWatch(op);
+    report((QByteArray("stall_") + key).constData(), figure.longest);
+    report((QByteArray("took_") + key).constData(), figure.took);
 }
 
 void show(mainwindow::MainWindow &form, PaneSide side, const QString &dir)
