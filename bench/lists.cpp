@@ -167,7 +167,8 @@ double statFloor(const QString &dir, qint64 *total)
     });
 }
 
-// Every file of the left pane selected, then the window's handling of a click on it.
+// Every file of the left pane selected, then the window's handling of a click on it, up to
+// the moment the label shows the total (it is summed away from the window's thread).
 double selectedSizeFigure(const QString &root, qint64 expectedTotal)
 {
     mainwindow::MainWindow form;
@@ -178,7 +179,11 @@ double selectedSizeFigure(const QString &root, qint64 expectedTotal)
         fail(QStringLiteral("left pane shows %1 files").arg(pane.file->entryCount()));
     const double seconds = medianSeconds(
         Runs, [&] { pane.sizeLabel->clear(); },
-        [&] { form.selectedSizeTotal(panes::PaneSide::Left); });
+        [&] {
+            form.selectedSizeTotal(panes::PaneSide::Left);
+            while (pane.sizeLabel->text().isEmpty() || !pane.sizeLabel->isEnabled())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
     const QString expected = QLocale().toString(expectedTotal) + QStringLiteral("bytes");
     if (pane.sizeLabel->text() != expected)
         fail(QStringLiteral("size total shows %1, not %2").arg(pane.sizeLabel->text(), expected));

@@ -174,15 +174,25 @@ std::optional<qint64> fileLength(const QString &path)
     return static_cast<qint64>(st.st_size);
 }
 
-std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<QString> &names)
+namespace {
+
+// Calls found(i, length) for every name of dir that can be read, in order, until stopped()
+// says yes (asked every StopCheckEvery names); false when stopped.
+template <typename Found>
+bool forEachFileLength(const QString &dir, const QList<QString> &names,
+                       const std::function<bool()> &stopped, Found found)
 {
-    std::vector<std::optional<qint64>> lengths(static_cast<std::size_t>(names.size()));
+    constexpr qsizetype StopCheckEvery = 4096;
     const int fd = open(encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return lengths;
+        return !(stopped && stopped());
     QByteArray ascii;
     QByteArray encoded;
     for (qsizetype i = 0; i < names.size(); ++i) {
+        if (stopped && i % StopCheckEvery == 0 && stopped()) {
+            close(fd);
+            return false;
+        }
         const QString &name = names.at(i);
         // Most names are ASCII: their bytes are their characters, no codec needed.
         const bool plain =
@@ -197,10 +207,30 @@ std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<Q
         const QByteArray &bytes = plain ? ascii : encoded;
         struct stat st;
         if (fstatat(fd, bytes.constData(), &st, 0) == 0)
-            lengths[static_cast<std::size_t>(i)] = static_cast<qint64>(st.st_size);
+            found(i, static_cast<qint64>(st.st_size));
     }
     close(fd);
+    return true;
+}
+
+} // namespace
+
+std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<QString> &names)
+{
+    std::vector<std::optional<qint64>> lengths(static_cast<std::size_t>(names.size()));
+    forEachFileLength(dir, names, {}, [&](qsizetype i, qint64 length) {
+        lengths[static_cast<std::size_t>(i)] = length;
+    });
     return lengths;
+}
+
+std::optional<qint64> sumOfFileLengths(const QString &dir, const QList<QString> &names,
+                                       const std::function<bool()> &stopped)
+{
+    qint64 total = 0;
+    if (!forEachFileLength(dir, names, stopped, [&](qsizetype, qint64 length) { total += length; }))
+        return std::nullopt;
+    return total;
 }
 
 QString errorText(int error)

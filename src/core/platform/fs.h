@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -69,6 +70,11 @@ std::optional<qint64> fileLength(const QString &path);
 // names; nothing for a name that cannot be read. One open directory serves every name,
 // so a hundred thousand of them cost a hundred thousand fstatat calls and no paths.
 std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<QString> &names);
+
+// The sum of the lengths fileLengths would give, a name that cannot be read counting
+// nothing; nothing when stopped() said yes, which it is asked every few thousand names.
+std::optional<qint64> sumOfFileLengths(const QString &dir, const QList<QString> &names,
+                                       const std::function<bool()> &stopped);
 
 // The system's reason for an errno value, in the user's language where the C library
 // has it.

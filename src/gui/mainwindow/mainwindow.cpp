@@ -1,6 +1,7 @@
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/widgets/title.h"
 
+#include "core/files/lengthtotal.h"
 #include "core/platform/appinfo.h"
 #include "core/platform/drives.h"
 #include "gui/panes/dirlistbox.h"
@@ -93,6 +94,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createControls();
     setTabOrder();
     createCommands();
+    m_leftTotal = new files::LengthTotal(this);
+    m_rightTotal = new files::LengthTotal(this);
     connectPaneEvents(PaneSide::Left);
     connectPaneEvents(PaneSide::Right);
     const QSize design(twipsToPixels(DesignWidth), twipsToPixels(DesignHeight));

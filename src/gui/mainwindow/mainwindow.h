@@ -17,6 +17,10 @@ class QMenu;
 class QStatusBar;
 class QToolButton;
 
+namespace files {
+class LengthTotal;
+}
+
 namespace panes {
 class DriveListBox;
 class DirListBox;
@@ -77,8 +81,10 @@ public:
     // Gives control (one of the six list controls) the active colour, the others the
     // inactive one.
     void focusHighlight(QWidget *control);
-    // Shows the total size of the files selected in side's file list.
+    // Shows the total size of the files selected in side's file list. A sum that takes
+    // longer than SizeTotalWaitMs comes later; the label is greyed until it does.
     void selectedSizeTotal(panes::PaneSide side);
+    static constexpr int SizeTotalWaitMs = 50;
 
     // The command table: every menu item, popup item and button of one operation runs
     // the same function. An action is reachable by its item name ("lcopy", "mokuji").
@@ -115,6 +121,7 @@ private:
     void onListKeyDown(QWidget *control, int &keyCode);
     void onListMouseDown(QWidget *control, Qt::MouseButton button, const QPoint &pos);
     void openHighlightedDirectory(panes::PaneSide side);
+    void showSizeTotal(panes::PaneSide side, qint64 total);
     void reportOpenFailure(const QString &path, int error);
 
     // Runs an operation on behalf of the named command entry.
@@ -128,6 +135,8 @@ private:
     // The hidden selected-file fields: the file last chosen in each file list.
     QString m_leftSelectedFile;  // txtfilename
     QString m_rightSelectedFile; // txtfilename2
+    files::LengthTotal *m_leftTotal = nullptr;
+    files::LengthTotal *m_rightTotal = nullptr;
     QToolButton *m_copyDirRight = nullptr;
     QToolButton *m_copyFilesRight = nullptr;
     QToolButton *m_copyFilesLeft = nullptr;

@@ -1,6 +1,8 @@
 // What the main window does on the events of its pane controls.
 #include "gui/mainwindow/mainwindow.h"
 
+#include "core/files/lengthtotal.h"
+
 #include "core/platform/fs.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
@@ -78,6 +80,8 @@ void MainWindow::connectPaneEvents(PaneSide side)
     QObject::disconnect(p.filter->lineEdit(), &QLineEdit::editingFinished, p.filter, nullptr);
 
     connect(p.file, &panes::FileListBox::click, this, [this, side] { selectedSizeTotal(side); });
+    connect(side == PaneSide::Left ? m_leftTotal : m_rightTotal, &files::LengthTotal::ready, this,
+            [this, side](qint64 total) { showSizeTotal(side, total); });
     connect(p.file, &panes::FileListBox::dblClick, this,
             [this, side] { fileops::openSelectedFile(*this, side); });
     connect(p.dir, &panes::DirListBox::openFailed, this, &MainWindow::reportOpenFailure);
@@ -210,13 +214,21 @@ void MainWindow::selectedSizeTotal(PaneSide side)
     names.reserve(static_cast<qsizetype>(rows.size()));
     for (int row : rows)
         names.append(p.file->entry(row));
-    qint64 total = 0;
-    for (const auto &length : platform::fileLengths(p.dir->path(), names)) {
-        // A file removed meanwhile by another program counts nothing.
-        if (length)
-            total += *length;
-    }
-    p.sizeLabel->setText(QLocale().toString(total) + QStringLiteral("bytes"));
+    // A file removed meanwhile by another program counts nothing.
+    files::LengthTotal *total = side == PaneSide::Left ? m_leftTotal : m_rightTotal;
+    const std::optional<qint64> sum =
+        total->request(p.dir->path(), names, std::chrono::milliseconds(SizeTotalWaitMs));
+    if (sum)
+        showSizeTotal(side, *sum);
+    else
+        p.sizeLabel->setEnabled(false);
+}
+
+void MainWindow::showSizeTotal(PaneSide side, qint64 total)
+{
+    QLabel *label = pane(side).sizeLabel;
+    label->setText(QLocale().toString(total) + QStringLiteral("bytes"));
+    label->setEnabled(true);
 }
 
 void MainWindow::onListKeyDown(QWidget *control, int &keyCode)

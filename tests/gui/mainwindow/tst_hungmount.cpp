@@ -105,6 +105,7 @@ private Q_SLOTS:
     void listingWaitsForAHungFolder();
     void copyOfAHungFile();
     void openingAHungFile();
+    void selectingAHungFile();
 
 private:
     // The drive text of the share as the drive list shows it.
@@ -348,6 +349,39 @@ void TestHungMount::openingAHungFile()
              (QList<QByteArray>{
                  DesktopHandlerFixture::marker(),
                  platform::encodeName(m_mount->mountPoint() + QStringLiteral("/big.bin"))}));
+    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+}
+
+// Selecting a file whose length cannot be read gives the window back at once; the size
+// label is greyed until the share answers, then shows the total.
+void TestHungMount::selectingAHungFile()
+{
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    openForm();
+    panes::Pane &left = m_form->pane(PaneSide::Left);
+    QVERIFY(left.dir->setPath(m_mount->mountPoint()));
+    int row = -1;
+    for (int i = 0; i < left.file->entryCount(); ++i) {
+        if (left.file->entry(i) == QLatin1String("big.bin"))
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    left.sizeLabel->setText(QStringLiteral("0bytes"));
+    m_mount->hang(QStringLiteral("getattr"), {QStringLiteral("/big.bin")});
+
+    Heartbeat heart;
+    const QRect rect = left.file->visualRect(left.file->model()->index(row, 0));
+    QTest::mouseClick(left.file->viewport(), Qt::LeftButton, {}, rect.center());
+    QTRY_VERIFY(m_mount->reached(QStringLiteral("getattr")));
+    QTest::qWait(HeldMs);
+    QVERIFY2(heart.longestGap() < Bound, qPrintable(QString::number(heart.longestGap())));
+    QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("big.bin"));
+    QVERIFY(!left.sizeLabel->isEnabled());
+    QCOMPARE(left.sizeLabel->text(), QStringLiteral("0bytes"));
+
+    m_mount->release(QStringLiteral("getattr"));
+    QTRY_VERIFY_WITH_TIMEOUT(left.sizeLabel->isEnabled(), 10000);
+    QCOMPARE(left.sizeLabel->text(), QStringLiteral("4,194,304bytes"));
     QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
 }
 

@@ -346,28 +346,29 @@ void TestNavigation::filterTextIsTakenAsTyped()
     QCOMPARE(p.filter->count(), 3);
 }
 
+// The sum may come a moment after the click: it is worked out away from the window.
 void TestNavigation::selectionSizes()
 {
     panes::Pane &p = left();
     QLabel *label = p.sizeLabel;
     clickRow(p.file, 0);
     clickRow(p.file, 2, Qt::ShiftModifier);
-    QCOMPARE(label->text(), QStringLiteral("6,000bytes"));
+    QTRY_COMPARE(label->text(), QStringLiteral("6,000bytes"));
     QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("c.txt"));
     clickRow(p.file, 0, Qt::ControlModifier);
-    QCOMPARE(label->text(), QStringLiteral("5,000bytes"));
+    QTRY_COMPARE(label->text(), QStringLiteral("5,000bytes"));
     QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("a.txt"));
     clickRow(p.file, 1, Qt::ControlModifier);
-    QCOMPARE(label->text(), QStringLiteral("3,000bytes"));
+    QTRY_COMPARE(label->text(), QStringLiteral("3,000bytes"));
     clickRow(p.file, 2, Qt::ControlModifier);
     QCOMPARE(label->text(), QStringLiteral("3,000bytes")); // nothing selected: kept
 
     // Keyboard selection is a Click as well.
     p.file->setFocus();
     QTest::keyClick(p.file, Qt::Key_Home);
-    QCOMPARE(label->text(), QStringLiteral("1,000bytes"));
+    QTRY_COMPARE(label->text(), QStringLiteral("1,000bytes"));
     QTest::keyClick(p.file, Qt::Key_Down, Qt::ShiftModifier);
-    QCOMPARE(label->text(), QStringLiteral("3,000bytes"));
+    QTRY_COMPARE(label->text(), QStringLiteral("3,000bytes"));
     QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("b.doc"));
     QCOMPARE(right().sizeLabel->text(), QString());
 }
@@ -378,7 +379,7 @@ void TestNavigation::vanishedFileCountsNothing()
     QVERIFY(QFile::remove(m_tmp->path() + QStringLiteral("/b.doc")));
     clickRow(p.file, 0);
     clickRow(p.file, 2, Qt::ShiftModifier);
-    QCOMPARE(p.sizeLabel->text(), QStringLiteral("4,000bytes"));
+    QTRY_COMPARE(p.sizeLabel->text(), QStringLiteral("4,000bytes"));
     QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
 }
 
