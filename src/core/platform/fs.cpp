@@ -111,6 +111,16 @@ bool listEntries(const QString &dir, DirListing *out, int *error, bool directori
         return false;
     }
     const int fd = dirfd(d);
+    // The directory's own size tells roughly how many bytes its names take: room made once
+    // spares a big folder the copies of growing by doubling. What is never written costs
+    // address space, not memory.
+    struct stat self;
+    if (!directoriesOnly && fstat(fd, &self) == 0 && self.st_size > 0) {
+        constexpr qint64 MaxHint = qint64(64) << 20;
+        const qint64 hint = std::min<qint64>(self.st_size, MaxHint);
+        out->names.reserve(static_cast<qsizetype>(hint));
+        out->entries.reserve(static_cast<std::size_t>(hint / 16));
+    }
     while (const dirent *e = readdir(d)) {
         if (isDotOrDotDot(e->d_name))
             continue;

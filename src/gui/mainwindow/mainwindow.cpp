@@ -7,6 +7,7 @@
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
+#include "gui/panes/filelistmodel.h"
 #include "gui/widgets/look.h"
 
 #include <QComboBox>
@@ -91,6 +92,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(widgets::applicationTitle());
     setWindowIcon(widgets::pictureIcon(QStringLiteral(":/icons/torvi.xpm")));
+    // Both panes open on the same folder: one read and one sort serve all four lists.
+    const panes::FileListModel::ListingBatch batch;
     createControls();
     setTabOrder();
     createCommands();

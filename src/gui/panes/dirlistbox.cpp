@@ -79,10 +79,20 @@ DirListModel::DirListModel(QObject *parent) : QAbstractListModel(parent)
 
 bool DirListModel::load(const QString &dir, int *error)
 {
-    platform::DirListing listing;
-    if (!platform::listDirectories(dir, &listing, error))
-        return false;
-    QList<QString> subdirs = sortedSubdirectories(listing);
+    QList<QString> subdirs;
+    if (FileListModel::ListingBatch::isOpen()) {
+        // The file lists of the batch will want the whole folder: one read for all.
+        const auto listing = FileListModel::readDirectory(dir, error);
+        if (!listing)
+            return false;
+        subdirs = sortedSubdirectories(*listing);
+    } else {
+        // Only the directories: a folder of a million files costs no buffer of its names.
+        platform::DirListing listing;
+        if (!platform::listDirectories(dir, &listing, error))
+            return false;
+        subdirs = sortedSubdirectories(listing);
+    }
 
     beginResetModel();
     m_path = dir;

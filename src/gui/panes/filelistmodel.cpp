@@ -71,6 +71,48 @@ bool pairListings(const platform::DirListing &before, const platform::DirListing
 
 int openBatches = 0;
 
+using Rows = std::vector<std::uint32_t>;
+
+// What the open batch has read and sorted, for the other lists of it.
+struct BatchShare
+{
+    struct Listing
+    {
+        QString dir;
+        std::shared_ptr<const platform::DirListing> listing;
+    };
+    struct Sorted
+    {
+        std::shared_ptr<const platform::DirListing> listing; // kept, so no other takes its place
+        QString pattern;
+        std::shared_ptr<const Rows> rows;
+    };
+    std::vector<Listing> listings;
+    std::vector<Sorted> sorted;
+
+    std::shared_ptr<const Rows> rowsOf(const platform::DirListing *listing,
+                                       const QString &pattern) const
+    {
+        for (const Sorted &s : sorted) {
+            if (s.listing.get() == listing && s.pattern == pattern)
+                return s.rows;
+        }
+        return nullptr;
+    }
+};
+
+BatchShare &batchShare()
+{
+    static BatchShare share;
+    return share;
+}
+
+const std::shared_ptr<const Rows> &noRows()
+{
+    static const std::shared_ptr<const Rows> none = std::make_shared<const Rows>();
+    return none;
+}
+
 // The models that changed while a batch was open, to be brought up to date when it closes.
 std::vector<QPointer<FileListModel>> &waitingModels()
 {
@@ -87,18 +129,47 @@ FileListModel::ListingBatch::ListingBatch()
 
 FileListModel::ListingBatch::~ListingBatch()
 {
-    if (--openBatches > 0)
+    if (openBatches > 1) {
+        --openBatches;
         return;
+    }
+    // Still open while the waiting models read, so that they share.
     std::vector<QPointer<FileListModel>> models;
     models.swap(waitingModels());
     for (const QPointer<FileListModel> &model : models) {
         if (model)
             model->update();
     }
+    --openBatches;
+    batchShare() = BatchShare();
+}
+
+bool FileListModel::ListingBatch::isOpen()
+{
+    return openBatches > 0;
+}
+
+std::shared_ptr<const platform::DirListing> FileListModel::readDirectory(const QString &dir,
+                                                                         int *error)
+{
+    BatchShare &share = batchShare();
+    if (openBatches > 0) {
+        for (const BatchShare::Listing &l : share.listings) {
+            if (l.dir == dir)
+                return l.listing;
+        }
+    }
+    auto listing = std::make_shared<platform::DirListing>();
+    if (!platform::listDirectory(dir, listing.get(), error))
+        return nullptr;
+    if (openBatches > 0)
+        share.listings.push_back({dir, listing});
+    return listing;
 }
 
 FileListModel::FileListModel(const QString &dir, QObject *parent)
-    : QAbstractListModel(parent), m_dir(dir), m_readDue(true)
+    : QAbstractListModel(parent), m_dir(dir), m_readDue(true),
+      m_listing(std::make_shared<const platform::DirListing>()), m_rows(noRows())
 {
 }
 
@@ -142,9 +213,9 @@ void FileListModel::readLater()
 QString FileListModel::name(int row) const
 {
     update();
-    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+    if (row < 0 || row >= static_cast<int>(m_rows->size()))
         return QString();
-    return m_listing.name(m_listing.entries[m_rows[static_cast<std::size_t>(row)]]);
+    return m_listing->name(m_listing->entries[(*m_rows)[static_cast<std::size_t>(row)]]);
 }
 
 int FileListModel::rowCount(const QModelIndex &parent) const
@@ -152,13 +223,13 @@ int FileListModel::rowCount(const QModelIndex &parent) const
     if (parent.isValid())
         return 0;
     update();
-    return static_cast<int>(m_rows.size());
+    return static_cast<int>(m_rows->size());
 }
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
     update();
-    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows->size()))
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return platform::displayName(name(index.row()));
@@ -169,24 +240,32 @@ void FileListModel::update() const
 {
     if (m_readDue) {
         m_readDue = false;
-        platform::DirListing fresh;
-        platform::listDirectory(m_dir, &fresh); // an unreadable directory lists nothing
+        std::shared_ptr<const platform::DirListing> fresh = readDirectory(m_dir);
+        if (!fresh) // an unreadable directory lists nothing
+            fresh = std::make_shared<const platform::DirListing>();
         // The same directory under the same pattern: the last order mostly still holds.
         const bool again = !m_filterDue && m_listedDir == m_dir;
-        if (!(again && reorder(fresh)))
+        if (!(again && (fresh == m_listing || reorder(*fresh))))
             m_filterDue = true;
         m_listing = std::move(fresh);
         m_listedDir = m_dir;
     }
     if (m_filterDue) {
         m_filterDue = false;
-        rebuild();
+        if (std::shared_ptr<const Rows> rows =
+                batchShare().rowsOf(m_listing.get(), m_patternText)) {
+            m_rows = std::move(rows);
+        } else {
+            rebuild();
+            if (openBatches > 0)
+                batchShare().sorted.push_back({m_listing, m_patternText, m_rows});
+        }
     }
 }
 
 bool FileListModel::matches(const platform::DirListing::Entry &e) const
 {
-    return matchesIn(m_listing, e);
+    return matchesIn(*m_listing, e);
 }
 
 bool FileListModel::matchesIn(const platform::DirListing &listing,
@@ -197,39 +276,36 @@ bool FileListModel::matchesIn(const platform::DirListing &listing,
 
 void FileListModel::rebuild() const
 {
-    files::NameOrder order(m_listing);
+    const platform::DirListing &listing = *m_listing;
+    files::NameOrder order(listing);
     std::vector<files::NameOrder::Key> keys;
-    keys.reserve(m_listing.entries.size());
-    for (std::uint32_t i = 0; i < m_listing.entries.size(); ++i) {
-        const auto &e = m_listing.entries[i];
+    keys.reserve(listing.entries.size());
+    for (std::uint32_t i = 0; i < listing.entries.size(); ++i) {
+        const auto &e = listing.entries[i];
         if (e.type == platform::EntryType::File && matches(e))
             keys.push_back(order.key(i));
     }
-    order.sort(keys);
-    m_rows.resize(keys.size());
-    std::transform(keys.cbegin(), keys.cend(), m_rows.begin(),
-                   [](const files::NameOrder::Key &k) { return k.entry; });
-    m_rows.shrink_to_fit();
+    m_rows = std::make_shared<const Rows>(order.sortedEntries(keys));
 }
 
 bool FileListModel::reorder(const platform::DirListing &fresh) const
 {
     std::vector<std::int32_t> oldToNew;
     std::vector<std::uint32_t> added;
-    if (!pairListings(m_listing, fresh, oldToNew, added))
+    if (!pairListings(*m_listing, fresh, oldToNew, added))
         return false;
     // An entry kept its name but may have changed its kind (a link now pointing elsewhere).
     for (std::size_t i = 0; i < oldToNew.size(); ++i) {
         const std::int32_t j = oldToNew[i];
-        if (j >= 0 && m_listing.entries[i].type != platform::EntryType::File &&
+        if (j >= 0 && m_listing->entries[i].type != platform::EntryType::File &&
             fresh.entries[static_cast<std::size_t>(j)].type == platform::EntryType::File)
             added.push_back(static_cast<std::uint32_t>(j));
     }
 
     // The rows still shown keep their order; only the new ones need a place.
     std::vector<std::uint32_t> kept;
-    kept.reserve(m_rows.size());
-    for (std::uint32_t row : m_rows) {
+    kept.reserve(m_rows->size());
+    for (std::uint32_t row : *m_rows) {
         const std::int32_t j = oldToNew[row];
         if (j >= 0 && fresh.entries[static_cast<std::size_t>(j)].type == platform::EntryType::File)
             kept.push_back(static_cast<std::uint32_t>(j));
@@ -254,7 +330,7 @@ bool FileListModel::reorder(const platform::DirListing &fresh) const
         from = at;
     }
     rows.insert(rows.end(), from, kept.cend());
-    m_rows = std::move(rows);
+    m_rows = std::make_shared<const Rows>(std::move(rows));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 
+#include <memory>
 #include <vector>
 
 namespace panes {
@@ -26,6 +27,11 @@ public:
     // for (rowCount, index, data, name) or when the outermost batch closes, whichever
     // comes first; so a new directory, a pattern and a refresh in a row cost one read,
     // and whoever looks meanwhile still sees the directory as it is at that moment.
+    //
+    // Within a batch a directory is read once: every list that asks for it, file list or
+    // directory list, gets that one listing, and lists of one directory under one pattern
+    // share their sorted rows too. So both panes opening on one folder cost one read and
+    // one sort. A batch therefore holds no change to the file system.
     class ListingBatch
     {
     public:
@@ -33,7 +39,14 @@ public:
         ~ListingBatch();
         ListingBatch(const ListingBatch &) = delete;
         ListingBatch &operator=(const ListingBatch &) = delete;
+
+        static bool isOpen();
     };
+
+    // The whole listing of dir (nothing when it cannot be read, with *error set): inside a
+    // batch the one that batch read, else a new read.
+    static std::shared_ptr<const platform::DirListing> readDirectory(const QString &dir,
+                                                                     int *error = nullptr);
 
     // Starts with the files of dir, read when the rows are first asked for.
     explicit FileListModel(const QString &dir, QObject *parent = nullptr);
@@ -75,8 +88,11 @@ private:
     mutable bool m_readDue = false;
     mutable bool m_filterDue = false;
     mutable QString m_listedDir; // the directory m_listing was read from
-    mutable platform::DirListing m_listing;
-    mutable std::vector<std::uint32_t> m_rows; // indexes into m_listing.entries, shown order
+    // Shared with other lists of the same directory read in the same batch; never changed
+    // in place, replaced whole.
+    mutable std::shared_ptr<const platform::DirListing> m_listing;
+    // Indexes into m_listing's entries, in shown order; shared the same way.
+    mutable std::shared_ptr<const std::vector<std::uint32_t>> m_rows;
 };
 
 } // namespace panes

@@ -1,4 +1,5 @@
 #include "core/platform/namecodec.h"
+#include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/panes/filelistmodel.h"
 #include "support/fixture.h"
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void readsWhenChanged();
     void refreshShowsTheDirectoryAsItIs_data();
     void refreshShowsTheDirectoryAsItIs();
+    void oneReadServesTheBatch_data();
+    void oneReadServesTheBatch();
 };
 
 // A file made right after a change shows only where the read waits for a look: inside a
@@ -106,6 +109,61 @@ void TestFileListReading::readsWhenChanged()
     QCOMPARE(listed(list), expected);
     batch.reset();
     QCOMPARE(listed(list), expected); // a batch closing after the look reads nothing again
+}
+
+// Inside a batch every list of one directory shows the one read of it: entries made after
+// that read show in none of them until a read outside the batch.
+void TestFileListReading::oneReadServesTheBatch_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("same pattern, same rows")
+        << QStringLiteral("*.*") << QStringList{QStringLiteral("a.dat"), QStringLiteral("B.txt")};
+    QTest::newRow("another pattern, its own rows")
+        << QStringLiteral("*.dat") << QStringList{QStringLiteral("a.dat")};
+}
+
+void TestFileListReading::oneReadServesTheBatch()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, shown);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString dir = tmp.path();
+    makeFile(dir, QStringLiteral("B.txt"));
+    makeFile(dir, QStringLiteral("a.dat"));
+    makeDir(dir, QStringLiteral("sub"));
+    const QString other = makeDir(dir, QStringLiteral("other"));
+    makeFile(other, QStringLiteral("o.txt"));
+
+    FileListBox first;
+    FileListBox second;
+    FileListBox elsewhere;
+    panes::DirListBox dirs;
+    {
+        const panes::FileListModel::ListingBatch batch;
+        QVERIFY(first.setPath(dir));
+        QCOMPARE(listed(first), (QStringList{QStringLiteral("a.dat"), QStringLiteral("B.txt")}));
+        makeFile(dir, QStringLiteral("late.dat"));
+        makeDir(dir, QStringLiteral("later"));
+        makeFile(other, QStringLiteral("late.txt"));
+
+        second.setPattern(pattern);
+        QVERIFY(second.setPath(dir));
+        QCOMPARE(listed(second), shown);
+        QVERIFY(dirs.setPath(dir));
+        QStringList subdirs;
+        for (int i = 0; i < dirs.entryCount(); ++i)
+            subdirs << dirs.entry(i);
+        QCOMPARE(subdirs, (QStringList{other, dir + QStringLiteral("/sub")}));
+        // Another directory is a read of its own.
+        QVERIFY(elsewhere.setPath(other));
+        QCOMPARE(listed(elsewhere),
+                 (QStringList{QStringLiteral("late.txt"), QStringLiteral("o.txt")}));
+    }
+    second.refresh();
+    QCOMPARE(listed(second).contains(QStringLiteral("late.dat")), true);
+    QCOMPARE(listed(first), (QStringList{QStringLiteral("a.dat"), QStringLiteral("B.txt")}));
 }
 
 void TestFileListReading::refreshShowsTheDirectoryAsItIs_data()
