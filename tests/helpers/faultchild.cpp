@@ -1,10 +1,12 @@
 // The program the real-fault tests start in a process of its own. It makes a fault real
 // (its own mount namespace with a small tmpfs or a read-only bind mount, a file-size
-// limit, the unprivileged user 65534), starts as the application does, runs one copy or
-// one change of the main window's left pane and prints what happened, one line each:
+// limit, the unprivileged user 65534), starts as the application does, runs one copy, one
+// change of the main window's left pane or one save of the settings file, and prints what
+// happened, one line each:
 //
-//   faultchild [--tmpfs DIR OPTIONS] [--readonly DIR] [--fsize BYTES] [--user] [--slow]
-//              [--list DIR] [--replace PATH gone|file|dir|link:TARGET] CASE...
+//   faultchild [--tmpfs DIR OPTIONS] [--fill DIR] [--readonly DIR] [--fsize BYTES] [--user]
+//              [--slow] [--list DIR] [--dump FILE] [--replace PATH gone|file|dir|link:TARGET]
+//              CASE...
 //   file SOURCE TARGET     "result OUTCOME ERRNO" (CopyOutcome as a number)
 //   tree SOURCE TARGETDIR
 //   delete DIR NAME...     the files NAME of DIR selected and deleted (Check1 on)
@@ -12,20 +14,32 @@
 //   mkdir DIR NAME         NAME typed into the make-directory dialog, answering Yes
 //   renfile DIR FROM TO    FROM selected, TO typed into the rename-file dialog
 //   rendir DIR TO          the path TO typed into the rename-directory dialog
+//   settings DIR           the program started with its settings file in DIR; the settings
+//                          dialog opened from the menu, Check5 clicked, OK pressed
+//   winpos DIR             the same start; the main window moved to 4500, 2250 twips (left,
+//                          top) and closed through its window, where the window system's
+//                          close request arrives; the close handling ends the program
 //   idle                   "ready", then waits for the event loop to end
 // After a case: "message TEXT" (line breaks as " | ") and "box STYLE<tab>TITLE<tab>TEXT"
 // for each message shown, and for the changes "usable DIR" when the main window is still
-// enabled with no modal window left, DIR being what its left pane shows.
+// enabled with no modal window left, DIR being what its left pane shows; after "settings"
+// "usable WINDOWS" in the same state, WINDOWS the object names of the visible windows
+// joined by ","; after "winpos" "windows WINDOWS", the windows still visible.
+// --tmpfs mounts a tmpfs of OPTIONS on DIR that starts with copies of the files DIR held;
+// --fill then takes every byte left on the file system of DIR with the file DIR/filler.
 // --replace removes PATH and puts in its place what it names (nothing, an empty file,
-// an empty directory, a symlink to TARGET) after the pane has listed its directory and
-// before the change runs, as another program might.
+// an empty directory, a symlink to TARGET) after the pane has listed its directory or the
+// program has started, and before the change or the save runs, as another program might.
 // --slow prints "midway" after the first chunk of a copy and lets each later chunk take
 // a while, so that a signal can arrive in the middle. After the event loop has ended:
-// "left PATH SIZE" for every entry under --list DIR (directories with size -1), and the
-// exit code is the event loop's. Exit code 77 with the reason on stderr: the machine
-// refused to set the fault up.
+// "left PATH SIZE" for every entry under --list DIR (directories with size -1), "dump
+// none|dir|link TARGET|unreadable|file BASE64" for the entry FILE of --dump (a tmpfs goes
+// with the process, so its files are read here), and the exit code is the event loop's.
+// Exit code 77 with the reason on stderr: the machine refused to set the fault up; exit
+// code 2: the test asked for a set-up that cannot be made.
 #include "core/platform/filecopy.h"
 #include "core/platform/termination.h"
+#include "core/settings/inifile.h"
 #include "gui/app/application.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/treecopy.h"
@@ -33,20 +47,25 @@
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/copyprogress.h"
+#include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -61,6 +80,13 @@ namespace {
 {
     std::fprintf(stderr, "%s: %s\n", what, std::strerror(errno));
     std::exit(77);
+}
+
+// A set-up that cannot be made is a fault of the test, not a refusal of the machine.
+[[noreturn]] void broken(const QString &what)
+{
+    std::fprintf(stderr, "%s: %s\n", what.toLocal8Bit().constData(), std::strerror(errno));
+    std::exit(2);
 }
 
 void say(const QString &line)
@@ -98,7 +124,52 @@ void listTree(const QString &dir)
         say(line);
 }
 
-// A replacement that cannot be made is a fault of the test, not a refusal of the machine.
+// The regular files directly in dir, by name, with their bytes.
+QList<std::pair<QString, QByteArray>> filesIn(const QString &dir)
+{
+    QList<std::pair<QString, QByteArray>> files;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(dir + QLatin1Char('/') + name);
+        if (file.open(QIODevice::ReadOnly))
+            files.append({name, file.readAll()});
+    }
+    return files;
+}
+
+// Takes every byte left on the file system of dir: big pieces first, then ever smaller ones,
+// until not one byte more fits.
+void fill(const QString &dir)
+{
+    const QByteArray path = QFile::encodeName(dir + QStringLiteral("/filler"));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        broken(QStringLiteral("creating the filler"));
+    static const char block[4096] = {};
+    for (size_t size = sizeof block; size > 0; size /= 2) {
+        while (::write(fd, block, size) == static_cast<ssize_t>(size)) {
+        }
+    }
+    ::close(fd);
+}
+
+void dump(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        say(QStringLiteral("dump link ") + info.symLinkTarget());
+    } else if (info.isDir()) {
+        say(QStringLiteral("dump dir"));
+    } else if (!info.exists()) {
+        say(QStringLiteral("dump none"));
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            say(QStringLiteral("dump unreadable"));
+        else
+            say(QStringLiteral("dump file ") + QString::fromLatin1(file.readAll().toBase64()));
+    }
+}
+
 void replaceEntry(const QString &path, const QString &kind)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -109,10 +180,8 @@ void replaceEntry(const QString &path, const QString &kind)
         done = done && ::mkdir(name.constData(), 0755) == 0;
     else if (kind.startsWith(QLatin1String("link:")))
         done = done && ::symlink(QFile::encodeName(kind.mid(5)).constData(), name.constData()) == 0;
-    if (!done) {
-        std::fprintf(stderr, "cannot replace %s: %s\n", name.constData(), std::strerror(errno));
-        std::exit(2);
-    }
+    if (!done)
+        broken(QStringLiteral("cannot replace ") + path);
 }
 
 // Types text into the open dialog called name and presses its OK.
@@ -175,6 +244,63 @@ void runChange(mainwindow::MainWindow &form, const QStringList &args, const QStr
         say(QStringLiteral("usable ") + panes::paneDirectory(pane));
 }
 
+bool isSave(const QString &kind)
+{
+    return kind == QLatin1String("settings") || kind == QLatin1String("winpos");
+}
+
+QString visibleWindows()
+{
+    QStringList names;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            names << window->objectName();
+    }
+    names.sort();
+    return names.join(QLatin1Char(','));
+}
+
+// Runs one save of the settings file in the program that app::run started.
+void runSave(const QString &kind, const QString &replacePath, const QString &replaceKind)
+{
+    mainwindow::MainWindow *form = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *main = qobject_cast<mainwindow::MainWindow *>(window))
+            form = main;
+    }
+    if (!form || !form->isVisible()) {
+        say(QStringLiteral("no main window"));
+        return;
+    }
+    if (kind == QLatin1String("settings")) {
+        form->command(QStringLiteral("settei"))->trigger();
+        QWidget *dialog = nullptr;
+        for (QWidget *open : form->findChildren<QWidget *>(QStringLiteral("Form2"))) {
+            if (open->isVisible())
+                dialog = open;
+        }
+        if (!dialog) {
+            say(QStringLiteral("no dialog Form2"));
+            return;
+        }
+        dialog->findChild<QCheckBox *>(QStringLiteral("Check5"))->click();
+        if (!replacePath.isEmpty())
+            replaceEntry(replacePath, replaceKind);
+        dialog->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        QCoreApplication::processEvents();
+        if (form->isEnabled() && !QApplication::activeModalWidget())
+            say(QStringLiteral("usable ") + visibleWindows());
+    } else {
+        form->move(widgets::twipsToPixels(4500), widgets::twipsToPixels(2250));
+        if (!replacePath.isEmpty())
+            replaceEntry(replacePath, replaceKind);
+        // Through the window, where the close button's request arrives, not the widget: the
+        // shell's close handling saves the place and ends the program.
+        form->windowHandle()->close();
+        say(QStringLiteral("windows ") + visibleWindows());
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -185,17 +311,28 @@ int main(int argc, char *argv[])
     bool slow = false;
     bool user = false;
     QString listDir;
+    QString dumpPath;
     QString replacePath;
     QString replaceKind;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("--tmpfs")) {
-            const QByteArray dir = args.takeFirst().toLocal8Bit();
+            const QString dirName = args.takeFirst();
+            const QByteArray dir = dirName.toLocal8Bit();
             const QByteArray options = args.takeFirst().toLocal8Bit();
+            const auto files = filesIn(dirName);
             ownMountNamespace();
             if (::mount("tmpfs", dir.constData(), "tmpfs", 0, options.constData()) != 0)
                 refuse("mount -t tmpfs");
             ::chmod(dir.constData(), 0755);
+            for (const auto &[name, bytes] : files) {
+                QFile copy(dirName + QLatin1Char('/') + name);
+                if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() ||
+                    !copy.flush())
+                    broken(QStringLiteral("copying into the tmpfs"));
+            }
+        } else if (option == QLatin1String("--fill")) {
+            fill(args.takeFirst());
         } else if (option == QLatin1String("--readonly")) {
             const QByteArray dir = args.takeFirst().toLocal8Bit();
             ownMountNamespace();
@@ -214,6 +351,8 @@ int main(int argc, char *argv[])
             slow = true;
         } else if (option == QLatin1String("--list")) {
             listDir = args.takeFirst();
+        } else if (option == QLatin1String("--dump")) {
+            dumpPath = args.takeFirst();
         } else if (option == QLatin1String("--replace")) {
             replacePath = args.takeFirst();
             replaceKind = args.takeFirst();
@@ -238,11 +377,16 @@ int main(int argc, char *argv[])
             });
     }
 
-    // Only the changes need the main window; it is shown, as a user would see it.
+    // Only the changes need the main window; it is shown, as a user would see it. The saves
+    // have the whole program, started as the application starts it.
+    const QString kind = args.value(0);
+    if (isSave(kind))
+        settings::IniFileTest::setExecutable(args.value(1), QStringLiteral("torvi"));
     std::unique_ptr<mainwindow::MainWindow> form;
     QTimer::singleShot(0, &application, [&] {
-        const QString kind = args.value(0);
-        if (isChange(kind)) {
+        if (isSave(kind)) {
+            runSave(kind, replacePath, replaceKind);
+        } else if (isChange(kind)) {
             form = std::make_unique<mainwindow::MainWindow>();
             form->show();
             runChange(*form, args, replacePath, replaceKind);
@@ -262,12 +406,15 @@ int main(int argc, char *argv[])
             say(QStringLiteral("message ") + text);
             say(QStringLiteral("box %1\t%2\t%3").arg(m.style).arg(m.title, text));
         }
-        // A signal that came during the copy has already ended the loop with its code.
-        if (!platform::terminationSignal())
+        // A signal that came during the copy has already ended the loop with its code; the
+        // close of the main window ends it by itself.
+        if (!platform::terminationSignal() && kind != QLatin1String("winpos"))
             QCoreApplication::exit(0);
     });
-    const int code = application.exec();
+    const int code = isSave(kind) ? app::run(application) : application.exec();
     if (!listDir.isEmpty())
         listTree(listDir);
+    if (!dumpPath.isEmpty())
+        dump(dumpPath);
     return code;
 }

@@ -25,6 +25,8 @@ ChildReport runWithRealFault(const RealFault &fault, const QStringList &caseArgs
         if (fault.tmpfsInodes > 0)
             options += QStringLiteral(",nr_inodes=") + QString::number(fault.tmpfsInodes);
         args << QStringLiteral("--tmpfs") << fault.tmpfsDir << options;
+        if (fault.tmpfsFilled)
+            args << QStringLiteral("--fill") << fault.tmpfsDir;
     }
     if (!fault.readOnlyDir.isEmpty())
         args << QStringLiteral("--readonly") << fault.readOnlyDir;
@@ -38,11 +40,18 @@ ChildReport runWithRealFault(const RealFault &fault, const QStringList &caseArgs
         args << QStringLiteral("--replace") << fault.replacePath << fault.replaceWith;
     if (!fault.listDir.isEmpty())
         args << QStringLiteral("--list") << fault.listDir;
+    if (!fault.dumpPath.isEmpty())
+        args << QStringLiteral("--dump") << fault.dumpPath;
     args << caseArgs;
 
     ChildReport report;
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
+    if (!fault.configHome.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), fault.configHome);
+        child.setProcessEnvironment(environment);
+    }
     child.start(QStringLiteral(TORVI_FAULT_CHILD), args);
     if (!child.waitForStarted(10000)) {
         report.crashed = true;

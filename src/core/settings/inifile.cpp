@@ -369,7 +369,15 @@ WriteResult writeIniString(const QString &section, const QString &key, const QSt
             return result;
         }
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The folder of the file in the configuration home may have to be made first. Where it
+    // cannot be, its reason is the one to tell (a read-only or unwritable home), not that
+    // the file's folder is missing.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        result.error = platform::makeDirectory(folder);
+        if (result.error && result.error != EEXIST)
+            return result;
+    }
     result.error = platform::replaceFileContents(path, iniWithValue(text, section, key, value));
     return result;
 }

@@ -32,7 +32,7 @@ const qint64 Large = qint64(3) << 20;
 // the copy fails with the system's reason, the process lives, and nothing of the copy
 // is left in the target folder, not even a temporary file. The same for the changes a
 // pane makes (delete, make, rename), and for an entry another program replaces between
-// the pane's listing and the change.
+// the pane's listing and the change, and for the two saves of the settings file.
 class TestRealFaults : public QObject
 {
     Q_OBJECT
@@ -43,6 +43,8 @@ private Q_SLOTS:
     void targetFaults();
     void changeFaults_data();
     void changeFaults();
+    void saveFaults_data();
+    void saveFaults();
     void termination_data();
     void termination();
 
@@ -381,6 +383,161 @@ void TestRealFaults::changeFaults()
     QCOMPARE(entriesWithContent(work), after);
     // Nothing was left on the full disk either.
     QCOMPARE(report.with(QStringLiteral("left")), QStringList());
+}
+
+namespace {
+
+// The settings file as a user left it, and what each save makes of it (Check5 clicked in
+// the dialog; the window closed with its corner at left 4500, top 2250 twips). The dialog
+// writes the keys it lacks after the last one of their section.
+const QByteArray Seed = QByteArrayLiteral("; Torvi の設定\n"
+                                          "[check]\ncheck1=1\ncheck5=0\ncheck6=1\ncheck7=1\n\n"
+                                          "[option]\noption=2\nwinpath=/srv/共有\n\n"
+                                          "[main]\ntop=1500\nleft=3000\n");
+QByteArray seedAfter(const QString &save)
+{
+    QByteArray text = Seed;
+    if (save == QLatin1String("settings"))
+        return text.replace("check5=0\n", "check5=1\n")
+            .replace("check7=1\n", "check7=1\ncheck3=0\ncheck4=0\n");
+    return text.replace("top=1500\nleft=3000\n", "top=2250\nleft=4500\n");
+}
+
+// Another program's file that the settings file is replaced by a symlink to.
+const QByteArray Other = QByteArrayLiteral("# 別のファイル\n[check]\ncheck6=1\n");
+QByteArray otherAfter(const QString &save)
+{
+    if (save == QLatin1String("settings"))
+        return Other + "check1=1\ncheck3=0\ncheck4=0\ncheck5=1\ncheck7=1\n\n"
+                       "[option]\noption=2\nwinpath=/srv/共有\n";
+    return Other + "\n[main]\ntop=2250\nleft=4500\n";
+}
+
+} // namespace
+
+void TestRealFaults::saveFaults_data()
+{
+    QTest::addColumn<QString>("save"); // a case of the fault child
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("readOnly"); // under work, with Fault::ReadOnly
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<int>("error");         // of the failure the user is told; 0 for none
+    QTest::addColumn<QString>("written");   // under work: the file the save goes to and names
+    QTest::addColumn<QStringList>("added"); // under work, besides what the test made there
+
+    // work holds bin (the executable's folder, with torvi.ini), config ($XDG_CONFIG_HOME)
+    // and other.ini. A folder this user cannot write sends the save to
+    // config/torvi/torvi.ini, which starts as a copy of bin/torvi.ini.
+    const QString beside = QStringLiteral("bin/torvi.ini");
+    const QString own = QStringLiteral("config/torvi/torvi.ini");
+    const QString none;
+    for (const char *save : {"settings", "winpos"}) {
+        const QString s = QLatin1String(save);
+        QTest::addRow("%s, full disk (a filled 64 KiB tmpfs)", save)
+            << s << int(Fault::FullDisk) << none << none << ENOSPC << beside
+            << QStringList{QStringLiteral("bin/filler")};
+        // A folder this user cannot write: the save goes to the configuration home.
+        QTest::addRow("%s, read-only settings folder", save)
+            << s << int(Fault::ReadOnly) << QStringLiteral("bin") << none << 0 << own
+            << QStringList{QStringLiteral("config/torvi"), own};
+        QTest::addRow("%s, read-only settings folder and configuration home", save)
+            << s << int(Fault::ReadOnly) << none << none << EROFS << own << QStringList();
+        QTest::addRow("%s, permission denied (user 65534)", save)
+            << s << int(Fault::PermissionDenied) << none << none << EACCES << own << QStringList();
+        QTest::addRow("%s, file-size limit smaller than the new file", save)
+            << s << int(Fault::FileSizeLimit) << none << none << EFBIG << beside << QStringList();
+        QTest::addRow("%s, the settings file became a folder", save)
+            << s << int(Fault::Replaced) << none << QStringLiteral("dir") << EISDIR << beside
+            << QStringList();
+        // Read through, replaced by a file of its own; the other file is left alone.
+        QTest::addRow("%s, the settings file became a symlink", save)
+            << s << int(Fault::Replaced) << none << QStringLiteral("link:../other.ini") << 0
+            << beside << QStringList();
+    }
+}
+
+// OK in the settings dialog and the close of the main window, in the program as it starts,
+// under each fault: the old settings file stays byte for byte unless the new one is wholly
+// in its place, nothing half-written is left, a failure is told in the one failure form,
+// and the program goes on (the dialog) or ends cleanly (the close).
+void TestRealFaults::saveFaults()
+{
+    QFETCH(QString, save);
+    QFETCH(int, fault);
+    QFETCH(QString, readOnly);
+    QFETCH(QString, replacement);
+    QFETCH(int, error);
+    QFETCH(QString, written);
+    QFETCH(QStringList, added);
+
+    const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
+    const QString bin = testsupport::makeDir(work, QStringLiteral("bin"));
+    const QString config = testsupport::makeDir(work, QStringLiteral("config"));
+    const QString ini = bin + QStringLiteral("/torvi.ini");
+    testsupport::putFile(ini, Seed);
+    testsupport::putFile(work + QStringLiteral("/other.ini"), Other);
+
+    RealFault setup;
+    setup.listDir = work;
+    setup.dumpPath = ini;
+    setup.configHome = config;
+    switch (Fault(fault)) {
+    case Fault::FullDisk:
+        setup.tmpfsDir = bin;
+        setup.tmpfsBytes = qint64(64) << 10;
+        setup.tmpfsFilled = true;
+        break;
+    case Fault::ReadOnly:
+        setup.readOnlyDir = readOnly.isEmpty() ? work : work + QLatin1Char('/') + readOnly;
+        break;
+    case Fault::PermissionDenied:
+        setup.unprivileged = true;
+        break;
+    case Fault::FileSizeLimit:
+        setup.fileSizeLimit = Seed.size() / 2;
+        break;
+    case Fault::Replaced:
+        setup.replacePath = ini;
+        setup.replaceWith = replacement;
+        break;
+    }
+
+    const ChildReport report = testsupport::runWithRealFault(setup, {save, bin});
+    SKIP_IF_REFUSED(report);
+    QVERIFY2(!report.crashed, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(report.exitCode, 0);
+
+    QStringList boxes;
+    if (error)
+        boxes << QStringLiteral("48\t設定保存エラー\t") + work + QLatin1Char('/') + written +
+                     QStringLiteral(" | 設定を保存できませんでした：") + platform::errorText(error);
+    QCOMPARE(report.with(QStringLiteral("box")), boxes);
+    if (save == QLatin1String("settings"))
+        QCOMPARE(report.with(QStringLiteral("usable")), QStringList{QStringLiteral("Form1")});
+    else
+        QCOMPARE(report.with(QStringLiteral("windows")), QStringList{QString()});
+
+    // The file beside the executable, as the child saw it before its namespace went.
+    const bool link = replacement.startsWith(QLatin1String("link:"));
+    const QByteArray besideNow = link ? otherAfter(save) : Seed;
+    QCOMPARE(
+        report.with(QStringLiteral("dump")),
+        QStringList{replacement == QLatin1String("dir")
+                        ? QStringLiteral("dir")
+                        : QStringLiteral("file ") + QString::fromLatin1(besideNow.toBase64())});
+    QCOMPARE(testsupport::fileBytes(work + QStringLiteral("/other.ini")), Other);
+    if (!error && !link)
+        QCOMPARE(testsupport::fileBytes(work + QLatin1Char('/') + written), seedAfter(save));
+
+    // Not one temporary file, anywhere.
+    QStringList left;
+    for (const QString &line : report.with(QStringLiteral("left")))
+        left << line.section(QLatin1Char(' '), 0, -2);
+    QStringList expected = QStringList{QStringLiteral("bin"), QStringLiteral("bin/torvi.ini"),
+                                       QStringLiteral("config"), QStringLiteral("other.ini")} +
+                           added;
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 void TestRealFaults::termination_data()
