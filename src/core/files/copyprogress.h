@@ -13,7 +13,7 @@ class CopyProgress
 {
 public:
     std::atomic<qint64> bytesDone{0};
-    std::atomic<qint64> bytesTotal{0};
+    std::atomic<qint64> bytesTotal{0}; // below 0: a run that moves no bytes (a delete)
     std::atomic<qint64> filesDone{0};
     std::atomic<qint64> filesTotal{-1}; // below 0: a single file, no count is shown
     std::atomic<bool> cancelRequested{false};

@@ -25,6 +25,7 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
 
     files::CopyProgress progress;
     progress.filesTotal.store(names.size());
+    progress.bytesTotal.store(-1);
     progress.setNameList(&names);
     // The loop runs off the window's thread so that the window keeps answering; the
     // questions, messages and panels run on the window's thread, in the loop's order.

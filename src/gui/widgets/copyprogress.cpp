@@ -106,10 +106,22 @@ void CopyProgressWindow::refresh()
         m_files->setText(QStringLiteral("ファイル数: ") +
                          locale.toString(m_progress.filesDone.load()) + QStringLiteral(" / ") +
                          locale.toString(filesTotal));
-    m_bytes->setText(formatByteCount(done, total));
-    const qint64 ms = m_clock.elapsed();
-    m_speed->setText(formatSpeed(ms > 0 ? done * 1000 / ms : 0));
-    m_bar->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+    // A delete moves no bytes: neither bytes nor a speed are shown for it.
+    const bool countsBytes = total >= 0;
+    m_bytes->setVisible(countsBytes);
+    m_speed->setVisible(countsBytes);
+    if (countsBytes) {
+        m_bytes->setText(formatByteCount(done, total));
+        const qint64 ms = m_clock.elapsed();
+        m_speed->setText(formatSpeed(ms > 0 ? done * 1000 / ms : 0));
+    }
+    // The bar follows the bytes; where there are none to follow, the files.
+    if (total > 0)
+        m_bar->setValue(static_cast<int>(done * 1000 / total));
+    else if (filesTotal > 0)
+        m_bar->setValue(static_cast<int>(m_progress.filesDone.load() * 1000 / filesTotal));
+    else
+        m_bar->setValue(0);
 }
 
 void CopyProgressWindow::finish()

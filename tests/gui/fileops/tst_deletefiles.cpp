@@ -214,6 +214,7 @@ void TestDeleteFiles::longRunShowsProgressAndCancels()
     ws.setDirectory(PaneSide::Left, work);
     ws.setSelectedNames(PaneSide::Left, names);
     QString files;
+    bool bytesShown = true;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -221,6 +222,9 @@ void TestDeleteFiles::longRunShowsProgressAndCancels()
                 continue;
             poll.stop();
             files = w->findChild<QLabel *>(QStringLiteral("lblFiles"))->text();
+            // A delete moves no bytes: none are counted, no speed is told.
+            bytesShown = !w->findChild<QLabel *>(QStringLiteral("lblBytes"))->isHidden() ||
+                         !w->findChild<QLabel *>(QStringLiteral("lblSpeed"))->isHidden();
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
                               Qt::LeftButton);
         }
@@ -233,6 +237,7 @@ void TestDeleteFiles::longRunShowsProgressAndCancels()
     QVERIFY2(files.startsWith(QStringLiteral("ファイル数: ")) &&
                  files.endsWith(QStringLiteral(" / 300")),
              qPrintable(files));
+    QVERIFY(!bytesShown);
     QCOMPARE(shown(), QList<ShownMessage>{});
     // What went is the first files of the list, each with its two panel updates.
     const QList<QString> left = listed(work);
