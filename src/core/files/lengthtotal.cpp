@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace files {
 
@@ -16,7 +17,7 @@ struct Job
 {
     quint64 generation = 0;
     QString dir;
-    QList<QString> names;
+    platform::ListedNames names;
 };
 
 } // namespace
@@ -79,12 +80,12 @@ LengthTotal::~LengthTotal()
     m_state->waiting.reset();
 }
 
-std::optional<qint64> LengthTotal::request(const QString &dir, const QList<QString> &names,
+std::optional<qint64> LengthTotal::request(const QString &dir, platform::ListedNames names,
                                            std::chrono::milliseconds wait)
 {
     std::unique_lock lock(m_state->mutex);
     const quint64 generation = ++m_state->latest;
-    Job job{generation, dir, names};
+    Job job{generation, dir, std::move(names)};
     if (m_state->threads < MaxThreads) {
         ++m_state->threads;
         std::thread([state = m_state, job = std::move(job)]() mutable {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QList>
+#include "core/platform/fs.h"
+
 #include <QObject>
 #include <QString>
 
@@ -29,8 +30,9 @@ public:
 
     // Starts summing names of dir (a name that cannot be read counts nothing) and waits up to
     // wait for the sum. Returns it when it came in time; otherwise ready() brings it later,
-    // unless another request has come meanwhile.
-    std::optional<qint64> request(const QString &dir, const QList<QString> &names,
+    // unless another request has come meanwhile. The names are taken from the listing as
+    // they are, so asking costs the calling thread nothing per name.
+    std::optional<qint64> request(const QString &dir, platform::ListedNames names,
                                   std::chrono::milliseconds wait);
     // Whether the latest request's sum is still to come.
     bool pending() const;

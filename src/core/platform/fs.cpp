@@ -186,37 +186,26 @@ std::optional<qint64> fileLength(const QString &path)
 
 namespace {
 
-// Calls found(i, length) for every name of dir that can be read, in order, until stopped()
-// says yes (asked every StopCheckEvery names); false when stopped.
-template <typename Found>
-bool forEachFileLength(const QString &dir, const QList<QString> &names,
+// Calls found(i, length) for every one of count names of dir that can be read, in order,
+// until stopped() says yes (asked every StopCheckEvery names); false when stopped.
+// nameAt(i, buffer) gives name i as the system spells it, NUL-terminated, in buffer or
+// elsewhere.
+template <typename NameAt, typename Found>
+bool forEachFileLength(const QString &dir, qsizetype count, NameAt nameAt,
                        const std::function<bool()> &stopped, Found found)
 {
     constexpr qsizetype StopCheckEvery = 4096;
     const int fd = open(encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return !(stopped && stopped());
-    QByteArray ascii;
-    QByteArray encoded;
-    for (qsizetype i = 0; i < names.size(); ++i) {
+    QByteArray buffer;
+    for (qsizetype i = 0; i < count; ++i) {
         if (stopped && i % StopCheckEvery == 0 && stopped()) {
             close(fd);
             return false;
         }
-        const QString &name = names.at(i);
-        // Most names are ASCII: their bytes are their characters, no codec needed.
-        const bool plain =
-            std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        if (plain) {
-            ascii.resize(name.size());
-            std::transform(name.cbegin(), name.cend(), ascii.data(),
-                           [](QChar c) { return static_cast<char>(c.unicode()); });
-        } else {
-            encoded = encodeName(name);
-        }
-        const QByteArray &bytes = plain ? ascii : encoded;
         struct stat st;
-        if (fstatat(fd, bytes.constData(), &st, 0) == 0)
+        if (fstatat(fd, nameAt(i, buffer), &st, 0) == 0)
             found(i, static_cast<qint64>(st.st_size));
     }
     close(fd);
@@ -228,17 +217,43 @@ bool forEachFileLength(const QString &dir, const QList<QString> &names,
 std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<QString> &names)
 {
     std::vector<std::optional<qint64>> lengths(static_cast<std::size_t>(names.size()));
-    forEachFileLength(dir, names, {}, [&](qsizetype i, qint64 length) {
+    const auto nameAt = [&names](qsizetype i, QByteArray &buffer) -> const char * {
+        const QString &name = names.at(i);
+        // Most names are ASCII: their bytes are their characters, no codec needed.
+        const bool plain =
+            std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (plain) {
+            buffer.resize(name.size());
+            std::transform(name.cbegin(), name.cend(), buffer.data(),
+                           [](QChar c) { return static_cast<char>(c.unicode()); });
+        } else {
+            buffer = encodeName(name);
+        }
+        return buffer.constData();
+    };
+    forEachFileLength(dir, names.size(), nameAt, {}, [&](qsizetype i, qint64 length) {
         lengths[static_cast<std::size_t>(i)] = length;
     });
     return lengths;
 }
 
-std::optional<qint64> sumOfFileLengths(const QString &dir, const QList<QString> &names,
+std::optional<qint64> sumOfFileLengths(const QString &dir, const ListedNames &names,
                                        const std::function<bool()> &stopped)
 {
+    const DirListing *listing = names.listing.get();
+    const auto nameAt = [&](qsizetype i, QByteArray &buffer) -> const char * {
+        const std::uint32_t entry = names.entries[static_cast<std::size_t>(i)];
+        if (!listing || entry >= listing->entries.size())
+            return ""; // no such entry: fstatat finds nothing by an empty name
+        const DirListing::Entry &e = listing->entries[entry];
+        // The listing keeps its names back to back; the system wants one ended by a NUL.
+        buffer.resize(e.length);
+        std::memcpy(buffer.data(), listing->nameData(e), e.length);
+        return buffer.constData();
+    };
     qint64 total = 0;
-    if (!forEachFileLength(dir, names, stopped, [&](qsizetype, qint64 length) { total += length; }))
+    if (!forEachFileLength(dir, static_cast<qsizetype>(names.entries.size()), nameAt, stopped,
+                           [&](qsizetype, qint64 length) { total += length; }))
         return std::nullopt;
     return total;
 }

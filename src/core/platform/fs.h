@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -71,9 +72,18 @@ std::optional<qint64> fileLength(const QString &path);
 // so a hundred thousand of them cost a hundred thousand fstatat calls and no paths.
 std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<QString> &names);
 
-// The sum of the lengths fileLengths would give, a name that cannot be read counting
-// nothing; nothing when stopped() said yes, which it is asked every few thousand names.
-std::optional<qint64> sumOfFileLengths(const QString &dir, const QList<QString> &names,
+// Names of one directory picked from a listing of it by entry index: many names handed
+// on without a copy or a decoding of any of them, as the system spells them.
+struct ListedNames
+{
+    std::shared_ptr<const DirListing> listing;
+    std::vector<std::uint32_t> entries;
+};
+
+// The sum of the lengths of the named entries of dir (following symlinks), a name that
+// cannot be read counting nothing; nothing when stopped() said yes, which it is asked
+// every few thousand names.
+std::optional<qint64> sumOfFileLengths(const QString &dir, const ListedNames &names,
                                        const std::function<bool()> &stopped);
 
 // The system's reason for an errno value, in the user's language where the C library

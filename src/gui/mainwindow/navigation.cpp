@@ -19,6 +19,8 @@
 #include <QLocale>
 #include <QMenu>
 
+#include <utility>
+
 using panes::PaneSide;
 
 namespace mainwindow {
@@ -207,17 +209,15 @@ void MainWindow::selectedSizeTotal(PaneSide side)
 {
     panes::Pane &p = pane(side);
     *p.selectedFile = p.file->fileName();
-    const std::vector<int> rows = p.file->selectedRows();
-    if (rows.empty())
+    // The names go over as the listing holds them: decoding a few hundred thousand would
+    // hold the window.
+    platform::ListedNames names = p.file->selectedListedNames();
+    if (names.entries.empty())
         return; // the caption keeps its previous text
-    QList<QString> names;
-    names.reserve(static_cast<qsizetype>(rows.size()));
-    for (int row : rows)
-        names.append(p.file->entry(row));
     // A file removed meanwhile by another program counts nothing.
     files::LengthTotal *total = side == PaneSide::Left ? m_leftTotal : m_rightTotal;
     const std::optional<qint64> sum =
-        total->request(p.dir->path(), names, std::chrono::milliseconds(SizeTotalWaitMs));
+        total->request(p.dir->path(), std::move(names), std::chrono::milliseconds(SizeTotalWaitMs));
     if (sum)
         showSizeTotal(side, *sum);
     else

@@ -101,6 +101,11 @@ std::vector<int> FileListBox::selectedRows() const
     return rows;
 }
 
+platform::ListedNames FileListBox::selectedListedNames() const
+{
+    return m_model->listedNames(selectedRows());
+}
+
 QString FileListBox::fileName() const
 {
     const QModelIndex current = currentIndex();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/fs.h"
+
 #include <QListView>
 
 #include <vector>
@@ -32,6 +34,8 @@ public:
     void setSelected(int i, bool selected);
     // The selected rows in ascending order, read from the selection's ranges.
     std::vector<int> selectedRows() const;
+    // The names of the selected rows, in that order, as the listing holds them.
+    platform::ListedNames selectedListedNames() const;
     // The name of the entry that has the focus, or the empty text.
     QString fileName() const;
 

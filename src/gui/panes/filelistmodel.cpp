@@ -218,6 +218,18 @@ QString FileListModel::name(int row) const
     return m_listing->name(m_listing->entries[(*m_rows)[static_cast<std::size_t>(row)]]);
 }
 
+platform::ListedNames FileListModel::listedNames(const std::vector<int> &rows) const
+{
+    update();
+    platform::ListedNames names{m_listing, {}};
+    names.entries.reserve(rows.size());
+    for (int row : rows) {
+        if (row >= 0 && row < static_cast<int>(m_rows->size()))
+            names.entries.push_back((*m_rows)[static_cast<std::size_t>(row)]);
+    }
+    return names;
+}
+
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())

@@ -62,6 +62,9 @@ public:
     QString pattern() const { return m_patternText; }
     // The bare name of row i, as the name codec gives it (reversible to the bytes).
     QString name(int row) const;
+    // The names of rows (each a row of the model) as the listing holds them: for work on
+    // many rows that needs no name as text.
+    platform::ListedNames listedNames(const std::vector<int> &rows) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;

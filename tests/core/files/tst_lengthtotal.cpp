@@ -1,5 +1,5 @@
 #include "core/files/lengthtotal.h"
-#include "core/platform/namecodec.h"
+#include "core/platform/fs.h"
 #include "support/fixture.h"
 
 #include <QSignalSpy>
@@ -29,6 +29,31 @@ private:
     std::unique_ptr<testsupport::TempDir> m_tmp;
 };
 
+namespace {
+
+using RawNames = QList<QByteArray>;
+
+// Names as a listing holds them, picked in order: each once, or one name many times.
+platform::ListedNames listed(const RawNames &names, int times = 1)
+{
+    auto listing = std::make_shared<platform::DirListing>();
+    platform::ListedNames picked;
+    for (const QByteArray &name : names) {
+        picked.entries.push_back(static_cast<std::uint32_t>(listing->entries.size()));
+        listing->entries.push_back({static_cast<std::uint32_t>(listing->names.size()),
+                                    static_cast<std::uint32_t>(name.size()),
+                                    platform::EntryType::File});
+        listing->names.append(name);
+    }
+    for (int i = 1; i < times; ++i)
+        picked.entries.insert(picked.entries.end(), picked.entries.begin(),
+                              picked.entries.begin() + names.size());
+    picked.listing = std::move(listing);
+    return picked;
+}
+
+} // namespace
+
 void TestLengthTotal::init()
 {
     m_tmp = std::make_unique<testsupport::TempDir>();
@@ -41,28 +66,27 @@ void TestLengthTotal::init()
 
 void TestLengthTotal::sum_data()
 {
-    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<RawNames>("names");
     QTest::addColumn<qint64>("total");
-    QTest::newRow("one") << QStringList{QStringLiteral("a.txt")} << qint64(1000);
+    QTest::newRow("one") << RawNames{"a.txt"} << qint64(1000);
     QTest::newRow("several, non-ASCII and raw bytes")
-        << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.doc"), QStringLiteral("日本.txt"),
-                       platform::decodeName("raw\xe9")}
+        << RawNames{"a.txt", "b.doc", QStringLiteral("日本.txt").toUtf8(), "raw\xe9"}
         << qint64(3340);
     QTest::newRow("a name that is gone counts nothing")
-        << QStringList{QStringLiteral("gone.txt"), QStringLiteral("b.doc")} << qint64(2000);
+        << RawNames{"gone.txt", "b.doc"} << qint64(2000);
     QTest::newRow("a name that merely looks like another")
-        << QStringList{QStringLiteral("raw\u00e9")} << qint64(0);
-    QTest::newRow("none") << QStringList() << qint64(0);
+        << RawNames{QStringLiteral("raw\u00e9").toUtf8()} << qint64(0);
+    QTest::newRow("none") << RawNames() << qint64(0);
 }
 
 void TestLengthTotal::sum()
 {
-    QFETCH(QStringList, names);
+    QFETCH(RawNames, names);
     QFETCH(qint64, total);
     LengthTotal sizes;
     QSignalSpy ready(&sizes, &LengthTotal::ready);
     // Long enough for a loaded machine: the answer comes back from the call itself.
-    QCOMPARE(sizes.request(m_tmp->path(), names, 10s), std::optional<qint64>(total));
+    QCOMPARE(sizes.request(m_tmp->path(), listed(names), 10s), std::optional<qint64>(total));
     QVERIFY(!sizes.pending());
     // It is not brought a second time.
     QCoreApplication::processEvents();
@@ -74,8 +98,7 @@ void TestLengthTotal::lateSumArrivesOnce()
 {
     LengthTotal sizes;
     QSignalSpy ready(&sizes, &LengthTotal::ready);
-    const std::optional<qint64> now =
-        sizes.request(m_tmp->path(), {QStringLiteral("a.txt"), QStringLiteral("b.doc")}, 0ms);
+    const std::optional<qint64> now = sizes.request(m_tmp->path(), listed({"a.txt", "b.doc"}), 0ms);
     if (now) {
         // The thread was quicker than the call's return: nothing more comes.
         QCOMPARE(*now, qint64(3000));
@@ -96,12 +119,8 @@ void TestLengthTotal::onlyTheLatestRequestIsAnswered()
     LengthTotal sizes;
     QSignalSpy ready(&sizes, &LengthTotal::ready);
     // Many names, so that the first sum is still running when the second is asked.
-    QStringList many;
-    for (int i = 0; i < 200000; ++i)
-        many << QStringLiteral("a.txt");
-    (void)sizes.request(m_tmp->path(), many, 0ms);
-    const std::optional<qint64> second =
-        sizes.request(m_tmp->path(), {QStringLiteral("b.doc")}, 0ms);
+    (void)sizes.request(m_tmp->path(), listed({"a.txt"}, 200000), 0ms);
+    const std::optional<qint64> second = sizes.request(m_tmp->path(), listed({"b.doc"}), 0ms);
     if (!second)
         QTRY_COMPARE(ready.count(), 1);
     QTest::qWait(200);
@@ -121,7 +140,7 @@ void TestLengthTotal::manyRequestsAtOnce()
     QSignalSpy ready(&sizes, &LengthTotal::ready);
     std::optional<qint64> last;
     for (int i = 0; i < 20; ++i)
-        last = sizes.request(m_tmp->path(), {QStringLiteral("a.txt"), QStringLiteral("日本.txt")},
+        last = sizes.request(m_tmp->path(), listed({"a.txt", QStringLiteral("日本.txt").toUtf8()}),
                              0ms);
     if (!last)
         QTRY_COMPARE(ready.count(), 1);
@@ -137,12 +156,9 @@ void TestLengthTotal::manyRequestsAtOnce()
 
 void TestLengthTotal::destroyedWhileSumming()
 {
-    QStringList many;
-    for (int i = 0; i < 200000; ++i)
-        many << QStringLiteral("b.doc");
     {
         LengthTotal sizes;
-        (void)sizes.request(m_tmp->path(), many, 0ms);
+        (void)sizes.request(m_tmp->path(), listed({"b.doc"}, 200000), 0ms);
     }
     // The thread finds its owner gone and ends; nothing reaches a destroyed object.
     QTest::qWait(200);
