@@ -38,9 +38,9 @@ QString FakeWorkspace::directory(PaneSide side)
     return at(side).directory;
 }
 
-QStringList FakeWorkspace::selectedNames(PaneSide side)
+platform::ListedNames FakeWorkspace::selectedNames(PaneSide side)
 {
-    return at(side).selectedNames;
+    return platform::ListedNames::fromNames(at(side).selectedNames);
 }
 
 QString FakeWorkspace::selectedFile(PaneSide side)

@@ -20,7 +20,7 @@ public:
     ~FakeWorkspace() override;
 
     QString directory(panes::PaneSide side) override;
-    QStringList selectedNames(panes::PaneSide side) override;
+    platform::ListedNames selectedNames(panes::PaneSide side) override;
     QString selectedFile(panes::PaneSide side) override;
     void setSelectedFile(panes::PaneSide side, const QString &name) override;
     QString drive(panes::PaneSide side) override;

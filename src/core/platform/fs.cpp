@@ -237,6 +237,33 @@ std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<Q
     return lengths;
 }
 
+QList<QString> ListedNames::decoded() const
+{
+    QList<QString> names;
+    names.reserve(static_cast<qsizetype>(entries.size()));
+    for (const std::uint32_t entry : entries) {
+        if (listing && entry < listing->entries.size())
+            names.append(listing->name(listing->entries[entry]));
+    }
+    return names;
+}
+
+ListedNames ListedNames::fromNames(const QList<QString> &names)
+{
+    auto listing = std::make_shared<DirListing>();
+    ListedNames listed;
+    listed.entries.reserve(static_cast<std::size_t>(names.size()));
+    for (const QString &name : names) {
+        const QByteArray bytes = encodeName(name);
+        listed.entries.push_back(static_cast<std::uint32_t>(listing->entries.size()));
+        listing->entries.push_back({static_cast<std::uint32_t>(listing->names.size()),
+                                    static_cast<std::uint32_t>(bytes.size()), EntryType::Other});
+        listing->names.append(bytes);
+    }
+    listed.listing = std::move(listing);
+    return listed;
+}
+
 std::optional<qint64> sumOfFileLengths(const QString &dir, const ListedNames &names,
                                        const std::function<bool()> &stopped)
 {

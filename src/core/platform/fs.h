@@ -78,6 +78,11 @@ struct ListedNames
 {
     std::shared_ptr<const DirListing> listing;
     std::vector<std::uint32_t> entries;
+
+    // The names as the name codec gives them, in order.
+    QList<QString> decoded() const;
+    // Names given as text, each encoded once, in a listing of their own.
+    static ListedNames fromNames(const QList<QString> &names);
 };
 
 // The sum of the lengths of the named entries of dir (following symlinks), a name that

@@ -75,7 +75,9 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     // The lists are not read again inside the loop: the names are what was listed and
     // selected when the run began. The directories cannot change during the run either,
     // since every window is blocked while it goes on.
-    QList<QString> names = ws.selectedNames(side);
+    const platform::ListedNames selected = ws.selectedNames(side);
+    // Decoded by the worker: a few hundred thousand names would hold the window.
+    QList<QString> names;
     const QString sourceDir = ws.directory(side);
     const QString sourcePrefix = ws.filePath(side, QString());
     const QString targetPrefix = ws.filePath(targetSide, QString());
@@ -84,12 +86,13 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     const QList<platform::Drive> paneDrives = drivesOfPanes(ws);
 
     files::CopyProgress progress;
-    progress.filesTotal.store(names.size());
+    progress.filesTotal.store(static_cast<qint64>(selected.entries.size()));
     progress.setNameList(&names);
     RunEnd end = RunEnd::Normal;
     // The loop runs off the window's thread so that the window keeps answering; what
     // it shows or updates runs on the window's thread, in the loop's order.
     const auto loop = [&](widgets::WindowQueue &window, std::atomic<qsizetype> &lateFailure) {
+        names = selected.decoded();
         qint64 bytesBase = 0;
         {
             const auto lengths = platform::fileLengths(sourceDir, names);
@@ -157,7 +160,7 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
         }
         return RunEnd::Normal;
     };
-    if (!names.isEmpty())
+    if (!selected.entries.empty())
         widgets::runWithProgress(ws.ownerWindow(), QStringLiteral("ファイルコピー"), progress,
                                  widgets::RunShowDelayMs, [&] {
                                      std::atomic<qsizetype> lateFailure{-1};

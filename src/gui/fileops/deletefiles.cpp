@@ -15,7 +15,9 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
     // The names are taken once, in list order: the list is refreshed only after the
     // loop, and what goes is what was selected when the command started. The directory
     // cannot change meanwhile, since every window is blocked while the run goes on.
-    QList<QString> names = ws.selectedNames(side);
+    const platform::ListedNames selected = ws.selectedNames(side);
+    // Decoded by the worker: a few hundred thousand names would hold the window.
+    QList<QString> names;
     const QString prefix = ws.filePath(side, QString());
     // Check1 cannot change during the run either.
     const bool ask = !ws.record().deleteWithoutConfirmation;
@@ -24,7 +26,7 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
     const QList<platform::Drive> paneDrives = drivesOfPanes(ws);
 
     files::CopyProgress progress;
-    progress.filesTotal.store(names.size());
+    progress.filesTotal.store(static_cast<qint64>(selected.entries.size()));
     progress.bytesTotal.store(-1);
     progress.setNameList(&names);
     // The loop runs off the window's thread so that the window keeps answering; the
@@ -32,6 +34,7 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
     // Questions and messages wait for the user; the panels are handed over without
     // waiting (a failed update changes nothing in a delete run).
     const auto loop = [&](widgets::WindowQueue &window) {
+        names = selected.decoded();
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (progress.cancelRequested.load())
                 return;
@@ -65,7 +68,7 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
             });
         }
     };
-    if (!names.isEmpty())
+    if (!selected.entries.empty())
         widgets::runWithProgress(ws.ownerWindow(), QStringLiteral("ファイル削除"), progress,
                                  widgets::RunShowDelayMs, [&] {
                                      widgets::WindowQueue window;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/fs.h"
 #include "core/settings/settingsrecord.h"
 #include "gui/panes/paneside.h"
 
@@ -21,8 +22,9 @@ public:
 
     // The side's directory, as its directory list shows it.
     virtual QString directory(panes::PaneSide side) = 0;
-    // The names selected in the side's file list, in list order.
-    virtual QStringList selectedNames(panes::PaneSide side) = 0;
+    // The names selected in the side's file list, in list order, as its listing holds
+    // them: a run over many files decodes them on its worker, not on the window's thread.
+    virtual platform::ListedNames selectedNames(panes::PaneSide side) = 0;
     // The side's selected-file field: a bare name, or empty when no file is chosen.
     virtual QString selectedFile(panes::PaneSide side) = 0;
     virtual void setSelectedFile(panes::PaneSide side, const QString &name) = 0;

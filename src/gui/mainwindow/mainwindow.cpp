@@ -247,13 +247,9 @@ QString MainWindow::directory(PaneSide side)
     return panes::paneDirectory(pane(side));
 }
 
-QStringList MainWindow::selectedNames(PaneSide side)
+platform::ListedNames MainWindow::selectedNames(PaneSide side)
 {
-    const panes::FileListBox *list = pane(side).file;
-    QStringList names;
-    for (const int row : list->selectedRows())
-        names.append(list->entry(row));
-    return names;
+    return pane(side).file->selectedListedNames();
 }
 
 QString MainWindow::selectedFile(PaneSide side)

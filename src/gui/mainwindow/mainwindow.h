@@ -59,7 +59,7 @@ public:
 
     // The workspace of the file operations, on the pane controls.
     QString directory(panes::PaneSide side) override;
-    QStringList selectedNames(panes::PaneSide side) override;
+    platform::ListedNames selectedNames(panes::PaneSide side) override;
     QString selectedFile(panes::PaneSide side) override;
     void setSelectedFile(panes::PaneSide side, const QString &name) override;
     QString drive(panes::PaneSide side) override;

@@ -24,8 +24,8 @@ namespace widgets {
 // The progress window (`frmCopyProgress`): the name being copied (`lblCurrent`), the
 // files done of all (`lblFiles`, only for several files), the bytes done of all
 // (`lblBytes`) and the speed (`lblSpeed`), both only for a run that moves bytes, a bar
-// (`barProgress`) and "キャンセル" (`cmdCancel`). Cancel, Esc and the close button all ask the worker to stop; the
-// window stays until it has.
+// (`barProgress`) and "キャンセル" (`cmdCancel`). Cancel, Esc and the close button all ask the
+// worker to stop; the window stays until it has.
 class CopyProgressWindow : public QDialog
 {
     Q_OBJECT

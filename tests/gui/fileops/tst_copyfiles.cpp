@@ -222,7 +222,7 @@ void TestCopyFiles::copiesSelection()
     for (const QString &name : inTarget)
         QCOMPARE(describe(targetDir, name), heldBefore.value(name));
     // The source list keeps its selection.
-    QCOMPARE(m_ws->selectedNames(from), selected);
+    QCOMPARE(m_ws->selectedNames(from).decoded(), selected);
 }
 
 void TestCopyFiles::failureEndsTheRun_data()

@@ -65,9 +65,9 @@ void TestWorkspace::valuesComeFromTheControls()
     QCOMPARE(form.directory(PaneSide::Left), m_left);
     QCOMPARE(form.directory(PaneSide::Right), m_right);
     // In list order, whatever the order of the clicks.
-    QCOMPARE(form.selectedNames(PaneSide::Left),
+    QCOMPARE(form.selectedNames(PaneSide::Left).decoded(),
              (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
-    QCOMPARE(form.selectedNames(PaneSide::Right), QStringList());
+    QCOMPARE(form.selectedNames(PaneSide::Right).decoded(), QStringList());
     QCOMPARE(form.selectedFile(PaneSide::Left), QString());
     QCOMPARE(form.selectedFile(PaneSide::Right), QStringLiteral("x.txt"));
     QCOMPARE(form.drive(PaneSide::Left), form.pane(PaneSide::Left).drive->drive());
