@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <vector>
+#include <optional>
 
 namespace settings {
 
@@ -53,22 +53,51 @@ qsizetype startOfLines(const QByteArray &text)
     return text.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
 }
 
-std::vector<Line> splitLines(const QByteArray &text)
+// The line that starts at pos. The lines are walked one at a time, never kept: a file of
+// millions of short lines costs no memory beyond its text.
+Line lineAt(const QByteArray &text, qsizetype pos)
 {
-    std::vector<Line> lines;
-    qsizetype pos = startOfLines(text);
+    Line line;
+    line.begin = pos;
+    const qsizetype newline = text.indexOf('\n', pos);
+    line.end = newline < 0 ? text.size() : newline;
+    line.next = newline < 0 ? text.size() : newline + 1;
+    if (line.end > line.begin && text.at(line.end - 1) == '\r')
+        --line.end;
+    return line;
+}
+
+// The text's last line, if it has one.
+std::optional<Line> lastLine(const QByteArray &text)
+{
+    const qsizetype start = startOfLines(text);
+    if (text.size() <= start)
+        return std::nullopt;
+    // A final line break ends the last line; it does not start another.
+    const qsizetype end = text.endsWith('\n') ? text.size() - 1 : text.size();
+    const qsizetype newline = end > start ? text.lastIndexOf('\n', end - 1) : -1;
+    return lineAt(text, newline < start ? start : newline + 1);
+}
+
+// The first line at or after pos (a line's start) whose first byte that is not a blank opens
+// a section name; nothing when no line does. It jumps from one "[" to the next, so the lines
+// before the section cost a search for one byte: a file of millions of comment lines is
+// passed in a few milliseconds.
+std::optional<Line> nextSectionLine(const QByteArray &text, qsizetype pos)
+{
     while (pos < text.size()) {
-        Line line;
-        line.begin = pos;
-        const qsizetype newline = text.indexOf('\n', pos);
-        line.end = newline < 0 ? text.size() : newline;
-        line.next = newline < 0 ? text.size() : newline + 1;
-        if (line.end > line.begin && text.at(line.end - 1) == '\r')
-            --line.end;
-        lines.push_back(line);
+        const qsizetype bracket = text.indexOf('[', pos);
+        if (bracket < 0)
+            return std::nullopt;
+        qsizetype b = bracket;
+        while (b > pos && isBlank(text.at(b - 1)))
+            --b;
+        const Line line = lineAt(text, bracket);
+        if (b == pos || text.at(b - 1) == '\n')
+            return lineAt(text, b);
         pos = line.next;
     }
-    return lines;
+    return std::nullopt;
 }
 
 enum class Kind
@@ -147,33 +176,37 @@ bool sameName(const QString &a, const QString &b)
 // Where a key is, or where it would go.
 struct Location
 {
-    std::optional<size_t> section; // the section's line (the first of that name)
-    std::optional<size_t> key;     // the key's line within it
+    std::optional<Line> section; // the section's line (the first of that name)
+    std::optional<Line> key;     // the key's line within it
     Entry keyEntry;
-    size_t lastEntry = 0; // the section's last line that is not blank or a comment
+    Line lastEntry; // the section's last line that is not blank or a comment
 };
 
-Location locate(const QByteArray &text, const std::vector<Line> &lines, const QString &section,
-                const QString &key)
+Location locate(const QByteArray &text, const QString &section, const QString &key)
 {
     Location where;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        Entry entry = classify(text, lines[i]);
-        if (entry.kind == Kind::Section) {
-            if (where.section)
-                break; // the next section: the key is not in ours
-            if (sameName(entry.name, section)) {
-                where.section = i;
-                where.lastEntry = i;
-            }
-            continue;
+    // Until the section is found only section lines count.
+    qsizetype pos = startOfLines(text);
+    while (const std::optional<Line> line = nextSectionLine(text, pos)) {
+        pos = line->next;
+        if (sameName(classify(text, *line).name, section)) {
+            where.section = *line;
+            where.lastEntry = *line;
+            break;
         }
-        if (!where.section)
-            continue;
+    }
+    if (!where.section)
+        return where;
+    while (pos < text.size()) {
+        const Line line = lineAt(text, pos);
+        pos = line.next;
+        Entry entry = classify(text, line);
+        if (entry.kind == Kind::Section)
+            break; // the next section: the key is not in ours
         if (entry.kind == Kind::Key || entry.kind == Kind::Other)
-            where.lastEntry = i;
+            where.lastEntry = line;
         if (entry.kind == Kind::Key && sameName(entry.name, key)) {
-            where.key = i;
+            where.key = line;
             where.keyEntry = std::move(entry);
             break;
         }
@@ -271,12 +304,31 @@ IniFiles iniFiles()
     return {beside, own, beside};
 }
 
+// The text the open read batches of this thread share, once read.
+struct ReadBatchState
+{
+    int depth = 0;
+    bool read = false;
+    QString path;
+    std::optional<QByteArray> text; // nothing: the file could not be read
+};
+
+thread_local ReadBatchState readBatch;
+
+// The text of the settings file at path, a regular file; nothing when it cannot be read.
+std::optional<QByteArray> readSettingsText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
 } // namespace
 
 std::optional<QString> iniValue(const QByteArray &text, const QString &section, const QString &key)
 {
-    const std::vector<Line> lines = splitLines(text);
-    const Location where = locate(text, lines, section, key);
+    const Location where = locate(text, section, key);
     if (!where.key)
         return std::nullopt;
     qsizetype b = where.keyEntry.valueBegin;
@@ -291,14 +343,13 @@ std::optional<QString> iniValue(const QByteArray &text, const QString &section, 
 QByteArray iniWithValue(const QByteArray &text, const QString &section, const QString &key,
                         const QString &value)
 {
-    const std::vector<Line> lines = splitLines(text);
-    const Location where = locate(text, lines, section, key);
+    const Location where = locate(text, section, key);
     const QByteArray lineBreak = lineBreakOf(text);
     const QByteArray newValue = valueBytes(value);
 
     if (where.key) {
         // Only the value's bytes change; the key's spelling and spacing stay.
-        const Line &line = lines[*where.key];
+        const Line &line = *where.key;
         QByteArray result = text;
         result.replace(where.keyEntry.valueBegin, line.end - where.keyEntry.valueBegin, newValue);
         return result;
@@ -306,7 +357,7 @@ QByteArray iniWithValue(const QByteArray &text, const QString &section, const QS
 
     const QByteArray keyLine = platform::encodeName(key) + '=' + newValue + lineBreak;
     if (where.section) {
-        const Line &after = lines[where.lastEntry];
+        const Line &after = where.lastEntry;
         QByteArray result = text.left(after.next);
         if (after.next == text.size() && !text.endsWith('\n')) // last line, no line break
             result += breakToEnd(text, lineBreak);
@@ -320,7 +371,8 @@ QByteArray iniWithValue(const QByteArray &text, const QString &section, const QS
         if (!result.endsWith('\n'))
             result += breakToEnd(text, lineBreak);
         // A blank line between sections, unless there is one already.
-        if (!lines.empty() && classify(text, lines.back()).kind != Kind::Blank)
+        if (const std::optional<Line> last = lastLine(text);
+            last && classify(text, *last).kind != Kind::Blank)
             result += lineBreak;
     }
     result += '[' + platform::encodeName(section) + ']' + lineBreak + keyLine;
@@ -338,11 +390,32 @@ QString readIniString(const QString &section, const QString &key, const QString 
     // Only a regular file: a fifo or device of that name must not hang the program.
     if (!QFileInfo(path).isFile())
         return defaultValue;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> own;
+    const std::optional<QByteArray> *text = &own;
+    if (readBatch.depth > 0) {
+        if (!readBatch.read || readBatch.path != path) {
+            readBatch.text = readSettingsText(path);
+            readBatch.path = path;
+            readBatch.read = true;
+        }
+        text = &readBatch.text;
+    } else {
+        own = readSettingsText(path);
+    }
+    if (!*text)
         return defaultValue;
-    const QByteArray text = file.readAll();
-    return iniValue(text, section, key).value_or(defaultValue);
+    return iniValue(**text, section, key).value_or(defaultValue);
+}
+
+IniReadBatch::IniReadBatch()
+{
+    ++readBatch.depth;
+}
+
+IniReadBatch::~IniReadBatch()
+{
+    if (--readBatch.depth == 0)
+        readBatch = ReadBatchState{};
 }
 
 WriteResult writeIniString(const QString &section, const QString &key, const QString &value)

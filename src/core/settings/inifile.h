@@ -26,6 +26,18 @@ QString iniFilePath();
 // the empty text. Shows no message.
 QString readIniString(const QString &section, const QString &key, const QString &defaultValue);
 
+// While one is open, the reads of this thread take the file's text from the first of them:
+// start-up reads a dozen values in a row, and a file of many megabytes is then read once for
+// all. A batch holds no write of the file.
+class IniReadBatch
+{
+public:
+    IniReadBatch();
+    ~IniReadBatch();
+    IniReadBatch(const IniReadBatch &) = delete;
+    IniReadBatch &operator=(const IniReadBatch &) = delete;
+};
+
 // What a write came to: error is 0 when the value is on disk, else the errno value of the
 // failure (platform::errorText gives the system's reason); path is the file written.
 struct WriteResult

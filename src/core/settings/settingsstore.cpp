@@ -20,7 +20,8 @@ const QString CustomFolderChoice = QStringLiteral("2");
 
 void loadSettings(SettingsRecord &record)
 {
-    // Everything is read before any field changes.
+    // Everything is read before any field changes, from one read of the file.
+    const IniReadBatch batch;
     std::array<QString, CheckSettings.size()> checks;
     for (size_t i = 0; i < CheckSettings.size(); ++i)
         checks[i] = readKey(CheckSettings[i].ini);

@@ -66,8 +66,13 @@ settings::WriteResult writePlace(const QString &top, const QString &left)
 
 void restoreWindowPosition(QWidget &window)
 {
-    const QString top = readIniString(MainSection, TopKey, QString());
-    const QString left = readIniString(MainSection, LeftKey, QString());
+    QString top;
+    QString left;
+    {
+        const settings::IniReadBatch batch;
+        top = readIniString(MainSection, TopKey, QString());
+        left = readIniString(MainSection, LeftKey, QString());
+    }
     QPoint place = twipsPoint(DefaultLeft, DefaultTop);
     if (!top.isEmpty()) {
         // Values that are not whole numbers come only from editing the file by hand.

@@ -23,6 +23,20 @@ namespace {
 
 const QString Absent = QStringLiteral("<absent>");
 
+// Bytes no editor wrote: every value 0 to 255, in an order that forms no section line.
+QByteArray garbage(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char &c : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
 QStringList entriesOf(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -45,10 +59,13 @@ private Q_SLOTS:
     void read_data();
     void read();
     void readWithoutFileCreatesNothing();
+    void readBatchReadsTheFileOnce();
     void write_data();
     void write();
     void valueReadsBackWhole_data();
     void valueReadsBackWhole();
+    void hostileFile_data();
+    void hostileFile();
     void writeLeavesNoTemporaryFileAndKeepsMode();
     void unreadableFileIsLeftAlone();
     void fifoIsNeitherReadNorReplaced();
@@ -193,6 +210,28 @@ void TestIniFile::readWithoutFileCreatesNothing()
     QCOMPARE(entriesOf(m_dir->path()), QStringList());
 }
 
+// Inside a batch the file is read once; outside, every read sees the file as it is.
+void TestIniFile::readBatchReadsTheFileOnce()
+{
+    const QString main = QStringLiteral("main");
+    const QString top = QStringLiteral("top");
+    putFile(m_ini, "[main]\ntop=1\nleft=1\n");
+    {
+        const settings::IniReadBatch batch;
+        QCOMPARE(readIniString(main, top, Absent), QStringLiteral("1"));
+        putFile(m_ini, "[main]\ntop=2\nleft=2\n");
+        QCOMPARE(readIniString(main, QStringLiteral("left"), Absent), QStringLiteral("1"));
+        {
+            const settings::IniReadBatch inner;
+            QCOMPARE(readIniString(main, top, Absent), QStringLiteral("1"));
+        }
+        QCOMPARE(readIniString(main, top, Absent), QStringLiteral("1"));
+    }
+    QCOMPARE(readIniString(main, top, Absent), QStringLiteral("2"));
+    putFile(m_ini, "[main]\ntop=3\nleft=3\n");
+    QCOMPARE(readIniString(main, top, Absent), QStringLiteral("3"));
+}
+
 void TestIniFile::write_data()
 {
     QTest::addColumn<QByteArray>("before"); // empty: no file
@@ -324,6 +363,63 @@ void TestIniFile::writeLeavesNoTemporaryFileAndKeepsMode()
                           QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     QCOMPARE(QFile::permissions(m_ini) & modeBits, mode);
+}
+
+void TestIniFile::hostileFile_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("check1");   // as read
+    QTest::addColumn<QByteArray>("after"); // after top=9 is written to [main]; empty: appended
+
+    const QByteArray longLine(1 << 20, 'x');
+    QTest::newRow("empty") << QByteArray("") << Absent << QByteArray("[main]\ntop=9\n");
+    QTest::newRow("binary garbage") << garbage(64 << 10) << Absent << QByteArray();
+    QTest::newRow("NUL bytes") << QByteArrayLiteral("[check]\ncheck1=1\n\0\0[main]\0\ntop\0=5\n")
+                               << QStringLiteral("1") << QByteArray();
+    QTest::newRow("50 MiB of comments before the section")
+        << QByteArray("; a comment line of the settings file\n").repeated((50 << 20) / 38) +
+               "[check]\ncheck1=1\n"
+        << QStringLiteral("1") << QByteArray();
+    QTest::newRow("a 1 MiB line") << QByteArray("[check]\ncheck1=" + longLine + "\n[main]\ntop=1\n")
+                                  << QString::fromLatin1(longLine)
+                                  << QByteArray("[check]\ncheck1=" + longLine +
+                                                "\n[main]\ntop=9\n");
+    QTest::newRow("no sections") << QByteArray("check1=1\ntop=1\n") << Absent << QByteArray();
+    QTest::newRow("duplicate sections and keys")
+        << QByteArray(
+               "[check]\ncheck1=1\ncheck1=0\n[main]\ntop=1\n[check]\ncheck1=0\n[main]\ntop=2\n")
+        << QStringLiteral("1")
+        << QByteArray(
+               "[check]\ncheck1=1\ncheck1=0\n[main]\ntop=9\n[check]\ncheck1=0\n[main]\ntop=2\n");
+}
+
+// Whatever the file holds, a value is read by the usual rules and a save changes one
+// value: every other byte stays where it was.
+void TestIniFile::hostileFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, check1);
+    QFETCH(QByteArray, after);
+    putFile(m_ini, before);
+    QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check1"), Absent), check1);
+    QCOMPARE(
+        writeIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("9")).error,
+        0);
+    const QByteArray written = fileBytes(m_ini);
+    if (!after.isEmpty()) {
+        QCOMPARE(written, after);
+    } else {
+        // A new section at the end, after at most a line break and a blank line.
+        QVERIFY(written.startsWith(before));
+        const QByteArray tail = written.mid(before.size());
+        QVERIFY2(tail.endsWith("[main]\ntop=9\n") &&
+                     tail.size() <= qsizetype(sizeof "\r\n\r\n[main]\r\ntop=9\r\n") - 1,
+                 tail.toPercentEncoding().constData());
+    }
+    QCOMPARE(readIniString(QStringLiteral("main"), QStringLiteral("top"), Absent),
+             QStringLiteral("9"));
+    QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check1"), Absent), check1);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
 }
 
 void TestIniFile::unreadableFileIsLeftAlone()

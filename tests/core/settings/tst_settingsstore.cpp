@@ -123,6 +123,15 @@ void TestSettingsStore::load_data()
         << QByteArray("[option]\noption=3\nwinpath=/srv/d\n") << QStringLiteral("00000000|");
     QTest::newRow("no option selects neither and drops winpath")
         << QByteArray("[option]\nwinpath=/srv/d\n") << QStringLiteral("00000000|");
+    // Files no editor wrote: what can be read is read, the rest is as if absent.
+    QTest::newRow("NUL bytes") << QByteArray(
+                                      "[check]\ncheck1=1\0\ncheck5=1\n\0[option]\noption=1\n", 41)
+                               << QStringLiteral("00010000|");
+    QTest::newRow("no line breaks, only NUL bytes")
+        << QByteArrayLiteral("[check]\0check1=1\0check5=1\0") << QStringLiteral("00000000|");
+    QTest::newRow("50 MiB of comments before the sections")
+        << QByteArray(";\n").repeated(25 << 20) + "[check]\ncheck6=1\n[option]\noption=2\n"
+        << QStringLiteral("00001001|");
 }
 
 void TestSettingsStore::load()
