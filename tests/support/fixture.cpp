@@ -53,6 +53,12 @@ void makeEntry(const QString &dir, const QString &entry, qint64 fileSize)
         qFatal("not an entry: %s", qPrintable(entry));
 }
 
+QStringList entryNames(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                               QDir::NoDotAndDotDot);
+}
+
 QList<QString> relativeTree(const QString &root)
 {
     QList<QString> paths;

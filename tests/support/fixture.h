@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -18,6 +19,8 @@ void makeEntry(const QString &dir, const QString &entry, qint64 fileSize);
 
 // Every entry under root, hidden ones too, as sorted relative paths.
 QList<QString> relativeTree(const QString &root);
+// The names of the entries of dir itself, hidden ones too, sorted.
+QStringList entryNames(const QString &dir);
 
 // The bytes of a file, or "<no file>" where it cannot be read.
 QByteArray fileBytes(const QString &path);

@@ -15,6 +15,7 @@
 using settings::iniFilePath;
 using settings::readIniString;
 using settings::writeIniString;
+using testsupport::entryNames;
 using testsupport::fileBytes;
 using testsupport::putFile;
 namespace IniFileTest = settings::IniFileTest;
@@ -35,12 +36,6 @@ QByteArray garbage(int size)
         c = static_cast<char>(state >> 24);
     }
     return bytes;
-}
-
-QStringList entriesOf(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                               QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -128,7 +123,7 @@ void TestIniFile::pathInDriveRootHasOneSeparator()
 void TestIniFile::readsAndWritesUseOneFile()
 {
     writeIniString(QStringLiteral("check"), QStringLiteral("check1"), QStringLiteral("1"));
-    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
+    QCOMPARE(entryNames(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
     QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check1"), Absent),
              QStringLiteral("1"));
 }
@@ -207,7 +202,7 @@ void TestIniFile::readWithoutFileCreatesNothing()
     QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check7"), Absent), Absent);
     QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check7"), QString()),
              QString());
-    QCOMPARE(entriesOf(m_dir->path()), QStringList());
+    QCOMPARE(entryNames(m_dir->path()), QStringList());
 }
 
 // Inside a batch the file is read once; outside, every read sees the file as it is.
@@ -358,7 +353,7 @@ void TestIniFile::writeLeavesNoTemporaryFileAndKeepsMode()
     QVERIFY(QFile::setPermissions(m_ini, mode));
     writeIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("2"));
     QCOMPARE(fileBytes(m_ini), QByteArray("[main]\ntop=2\n"));
-    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
+    QCOMPARE(entryNames(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
     const auto modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                           QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -419,7 +414,7 @@ void TestIniFile::hostileFile()
     QCOMPARE(readIniString(QStringLiteral("main"), QStringLiteral("top"), Absent),
              QStringLiteral("9"));
     QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check1"), Absent), check1);
-    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
+    QCOMPARE(entryNames(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
 }
 
 void TestIniFile::unreadableFileIsLeftAlone()
@@ -431,8 +426,8 @@ void TestIniFile::unreadableFileIsLeftAlone()
         writeIniString(QStringLiteral("main"), QStringLiteral("top"), QStringLiteral("15")).error,
         EISDIR);
     QVERIFY(QFileInfo(m_ini).isDir());
-    QCOMPARE(entriesOf(m_ini), QStringList());
-    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
+    QCOMPARE(entryNames(m_ini), QStringList());
+    QCOMPARE(entryNames(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
 }
 
 void TestIniFile::fifoIsNeitherReadNorReplaced()
@@ -444,7 +439,7 @@ void TestIniFile::fifoIsNeitherReadNorReplaced()
         EINVAL);
     QVERIFY(!QFileInfo(m_ini).isFile());
     QVERIFY(QFileInfo(m_ini).exists());
-    QCOMPARE(entriesOf(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
+    QCOMPARE(entryNames(m_dir->path()), QStringList{QStringLiteral("torvi.ini")});
 }
 
 void TestIniFile::symlinkIsReplacedNotWrittenThrough()
@@ -496,7 +491,7 @@ void TestIniFile::fullDiskKeepsOldFile()
     QCOMPARE(result.error, ENOSPC);
     QCOMPARE(result.path, ini);
     QCOMPARE(fileBytes(ini), before.isEmpty() ? QByteArray("<no file>") : before);
-    QCOMPARE(entriesOf(disk), entries); // no temporary file left
+    QCOMPARE(entryNames(disk), entries); // no temporary file left
 }
 
 void TestIniFile::unwritableDirectoryUsesConfigHome()
@@ -514,7 +509,7 @@ void TestIniFile::unwritableDirectoryUsesConfigHome()
     QCOMPARE(fileBytes(fallback), QByteArray("[check]\ncheck6=1\n\n[main]\ntop=15\n"));
     QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check6"), Absent),
              QStringLiteral("1"));
-    QCOMPARE(entriesOf(m_dir->path()), QStringList());
+    QCOMPARE(entryNames(m_dir->path()), QStringList());
 }
 
 void TestIniFile::unwritableDirectoryKeepsItsSettingsFile()
@@ -528,7 +523,7 @@ void TestIniFile::unwritableDirectoryKeepsItsSettingsFile()
     QCOMPARE(iniFilePath(), m_ini);
     QCOMPARE(readIniString(QStringLiteral("check"), QStringLiteral("check7"), Absent),
              QStringLiteral("1"));
-    QCOMPARE(entriesOf(config.path()), QStringList());
+    QCOMPARE(entryNames(config.path()), QStringList());
 }
 
 void TestIniFile::configHomeDefaultsToDotConfig()

@@ -8,12 +8,12 @@
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/messagebox.h"
+#include "support/fixture.h"
 #include "support/form.h"
 #include "support/hungmount.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -78,12 +78,6 @@ QStringList items(const QComboBox &box)
     for (int i = 0; i < box.count(); ++i)
         out << box.itemText(i);
     return out;
-}
-
-QStringList entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                               QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -316,7 +310,7 @@ void TestHungMount::copyOfAHungFile()
     // Cancel cannot wake a read blocked in the share; the window goes on turning until the
     // share answers and the run ends.
     QVERIFY2(heart.longestGap() < Bound, qPrintable(QString::number(heart.longestGap())));
-    QCOMPARE(entries(target), QStringList());
+    QCOMPARE(testsupport::entryNames(target), QStringList());
     QCOMPARE(widgets::MessageBoxTest::shown().size(), 1);
     QVERIFY(widgets::MessageBoxTest::shown().at(0).text.startsWith(
         QStringLiteral("コピーを中止しました。")));
