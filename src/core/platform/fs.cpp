@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -174,6 +178,34 @@ bool normalFileExists(const QString &path)
 bool fileOrDirectoryExists(const QString &path)
 {
     return normalEntryExists(path, true);
+}
+
+std::vector<std::optional<bool>> existWithin(const QList<QString> &paths,
+                                             std::chrono::milliseconds wait)
+{
+    // Shared with the threads, which may outlive the call while a file system holds them.
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::vector<std::optional<bool>> answers;
+        qsizetype waiting = 0;
+    };
+    auto state = std::make_shared<State>();
+    state->answers.resize(static_cast<std::size_t>(paths.size()));
+    state->waiting = paths.size();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        std::thread([state, i, path = paths.at(i)] {
+            const bool exists = fileOrDirectoryExists(path);
+            const std::lock_guard lock(state->mutex);
+            state->answers[static_cast<std::size_t>(i)] = exists;
+            --state->waiting;
+            state->answered.notify_all();
+        }).detach();
+    }
+    std::unique_lock lock(state->mutex);
+    state->answered.wait_for(lock, wait, [&] { return state->waiting == 0; });
+    return state->answers;
 }
 
 std::optional<qint64> fileLength(const QString &path)

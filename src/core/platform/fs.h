@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,6 +63,11 @@ bool pathExists(const QString &path); // any entry, without following a final sy
 // A path that ends in the separator asks whether that directory holds any such entry.
 bool normalFileExists(const QString &path);
 bool fileOrDirectoryExists(const QString &path);
+// fileOrDirectoryExists of each path, each asked on a thread of its own and waited for up to
+// wait in all: nothing for a path whose file system did not answer in time (a share that no
+// longer answers). A thread held by such a file system is left to it.
+std::vector<std::optional<bool>> existWithin(const QList<QString> &paths,
+                                             std::chrono::milliseconds wait);
 
 // Length in bytes of the file at path (following symlinks), or nothing when it cannot
 // be read.

@@ -7,6 +7,7 @@
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
+#include "gui/widgets/folderbrowser.h"
 #include "gui/widgets/messagebox.h"
 #include "support/fixture.h"
 #include "support/form.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -100,6 +102,8 @@ private Q_SLOTS:
     void copyOfAHungFile();
     void openingAHungFile();
     void selectingAHungFile();
+    void folderDialogOnAHungShare_data();
+    void folderDialogOnAHungShare();
 
 private:
     // The drive text of the share as the drive list shows it.
@@ -377,6 +381,53 @@ void TestHungMount::selectingAHungFile()
     QTRY_VERIFY_WITH_TIMEOUT(left.sizeLabel->isEnabled(), 10000);
     QCOMPARE(left.sizeLabel->text(), QStringLiteral("4,194,304bytes"));
     QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+}
+
+void TestHungMount::folderDialogOnAHungShare_data()
+{
+    QTest::addColumn<bool>("lastOnShare");
+    QTest::newRow("the folder asked for") << false;
+    QTest::newRow("that and the last dialog's, which it remembers") << true;
+}
+
+// The folder dialog comes up at once in a folder that answers, passing over those on a
+// share that no longer does; the window keeps turning meanwhile.
+void TestHungMount::folderDialogOnAHungShare()
+{
+    QFETCH(bool, lastOnShare);
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    const QString sub = m_mount->mountPoint() + QStringLiteral("/sub");
+    QString shownIn;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog || dialog->objectName() != QLatin1String("FolderBrowser") ||
+                !dialog->isVisible())
+                continue;
+            closer.stop();
+            shownIn = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    const QString workingFolder = QDir::currentPath();
+    if (lastOnShare) {
+        // A first dialog, while the share answers, ends in its folder.
+        closer.start(10);
+        QCOMPARE(widgets::browseForFolder(nullptr, QStringLiteral("t"), sub), QString());
+        QCOMPARE(shownIn, sub);
+    }
+    m_mount->hang(QStringLiteral("getattr"), {QStringLiteral("/sub")});
+    shownIn.clear();
+    closer.start(10);
+
+    Heartbeat heart;
+    const QString chosen = widgets::browseForFolder(nullptr, QStringLiteral("t"), sub);
+    const qint64 gap = heart.longestGap();
+    QVERIFY(m_mount->reached(QStringLiteral("getattr")));
+    QVERIFY2(gap < Bound, qPrintable(QString::number(gap)));
+    QCOMPARE(chosen, QString());
+    QCOMPARE(shownIn, workingFolder);
 }
 
 QTEST_MAIN(TestHungMount)

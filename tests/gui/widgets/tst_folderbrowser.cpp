@@ -98,6 +98,24 @@ private Q_SLOTS:
         QVERIFY(startedIn != m_tmp.path() + QStringLiteral("/gone"));
     }
 
+    void nextDialogStartsWhereTheLastEnded()
+    {
+        const QString other = m_tmp.path() + QStringLiteral("/other");
+        QVERIFY(QDir().mkpath(other));
+        QString startedIn;
+        whenDialogShows([&](QFileDialog *dialog) {
+            dialog->setDirectory(other);
+            dialog->reject();
+        });
+        QCOMPARE(browseForFolder(nullptr, QStringLiteral("t"), m_tmp.path()), QString());
+        whenDialogShows([&](QFileDialog *dialog) {
+            startedIn = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QCOMPARE(browseForFolder(nullptr, QStringLiteral("t"), QString()), QString());
+        QCOMPARE(startedIn, other);
+    }
+
     void recordingAnswersFromQueue()
     {
         FolderBrowserTest::startRecording();
