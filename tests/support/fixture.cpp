@@ -18,7 +18,7 @@ QString makeFileRaw(const QString &dir, const QByteArray &name, qint64 size)
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         qFatal("cannot create %s", path.constData());
-    QByteArray block(64 * 1024, 'x');
+    QByteArray block(qsizetype(64) * 1024, 'x');
     qint64 left = size;
     while (left > 0) {
         const auto n = static_cast<size_t>(std::min<qint64>(left, block.size()));

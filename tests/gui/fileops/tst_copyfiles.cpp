@@ -262,7 +262,7 @@ void TestCopyFiles::failureEndsTheRun()
     QStringList five;
     for (int i = 1; i <= 5; ++i) {
         five << QStringLiteral("%1.dat").arg(i);
-        testsupport::makeFile(sourceDir, five.last(), 1000 * i);
+        testsupport::makeFile(sourceDir, five.last(), qint64(1000) * i);
     }
     showPanes(from, sourceDir, targetDir, five);
     m_ws->diskReadable = !diskFails;

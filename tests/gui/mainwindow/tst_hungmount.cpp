@@ -34,7 +34,7 @@ namespace {
 // How long the window may be without control for a user's action while a share hangs.
 // Far above the 100 ms the design allows, so that a loaded machine does not fail it, and
 // far below the hang, which lasts until released.
-constexpr int Bound = 1000;
+constexpr qint64 Bound = 1000;
 // How long a test holds a hang it waits through.
 constexpr int HeldMs = 500;
 
