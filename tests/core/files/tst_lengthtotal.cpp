@@ -1,5 +1,6 @@
 #include "core/files/lengthtotal.h"
 #include "core/platform/fs.h"
+#include "core/platform/namecodec.h"
 #include "support/fixture.h"
 
 #include <QSignalSpy>
@@ -36,19 +37,14 @@ using RawNames = QList<QByteArray>;
 // Names as a listing holds them, picked in order: each once, or one name many times.
 platform::ListedNames listed(const RawNames &names, int times = 1)
 {
-    auto listing = std::make_shared<platform::DirListing>();
-    platform::ListedNames picked;
-    for (const QByteArray &name : names) {
-        picked.entries.push_back(static_cast<std::uint32_t>(listing->entries.size()));
-        listing->entries.push_back({static_cast<std::uint32_t>(listing->names.size()),
-                                    static_cast<std::uint32_t>(name.size()),
-                                    platform::EntryType::File});
-        listing->names.append(name);
-    }
+    QList<QString> texts;
+    for (const QByteArray &name : names)
+        texts.append(platform::decodeName(name));
+    platform::ListedNames picked = platform::ListedNames::fromNames(texts);
+    const auto once = static_cast<std::ptrdiff_t>(picked.entries.size());
     for (int i = 1; i < times; ++i)
         picked.entries.insert(picked.entries.end(), picked.entries.begin(),
-                              picked.entries.begin() + names.size());
-    picked.listing = std::move(listing);
+                              picked.entries.begin() + once);
     return picked;
 }
 
