@@ -192,18 +192,49 @@ class Session:
         config.mkdir(parents=True, exist_ok=True)
         (config / "profile").write_text(FCITX5_PROFILE.format(engine=engine), encoding="utf-8")
         (config / "config").write_text(FCITX5_CONFIG, encoding="utf-8")
+        self.start_bus(timeout)
+        self.fcitx_out = open(self.fcitx_log, "ab")
+        # fcitx5 gives up at once when its first call on the bus fails; on a loaded machine
+        # that happens now and then, so a start that ends early is tried again.
+        for attempt in range(1, 4):
+            if self.start_fcitx(engine, timeout):
+                break
+            if attempt == 3:
+                raise ScenarioError(f"fcitx5 ended with {self.fcitx.returncode} three times: " +
+                                    self.fcitx_log.read_text(errors="replace")[-3000:])
+            self.fcitx_out.write(f"--- attempt {attempt} ended, starting again ---\n".encode())
+            self.fcitx_out.flush()
+            time.sleep(0.5 * attempt)
+        self.im_env.update(QT_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx")
+
+    def start_bus(self, timeout):
+        """A session bus of this session's own; returns once it accepts connections (the
+        daemon prints its address only then, unlike the socket file, made before it
+        listens)."""
         socket = self.root / "runtime" / "bus"
+        read, write = os.pipe()
         self.bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-             f"--address=unix:path={socket}"],
-            env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        self.wait_until(lambda: socket.exists() or self.bus.poll() is not None,
-                        "the session bus", timeout)
-        if self.bus.poll() is not None:
-            raise ScenarioError("dbus-daemon did not start")
-        self.im_env = {"DBUS_SESSION_BUS_ADDRESS": f"unix:path={socket}"}
-        self.fcitx_out = open(self.fcitx_log, "ab")
+             f"--address=unix:path={socket}", f"--print-address={write}"],
+            pass_fds=(write,), env=self.env(), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write)
+        address = b""
+        deadline = time.monotonic() + timeout
+        while not address.endswith(b"\n"):
+            if time.monotonic() > deadline or self.bus.poll() is not None:
+                raise ScenarioError("dbus-daemon did not start")
+            chunk = os.read(read, 256)
+            if not chunk:
+                raise ScenarioError("dbus-daemon closed its address pipe")
+            address += chunk
+        os.close(read)
+        self.im_env = {"DBUS_SESSION_BUS_ADDRESS": address.decode().strip()}
+
+    def start_fcitx(self, engine, timeout):
+        """Starts fcitx5 and waits until it answers with the engine loaded; False when it
+        ended first."""
+        log_start = self.fcitx_log.stat().st_size
         # Only what typing Japanese into a Qt program needs: the X connection, the bus and
         # its frontend, the keyboard, the engine, and the candidate window.
         self.fcitx = subprocess.Popen(
@@ -214,12 +245,11 @@ class Session:
 
         def ready():
             if self.fcitx.poll() is not None:
-                raise ScenarioError(f"fcitx5 ended with {self.fcitx.returncode}: " +
-                                    self.fcitx_log.read_text(errors="replace")[-2000:])
+                return "ended"
             answers = self.x("fcitx5-remote", check=False).strip() in ("0", "1", "2")
-            return answers and f"Loaded addon {engine}" in self.fcitx_log.read_text(errors="replace")
-        self.wait_until(ready, f"fcitx5 with {engine} on the bus", timeout)
-        self.im_env.update(QT_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx")
+            log = self.fcitx_log.read_bytes()[log_start:].decode(errors="replace")
+            return answers and f"Loaded addon {engine}" in log and "up"
+        return self.wait_until(ready, f"fcitx5 with {engine} on the bus", timeout) == "up"
 
     def input_method(self):
         """(state, engine) of fcitx5 for the focused window: state 2 when the engine is
