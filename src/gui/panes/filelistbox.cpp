@@ -151,6 +151,23 @@ void FileListBox::keyPressEvent(QKeyEvent *event)
     emitClickIfChanged();
 }
 
+QModelIndex FileListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // With nothing highlighted (the list was just read again) Qt's list takes every key to
+    // the first entry; End and Page Down go where they say, as they do from the highlight
+    // the list gets when it takes the focus, so a key does the same whether the list was
+    // read before or after the focus came back to it.
+    if (!currentIndex().isValid() && (action == MoveEnd || action == MovePageDown)) {
+        const int rows = m_model->rowCount();
+        if (rows == 0)
+            return {};
+        if (action == MoveEnd)
+            return m_model->index(rows - 1);
+        selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
+    }
+    return QListView::moveCursor(action, modifiers);
+}
+
 void FileListBox::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {

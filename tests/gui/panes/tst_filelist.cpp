@@ -69,6 +69,8 @@ private Q_SLOTS:
     void mouseSelection();
     void keyboardSelection_data();
     void keyboardSelection();
+    void keysAfterRefresh_data();
+    void keysAfterRefresh();
     void consumedKeyIsIgnored();
     void clickComesBeforeDblClick();
     void rightPressChangesNothing_data();
@@ -346,6 +348,37 @@ void TestFileList::keyboardSelection()
     QCOMPARE(namesAtClick.last(), m_list->entry(focusRow));
     QCOMPARE(codes.size(), keys.size());
     QCOMPARE(codes.first(), firstCode);
+}
+
+void TestFileList::keysAfterRefresh_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("end goes to the last entry") << int(Qt::Key_End) << 7;
+    QTest::newRow("page down goes a page down") << int(Qt::Key_PageDown) << 7;
+    QTest::newRow("home") << int(Qt::Key_Home) << 0;
+    QTest::newRow("down comes to the first entry") << int(Qt::Key_Down) << 0;
+    QTest::newRow("up comes to the first entry") << int(Qt::Key_Up) << 0;
+}
+
+// A refresh leaves nothing highlighted; the next key moves as it says from the top, while
+// the list keeps the focus it had (as after a delete or copy run in its pane).
+void TestFileList::keysAfterRefresh()
+{
+    QFETCH(int, key);
+    QFETCH(int, row);
+
+    m_list->activateWindow();
+    m_list->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(m_list.get()));
+    click(3);
+    m_list->refresh();
+    QVERIFY(!m_list->currentIndex().isValid());
+    QCOMPARE(selected(*m_list), QList<int>{});
+    QTest::keyClick(m_list.get(), Qt::Key(key));
+    QCOMPARE(selected(*m_list), QList<int>{row});
+    QCOMPARE(m_list->fileName(), m_list->entry(row));
 }
 
 // A handler that sets the key code to 0 consumes the key: the list does not move.
