@@ -3,6 +3,7 @@
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
 #include "core/platform/termination.h"
+#include "gui/widgets/messagebox.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <thread>
 
 namespace widgets {
@@ -170,9 +172,22 @@ void runWithProgress(QWidget *owner, const QString &title, files::CopyProgress &
 
     if (showDelayMs > 0) {
         // A short copy ends before anything shows; until the window is up, clicks and
-        // keys wait in the queue instead of starting other commands.
-        QTimer::singleShot(showDelayMs, &loop, [&loop] { loop.quit(); });
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // keys wait in the queue instead of starting other commands. The time a question
+        // or message of the run is open does not count: the window shown the moment one
+        // closes would take the activation the owner is being given back (and when the
+        // run ends at once, leave no window of the program active at all).
+        QTimer delay;
+        delay.setSingleShot(true);
+        QObject::connect(&delay, &QTimer::timeout, &loop, &QEventLoop::quit);
+        qint64 quietSince = steadyClockMs();
+        while (!done.load()) {
+            quietSince = std::max(quietSince, lastMessageClosedMs());
+            const qint64 remaining = quietSince + showDelayMs - steadyClockMs();
+            if (remaining <= 0)
+                break;
+            delay.start(static_cast<int>(remaining));
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
     }
     if (!done.load()) {
         window.refresh();

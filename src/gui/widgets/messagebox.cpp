@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QQueue>
 
+#include <chrono>
+
 namespace widgets {
 
 namespace {
@@ -22,6 +24,19 @@ Recorder &recorder()
 {
     static Recorder r;
     return r;
+}
+
+qint64 &lastClosed()
+{
+    static qint64 ms = 0;
+    return ms;
+}
+
+// exec() of a box on the screen, noting when it closed.
+void showModal(QMessageBox &box)
+{
+    box.exec();
+    lastClosed() = steadyClockMs();
 }
 
 int defaultAnswer(int style)
@@ -85,11 +100,11 @@ int messageBox(QWidget *owner, const QString &text, int style, const QString &ti
         QPushButton *yes = box.addButton(QMessageBox::Yes);
         QPushButton *no = box.addButton(QMessageBox::No);
         box.setDefaultButton((style & MbDefaultButton2) ? no : yes);
-        box.exec();
+        showModal(box);
         return box.clickedButton() == yes ? IdYes : IdNo;
     }
     box.addButton(QMessageBox::Ok);
-    box.exec();
+    showModal(box);
     return IdOk;
 }
 
@@ -114,10 +129,22 @@ int askChoice(QWidget *owner, const QString &text, const QString &title,
         box.setDefaultButton(added.at(defaultIndex));
     if (escapeIndex >= 0 && escapeIndex < added.size())
         box.setEscapeButton(added.at(escapeIndex));
-    box.exec();
+    showModal(box);
     const int index =
         static_cast<int>(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
     return index < 0 ? escapeIndex : index;
+}
+
+qint64 lastMessageClosedMs()
+{
+    return lastClosed();
+}
+
+qint64 steadyClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 namespace MessageBoxTest {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -48,6 +49,11 @@ void reportInvalidName(QWidget *owner, const QString &typed);
 // returns the index of the button pressed, or escapeIndex when the box is closed.
 int askChoice(QWidget *owner, const QString &text, const QString &title,
               const QList<QString> &buttons, int defaultIndex, int escapeIndex);
+
+// The std::chrono::steady_clock time, in milliseconds, at which the last message box
+// shown on the screen closed (0 before the first); steadyClockMs() is that clock now.
+qint64 lastMessageClosedMs();
+qint64 steadyClockMs();
 
 // Test seam: while recording, nothing is shown; each call is logged and answered
 // from the queue, or with its default button when the queue is empty.

@@ -2,12 +2,14 @@
 #include "core/platform/fsops.h"
 #include "core/platform/namecodec.h"
 #include "gui/fileops/operations.h"
+#include "gui/widgets/copyprogress.h"
 #include "gui/widgets/messagebox.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -66,6 +68,27 @@ ShownMessage failure(const QString &path, int error)
             48, QStringLiteral("ファイル削除エラー")};
 }
 
+// Counts the times a window of one object name is shown, however briefly.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(const QString &name) : m_name(name) { qApp->installEventFilter(this); }
+    ~ShowCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            watched->objectName() == m_name)
+            ++count;
+        return false;
+    }
+
+private:
+    QString m_name;
+};
+
 } // namespace
 
 class TestDeleteFiles : public QObject
@@ -78,6 +101,8 @@ private Q_SLOTS:
     void deletes_data();
     void deletes();
     void longRunShowsProgressAndCancels();
+    void longQuestionBringsNoProgressWindow_data();
+    void longQuestionBringsNoProgressWindow();
     void lookAlikeNamesAreAskedApart();
 
 private:
@@ -247,6 +272,55 @@ void TestDeleteFiles::longRunShowsProgressAndCancels()
     const QStringList actions = ws.actions();
     QCOMPARE(statusUpdates(actions).size(), 2 * gone);
     QCOMPARE(actions.mid(actions.size() - 2), RefreshBoth);
+}
+
+void TestDeleteFiles::longQuestionBringsNoProgressWindow_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+// The time a question is open is not the run's: a run that ends once the question
+// closes shows no progress window, however long the user took to answer. (Shown and gone
+// at once, the window would take the activation the main window is being given back.)
+void TestDeleteFiles::longQuestionBringsNoProgressWindow()
+{
+    QFETCH(bool, yes);
+    widgets::MessageBoxTest::stopRecording();
+    const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
+    testsupport::makeFile(work, QStringLiteral("a.txt"), 1);
+    FakeWorkspace ws;
+    ws.setDirectory(PaneSide::Left, work);
+    ws.setSelectedNames(PaneSide::Left, {QStringLiteral("a.txt")});
+
+    ShowCounter progressShown(QStringLiteral("frmCopyProgress"));
+    QString asked;
+    QElapsedTimer open;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box)
+                continue;
+            if (!open.isValid()) {
+                asked = box->text();
+                open.start();
+            } else if (open.elapsed() > 2 * widgets::RunShowDelayMs) {
+                open.invalidate();
+                box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            }
+        }
+    });
+    poll.start(5);
+    fileops::deleteSelectedFiles(ws, PaneSide::Left);
+    poll.stop();
+
+    QCOMPARE(asked, work + QStringLiteral("/a.txtを削除します"));
+    QCOMPARE(progressShown.count, 0);
+    QCOMPARE(QFileInfo::exists(work + QStringLiteral("/a.txt")), !yes);
 }
 
 // A raw byte and the same byte spelled out in ASCII never read alike in a question.
