@@ -398,9 +398,26 @@ class Session:
         return self.window(int(out)) if out else None
 
     def wait_active(self, title, timeout=30):
+        """Waits until the window of this title is active for the window manager, holds the
+        X input focus and, for a window the probe knows, is the program's active window
+        too: keys sent before all three agree may reach no window of the program's."""
         def is_active():
             w = self.active()
-            return w if w and w.title == title else None
+            if not w or w.title != title:
+                raise ScenarioError(f"the window manager's active window is {w!r}")
+            # The program may take the activation before the window manager has moved the
+            # X input focus: keys sent in between go elsewhere.
+            focus = self.x("xdotool", "getwindowfocus", check=False).strip()
+            if not focus.isdigit() or int(focus) != w.id:
+                raise ScenarioError(f"the X input focus is on {focus}, not on {w!r}")
+            if self.probe_file.exists():
+                state = self.probe()
+                shown = [pw for pw in state.get("windows", []) if pw["title"] == title]
+                if shown and not any(pw.get("active") for pw in shown):
+                    raise ScenarioError("the program's active window is " +
+                                        repr(state.get("activeWindow")) + ", its focus in " +
+                                        repr(state.get("focus")))
+            return w
         return self.wait_until(is_active, f"{title!r} to be the active window", timeout)
 
     def activate(self, window):
@@ -454,10 +471,20 @@ class Session:
         return json.loads(self.probe_file.read_text(encoding="utf-8"))
 
     def wait_probe(self, predicate, what, timeout=30):
+        last = {}
+
         def ok():
             state = self.probe()
+            last["state"] = state
             return state if predicate(state) else None
-        return self.wait_until(ok, what, timeout)
+        try:
+            return self.wait_until(ok, what, timeout)
+        except ScenarioError as e:
+            state = last.get("state") or {}
+            focus = self.x("xdotool", "getwindowfocus", check=False).strip()
+            raise ScenarioError(f"{e}; the program's active window {state.get('activeWindow')!r}, "
+                                f"focus in {state.get('focus')!r}, modal {state.get('modal')!r}; "
+                                f"the X input focus on {focus}") from None
 
     def wait_focus(self, name, timeout=30):
         return self.wait_probe(lambda st: st["focus"] == name, f"the focus in {name}", timeout)

@@ -245,6 +245,7 @@ QByteArray snapshot()
         win[QStringLiteral("name")] = w->objectName();
         win[QStringLiteral("class")] = QString::fromLatin1(w->metaObject()->className());
         win[QStringLiteral("title")] = w->windowTitle();
+        win[QStringLiteral("active")] = w->isActiveWindow();
         win[QStringLiteral("geometry")] = rectJson(w->geometry());
         win[QStringLiteral("frame")] = rectJson(w->frameGeometry());
         if (const QScreen *screen = w->screen())

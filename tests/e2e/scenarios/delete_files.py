@@ -21,7 +21,9 @@ def run(s):
     s.wait_active("ファイル管理")
     if not (s.work / "gone.txt").exists():
         raise ScenarioError("No deleted the file")
-    s.key("End", "Home")
+    s.key("End")
+    s.wait_probe(lambda st: st["left"]["selected"] == ["kept.txt"], "kept.txt selected")
+    s.key("Home")
     s.wait_probe(lambda st: st["left"]["selected"] == ["gone.txt"], "gone.txt selected again")
     s.key("ctrl+f")
     s.wait_active("ファイル削除")
