@@ -308,7 +308,7 @@ void TestDeleteFiles::longQuestionBringsNoProgressWindow()
             if (!open.isValid()) {
                 asked = box->text();
                 open.start();
-            } else if (open.elapsed() > 2 * widgets::RunShowDelayMs) {
+            } else if (open.elapsed() > qint64{2} * widgets::RunShowDelayMs) {
                 open.invalidate();
                 box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
             }
