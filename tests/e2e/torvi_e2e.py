@@ -142,26 +142,36 @@ class Session:
             raise ScenarioError(f"{' '.join(map(str, args))} failed: {r.stderr.decode(errors='replace')}")
         return r.stdout.decode("utf-8", errors="replace")
 
-    def start_display(self):
+    @staticmethod
+    def start_announcing(args, name, timeout=30, **popen):
+        """Starts a server that writes one line to the file descriptor given as "{fd}" in
+        args once it is ready (Xvfb's display number, dbus-daemon's address); returns the
+        process and that line."""
         read, write = os.pipe()
-        w, h = self.screen
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{w}x{h}x24", "-dpi", "96",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
+        proc = subprocess.Popen([a.format(fd=write) for a in args], pass_fds=(write,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True, **popen)
         os.close(write)
-        number = b""
-        deadline = time.monotonic() + 30
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or self.xvfb.poll() is not None:
-                raise ScenarioError("Xvfb did not start")
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise ScenarioError("Xvfb closed its display pipe")
-            number += chunk
-        os.close(read)
-        self.display = ":" + number.decode().strip()
+        line = b""
+        deadline = time.monotonic() + timeout
+        try:
+            while not line.endswith(b"\n"):
+                if time.monotonic() > deadline or proc.poll() is not None:
+                    raise ScenarioError(f"{name} did not start")
+                chunk = os.read(read, 256)
+                if not chunk:
+                    raise ScenarioError(f"{name} closed its pipe without a word")
+                line += chunk
+        finally:
+            os.close(read)
+        return proc, line.decode().strip()
+
+    def start_display(self):
+        w, h = self.screen
+        self.xvfb, number = self.start_announcing(
+            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", f"{w}x{h}x24", "-dpi", "96",
+             "-nolisten", "tcp", "-noreset"], "Xvfb")
+        self.display = ":" + number
         self.wait_until(lambda: subprocess.run(["xprop", "-root"], env=self.env(),
                                                capture_output=True).returncode == 0,
                         "the X server to answer")
@@ -212,24 +222,11 @@ class Session:
         daemon prints its address only then, unlike the socket file, made before it
         listens)."""
         socket = self.root / "runtime" / "bus"
-        read, write = os.pipe()
-        self.bus = subprocess.Popen(
+        self.bus, address = self.start_announcing(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-             f"--address=unix:path={socket}", f"--print-address={write}"],
-            pass_fds=(write,), env=self.env(), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
-        os.close(write)
-        address = b""
-        deadline = time.monotonic() + timeout
-        while not address.endswith(b"\n"):
-            if time.monotonic() > deadline or self.bus.poll() is not None:
-                raise ScenarioError("dbus-daemon did not start")
-            chunk = os.read(read, 256)
-            if not chunk:
-                raise ScenarioError("dbus-daemon closed its address pipe")
-            address += chunk
-        os.close(read)
-        self.im_env = {"DBUS_SESSION_BUS_ADDRESS": address.decode().strip()}
+             f"--address=unix:path={socket}", "--print-address={fd}"], "dbus-daemon",
+            timeout, env=self.env())
+        self.im_env = {"DBUS_SESSION_BUS_ADDRESS": address}
 
     def start_fcitx(self, engine, timeout):
         """Starts fcitx5 and waits until it answers with the engine loaded; False when it
