@@ -111,8 +111,12 @@ QString storedValue(const QString &value)
 // line break may gain one.
 void checkLinesKept(const QByteArray &before, const QByteArray &after, bool replaced)
 {
-    const QList<QByteArray> old = linesOf(before);
-    const QList<QByteArray> now = linesOf(after);
+    // A byte-order mark stays in front of everything; it is no part of the first line.
+    static const QByteArray mark = QByteArrayLiteral("\xEF\xBB\xBF");
+    const bool marked = before.startsWith(mark);
+    check(after.startsWith(mark) == marked, "the byte-order mark was lost or added");
+    const QList<QByteArray> old = linesOf(marked ? before.mid(mark.size()) : before);
+    const QList<QByteArray> now = linesOf(marked ? after.mid(mark.size()) : after);
     const auto kept = [&](qsizetype o, qsizetype n) {
         if (old[o] == now[n])
             return true;
