@@ -61,9 +61,15 @@ if [ "$(id -u)" -ne 0 ]; then
         echo "install-deps.sh: missing Debian packages and neither root nor sudo: run 'apt-get install ${missing[*]}' as root, $skip." >&2
         exit 1
     fi
-    SUDO=(sudo)
+    # -n: never ask for a password, which would hang without a terminal or fail on a user
+    # sudo does not let in; say what to install instead.
+    if ! sudo -n true 2>/dev/null; then
+        echo "install-deps.sh: missing Debian packages and sudo cannot run here without a password: run 'apt-get install ${missing[*]}' as root, $skip." >&2
+        exit 1
+    fi
+    SUDO=(sudo -n)
 fi
-echo "Installing: ${missing[*]}"
+echo "install-deps.sh: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${SUDO[@]}" apt-get update -qq
 "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
