@@ -173,8 +173,9 @@ DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new DirList
 
 void DirListBox::rememberAsShown(const QString &dir)
 {
-    if (const auto drive = platform::driveOfPath(dir))
-        m_lastDirOfDrive.insert(drive->mountPoint, dir);
+    m_drive = platform::driveOfPath(dir);
+    if (m_drive)
+        m_lastDirOfDrive.insert(m_drive->mountPoint, dir);
 }
 
 QString DirListBox::path() const

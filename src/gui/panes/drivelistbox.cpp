@@ -34,6 +34,26 @@ bool DriveListBox::setDrive(const QString &textOrPath)
     if (!drive)
         return false;
     const QString text = drive->text();
+    setCurrentIndex(rowOf(text));
+    if (text == m_shown)
+        return true;
+    m_shown = text;
+    Q_EMIT change();
+    return true;
+}
+
+bool DriveListBox::showDrive(const platform::Drive &drive)
+{
+    const QString text = drive.text();
+    if (text == m_shown)
+        return false;
+    setCurrentIndex(rowOf(text));
+    m_shown = text;
+    return true;
+}
+
+int DriveListBox::rowOf(const QString &text)
+{
     int index = findText(text);
     if (index < 0) {
         refreshDrives();
@@ -43,12 +63,7 @@ bool DriveListBox::setDrive(const QString &textOrPath)
             index = count() - 1;
         }
     }
-    setCurrentIndex(index);
-    if (text == m_shown)
-        return true;
-    m_shown = text;
-    Q_EMIT change();
-    return true;
+    return index;
 }
 
 void DriveListBox::refreshDrives()

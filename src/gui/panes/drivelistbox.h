@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/drives.h"
+
 #include <QComboBox>
 
 namespace panes {
@@ -17,6 +19,9 @@ public:
     QString drive() const;
     // Returns false, changing nothing, when the text names no drive.
     bool setDrive(const QString &textOrPath);
+    // Shows drive as the current one without raising change(): the list follows the folder
+    // its pane shows. Returns whether the drive shown changed.
+    bool showDrive(const platform::Drive &drive);
     // Reads the mounted drives again, keeping the current one.
     void refreshDrives();
 
@@ -35,6 +40,8 @@ protected:
 
 private:
     void onActivated(int index);
+    // The row of a drive text, read into the list first when it is not there yet.
+    int rowOf(const QString &text);
 
     QString m_shown; // the drive text last shown, to tell a real change
 };

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void cleanup();
 
     void startUpWithHungShare();
+    void walkingOntoTheShare();
     void hungShareInTheDriveList();
     void listingWaitsForAHungFolder_data();
     void listingWaitsForAHungFolder();
@@ -188,6 +189,33 @@ void TestHungMount::startUpWithHungShare()
     m_mount->release(operation);
     QTRY_VERIFY_WITH_TIMEOUT(
         (drive->showPopup(), drive->hidePopup(), items(*drive).contains(shareText())), 10000);
+}
+
+// Into the share through the directory list: the drive list follows onto it, and the disk
+// panels show the share's figures.
+void TestHungMount::walkingOntoTheShare()
+{
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    openForm();
+    panes::Pane &left = m_form->pane(PaneSide::Left);
+    const QString parent = m_mount->mountPoint().section(QLatin1Char('/'), 0, -2);
+    QVERIFY(left.dir->setPath(parent));
+    // Listed once it has answered.
+    QTRY_VERIFY((left.drive->showPopup(), left.drive->hidePopup(),
+                 items(*left.drive).contains(shareText())));
+    QSignalSpy changes(left.drive, &panes::DriveListBox::change);
+    left.dir->setFocus();
+    for (int i = 0; i < left.dir->entryCount(); ++i) {
+        if (left.dir->entry(i) == m_mount->mountPoint())
+            left.dir->setListIndex(i);
+    }
+    QTest::keyClick(left.dir, Qt::Key_Return);
+    QCOMPARE(left.dir->path(), m_mount->mountPoint());
+    QCOMPARE(left.drive->drive(), shareText());
+    QCOMPARE(left.drive->currentText(), shareText());
+    QCOMPARE(changes.size(), 0);
+    QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:12,582,912bytes"));
+    QCOMPARE(m_form->statusPanel(2)->text(), QStringLiteral("Ｌ残容量:4,194,304bytes"));
 }
 
 // A share that was listed and then hangs: choosing it and its disk panels give the window
