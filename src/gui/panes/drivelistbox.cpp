@@ -5,6 +5,8 @@
 #include "gui/panes/listcontrol.h"
 
 #include <QKeyEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace panes {
 
@@ -115,6 +117,22 @@ void DriveListBox::keyPressEvent(QKeyEvent *event)
             event, [this](int &code, Qt::KeyboardModifiers shift) { Q_EMIT keyDown(code, shift); }))
         return;
     QComboBox::keyPressEvent(event);
+}
+
+void DriveListBox::paintEvent(QPaintEvent *)
+{
+    // The style shades a combo box's face like a button; the directory and file lists are
+    // flat in their back colour, and so is this one. Frame and arrow stay the style's.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), palette().color(QPalette::Button));
+    QStyleOption arrow(option);
+    arrow.rect =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    painter.drawPrimitive(QStyle::PE_IndicatorArrowDown, arrow);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 } // namespace panes
