@@ -47,7 +47,8 @@ class DirListBox : public QListView
     Q_OBJECT
 
 public:
-    explicit DirListBox(QWidget *parent = nullptr);
+    // Starts on start, the working directory when empty; "/" when that cannot be read.
+    explicit DirListBox(QWidget *parent = nullptr, const QString &start = QString());
 
     QString path() const;
     // The volume that holds Path, as the drives were when Path was shown; nothing when no

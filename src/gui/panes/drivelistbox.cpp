@@ -10,12 +10,12 @@
 
 namespace panes {
 
-DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
+DriveListBox::DriveListBox(QWidget *parent, const QString &start) : QComboBox(parent)
 {
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
     refreshDrives();
-    const auto drive = platform::driveOfPath(currentWorkingDirectory());
+    const auto drive = platform::driveOfPath(start.isEmpty() ? currentWorkingDirectory() : start);
     if (drive) {
         setCurrentIndex(findText(drive->text()));
         m_shown = drive->text();

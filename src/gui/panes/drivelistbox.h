@@ -14,7 +14,8 @@ class DriveListBox : public QComboBox
     Q_OBJECT
 
 public:
-    explicit DriveListBox(QWidget *parent = nullptr);
+    // Starts on the drive of start, the working directory when empty.
+    explicit DriveListBox(QWidget *parent = nullptr, const QString &start = QString());
 
     QString drive() const;
     // Returns false, changing nothing, when the text names no drive.
