@@ -20,6 +20,12 @@
 //                          top) and closed through its window, where the window system's
 //                          close request arrives; the close handling ends the program
 //   idle                   "ready", then waits for the event loop to end
+//   start DIR SETTINGSDIR  the program started in the working directory DIR, its settings
+//                          file in SETTINGSDIR; once the main window is up, for each pane
+//                          "pane L|R DRIVE<tab>DIR<tab>HIGHLIGHTED<tab>FILEDIR<tab>FILES"
+//                          (the drive list's drive, the directory list's path and highlighted
+//                          entry, the file list's path and names joined by ","), then "mkdir
+//                          FOLDER", the folder the left make-directory dialog names
 // After a case: "message TEXT" (line breaks as " | ") and "box STYLE<tab>TITLE<tab>TEXT"
 // for each message shown, and for the changes "usable DIR" when the main window is still
 // enabled with no modal window left, DIR being what its left pane shows; after "settings"
@@ -45,6 +51,7 @@
 #include "gui/fileops/treecopy.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
+#include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/copyprogress.h"
 #include "gui/widgets/look.h"
@@ -55,6 +62,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -244,6 +252,38 @@ void runChange(mainwindow::MainWindow &form, const QStringList &args, const QStr
         say(QStringLiteral("usable ") + panes::paneDirectory(pane));
 }
 
+// Reports what the panes of the main window that start-up showed hold.
+void reportStart()
+{
+    mainwindow::MainWindow *form = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *main = qobject_cast<mainwindow::MainWindow *>(window))
+            form = main;
+    }
+    if (!form || !form->isVisible()) {
+        say(QStringLiteral("no main window"));
+        return;
+    }
+    for (panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
+        const panes::Pane &pane = form->pane(side);
+        QStringList files;
+        for (int row = 0; row < pane.file->entryCount(); ++row)
+            files << pane.file->entry(row);
+        say(QStringLiteral("pane ") +
+            (side == panes::PaneSide::Left ? QStringLiteral("L ") : QStringLiteral("R ")) +
+            QStringList{pane.drive->drive(), pane.dir->path(),
+                        pane.dir->entry(pane.dir->listIndex()), pane.file->path(),
+                        files.join(QLatin1Char(','))}
+                .join(QLatin1Char('\t')));
+    }
+    fileops::showMakeDirectoryDialog(*form, panes::PaneSide::Left);
+    for (QDialog *dialog : form->findChildren<QDialog *>(QStringLiteral("Form3"))) {
+        if (dialog->isVisible())
+            say(QStringLiteral("mkdir ") +
+                dialog->findChild<QLabel *>(QStringLiteral("Label1"))->text());
+    }
+}
+
 bool isSave(const QString &kind)
 {
     return kind == QLatin1String("settings") || kind == QLatin1String("winpos");
@@ -362,6 +402,10 @@ int main(int argc, char *argv[])
     if (user && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
                  ::setresuid(65534, 65534, 65534) != 0))
         refuse("setresuid(65534)");
+    const QString kind = args.value(0);
+    if (kind == QLatin1String("start") &&
+        ::chdir(QFile::encodeName(args.value(1)).constData()) != 0)
+        broken(QStringLiteral("cannot enter ") + args.value(1));
 
     QApplication application(argc, argv);
     app::setUpApplication(application);
@@ -378,10 +422,11 @@ int main(int argc, char *argv[])
     }
 
     // Only the changes need the main window; it is shown, as a user would see it. The saves
-    // have the whole program, started as the application starts it.
-    const QString kind = args.value(0);
+    // and the start have the whole program, started as the application starts it.
     if (isSave(kind))
         settings::IniFileTest::setExecutable(args.value(1), QStringLiteral("torvi"));
+    if (kind == QLatin1String("start"))
+        settings::IniFileTest::setExecutable(args.value(2), QStringLiteral("torvi"));
     std::unique_ptr<mainwindow::MainWindow> form;
     QTimer::singleShot(0, &application, [&] {
         if (isSave(kind)) {
@@ -396,6 +441,31 @@ int main(int argc, char *argv[])
             say(QStringLiteral("result %1 %2").arg(int(r.outcome)).arg(r.error));
         } else if (kind == QLatin1String("tree")) {
             fileops::copyOrMoveTree(nullptr, args.value(1), args.value(2), 2);
+        } else if (kind == QLatin1String("start")) {
+            // The splash, if shown, gives way to the main window; what start-up tells the
+            // user comes once the window is up.
+            auto *poll = new QTimer(&application);
+            QObject::connect(poll, &QTimer::timeout, [poll] {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    if (qobject_cast<mainwindow::MainWindow *>(window) && window->isVisible()) {
+                        poll->stop();
+                        QTimer::singleShot(200, [] {
+                            reportStart();
+                            for (const widgets::ShownMessage &m :
+                                 widgets::MessageBoxTest::shown()) {
+                                QString text = m.text;
+                                text.replace(QLatin1Char('\n'), QLatin1String(" | "));
+                                say(QStringLiteral("box %1\t%2\t%3")
+                                        .arg(m.style)
+                                        .arg(m.title, text));
+                            }
+                            QCoreApplication::exit(0);
+                        });
+                    }
+                }
+            });
+            poll->start(20);
+            return;
         } else if (kind == QLatin1String("idle")) {
             say(QStringLiteral("ready"));
             return;
@@ -411,7 +481,8 @@ int main(int argc, char *argv[])
         if (!platform::terminationSignal() && kind != QLatin1String("winpos"))
             QCoreApplication::exit(0);
     });
-    const int code = isSave(kind) ? app::run(application) : application.exec();
+    const int code =
+        isSave(kind) || kind == QLatin1String("start") ? app::run(application) : application.exec();
     if (!listDir.isEmpty())
         listTree(listDir);
     if (!dumpPath.isEmpty())

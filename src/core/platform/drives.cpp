@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mntent.h>
@@ -179,16 +181,56 @@ bool isBrowsableMount(const QString &root, const QByteArray &type)
     return type != "tmpfs" || root == QLatin1String("/tmp");
 }
 
-QString labelOf(const QStorageInfo &volume)
+// The label of a volume: its name, else its device, else its file system's name.
+QString labelOf(const QString &name, const QByteArray &deviceBytes, const QByteArray &type)
 {
-    if (!volume.name().isEmpty())
-        return volume.name();
-    const QString device = QString::fromLocal8Bit(volume.device());
+    if (!name.isEmpty())
+        return name;
+    QString device = QString::fromLocal8Bit(deviceBytes);
     if (device.startsWith(QLatin1Char('/')))
         return device.mid(device.lastIndexOf(QLatin1Char('/')) + 1);
     if (!device.isEmpty() && device != QLatin1String("none"))
         return device;
-    return QString::fromLatin1(volume.fileSystemType());
+    return QString::fromLatin1(type);
+}
+
+// The name of the volume on device, from the links udev makes for labels (their names
+// escape some bytes as "\xNN"); empty when it has none.
+QString volumeNameOf(const QByteArray &device)
+{
+    char resolved[PATH_MAX];
+    if (!device.startsWith('/') || !realpath(device.constData(), resolved))
+        return QString();
+    const QByteArray target(resolved);
+    const QByteArray dir("/dev/disk/by-label/");
+    DirListing listing;
+    if (!listDirectory(decodeName(dir.chopped(1)), &listing))
+        return QString();
+    for (const DirListing::Entry &entry : listing.entries) {
+        const QByteArray link = encodeName(listing.name(entry));
+        if (!realpath((dir + link).constData(), resolved) || target != resolved)
+            continue;
+        QByteArray name;
+        for (qsizetype i = 0; i < link.size(); ++i) {
+            bool ok = false;
+            const int byte = link.mid(i + 2, 2).toInt(&ok, 16);
+            if (link.at(i) == '\\' && i + 3 < link.size() && link.at(i + 1) == 'x' && ok) {
+                name.append(char(byte));
+                i += 3;
+            } else {
+                name.append(link.at(i));
+            }
+        }
+        return QString::fromUtf8(name);
+    }
+    return QString();
+}
+
+// Whether Qt's own file functions reach the bytes of path: they encode it as UTF-8, which
+// the bytes a mount point may hold outside UTF-8 do not survive.
+bool qtReaches(const QString &path)
+{
+    return path.toUtf8() == encodeName(path);
 }
 
 std::mutex g_labelMutex;
@@ -200,20 +242,28 @@ QHash<QString, QString> g_labels;
 // A volume that has answered before and does not answer now is listed with the label it
 // had: it is still mounted, and a pane may be on it. One that has never answered in time
 // is left out.
-std::optional<QString> readyVolumeLabel(const QString &root)
+std::optional<QString> readyVolumeLabel(const QString &root, const QByteArray &device,
+                                        const QByteArray &type)
 {
     auto label = std::make_shared<QString>();
-    const SpaceAnswer answer = askerFor(root).ask([root, label]() -> std::optional<DiskSpace> {
+    const SpaceAnswer answer = askerFor(root).ask([root, device, type,
+                                                   label]() -> std::optional<DiskSpace> {
         const std::optional<struct statvfs> st = statMount(root);
         if (!st || (st->f_blocks == 0 && root != QLatin1String("/")))
             return std::nullopt;
         if (root != QLatin1String("/") && access(encodeName(root).constData(), R_OK | X_OK) != 0)
             return std::nullopt;
-        // QStorageInfo asks the volume again (statvfs), so here, never on the caller's thread.
+        if (!qtReaches(root)) {
+            // The table's own fields then, read the same way QStorageInfo reads them.
+            *label = labelOf(volumeNameOf(device), device, type);
+            return spaceOf(*st);
+        }
+        // QStorageInfo asks the volume again (statvfs), so here, never on the caller's
+        // thread.
         const QStorageInfo volume(root);
         if (!volume.isValid() || !volume.isReady() || volume.rootPath() != root)
             return std::nullopt;
-        *label = labelOf(volume);
+        *label = labelOf(volume.name(), volume.device(), volume.fileSystemType());
         return spaceOf(*st);
     });
     const std::lock_guard lock(g_labelMutex);
@@ -249,7 +299,8 @@ public:
                 const QString root = decodeName(QByteArray(entry.mnt_dir));
                 if (!isBrowsableMount(root, QByteArray(entry.mnt_type)))
                     continue;
-                const std::optional<QString> label = readyVolumeLabel(root);
+                const std::optional<QString> label = readyVolumeLabel(
+                    root, QByteArray(entry.mnt_fsname), QByteArray(entry.mnt_type));
                 if (!label)
                     continue;
                 const Drive drive{root, *label};
@@ -302,7 +353,8 @@ bool isUnder(const QString &path, const QString &mountPoint)
 
 QString Drive::text() const
 {
-    return mountPoint + QLatin1String(" [") + label + QLatin1Char(']');
+    // Shown as the lists show names, so that two mount points never read alike.
+    return displayName(mountPoint) + QLatin1String(" [") + label + QLatin1Char(']');
 }
 
 QList<Drive> drives()

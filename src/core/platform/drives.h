@@ -14,7 +14,8 @@ struct Drive
 {
     QString mountPoint; // "/" or "/media/usb", never with a trailing separator but "/"
     QString label;      // the volume's label, else its device or file-system name
-    // The drive text a drive list shows: mount point, a blank, the label in brackets.
+    // The drive text a drive list shows: the mount point in the shown form of names
+    // (displayName), a blank, the label in brackets.
     QString text() const;
 };
 

@@ -8,6 +8,7 @@
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/panes/filelistmodel.h"
+#include "gui/panes/startfolder.h"
 #include "gui/widgets/look.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -92,9 +94,15 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(widgets::applicationTitle());
     setWindowIcon(widgets::pictureIcon(QStringLiteral(":/icons/torvi.xpm")));
-    // Both panes open on the same folder: one read and one sort serve all four lists.
+    // Both panes open on the same folder: one read and one sort serve all four lists. It is
+    // read on a thread of its own; one that does not answer in time (a dead share) is shown
+    // when it does, the panes showing "/" meanwhile.
     const panes::FileListModel::ListingBatch batch;
-    createControls();
+    auto *startRead = new panes::StartFolderRead(std::chrono::milliseconds(StartWaitMs), this);
+    const std::optional<panes::StartFolder> start = startRead->result();
+    if (start)
+        panes::FileListModel::ListingBatch::offer(start->folder, start->listing);
+    createControls(start ? start->folder : QStringLiteral("/"));
     setTabOrder();
     createCommands();
     m_leftTotal = new files::LengthTotal(this);
@@ -111,11 +119,34 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         widgets::fitCaption(caption);
     load();
     m_left.drive->setFocus();
+    if (!start) {
+        connect(startRead, &panes::StartFolderRead::ready, this, &MainWindow::onStartFolderRead);
+    } else if (start->error) {
+        // Told once the window is up.
+        QTimer::singleShot(0, this, [this, asked = start->asked, error = start->error] {
+            reportOpenFailure(asked, error);
+        });
+    }
+}
+
+void MainWindow::onStartFolderRead(const panes::StartFolder &start)
+{
+    {
+        const panes::FileListModel::ListingBatch batch;
+        panes::FileListModel::ListingBatch::offer(start.folder, start.listing);
+        // A pane the user has moved meanwhile stays where it is.
+        for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
+            if (pane(side).dir->path() == QLatin1String("/"))
+                pane(side).dir->setPath(start.folder);
+        }
+    }
+    if (start.error)
+        reportOpenFailure(start.asked, start.error);
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::createControls()
+void MainWindow::createControls(const QString &start)
 {
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
@@ -136,11 +167,11 @@ void MainWindow::createControls()
     m_left.filter = filterBox(c, "Combo1");
     m_left.sizeCaption = captionLabel(c, "Label6", QStringLiteral("ファイルサイズ："));
     m_left.sizeLabel = sizeLabel(c, "Label5");
-    m_left.drive = new panes::DriveListBox(c);
+    m_left.drive = new panes::DriveListBox(c, start);
     m_left.drive->setObjectName(QStringLiteral("Drive1"));
-    m_left.dir = new panes::DirListBox(c);
+    m_left.dir = new panes::DirListBox(c, start);
     m_left.dir->setObjectName(QStringLiteral("Dir1"));
-    m_left.file = new panes::FileListBox(c);
+    m_left.file = new panes::FileListBox(c, start);
     m_left.file->setObjectName(QStringLiteral("File1"));
 
     m_copyDirRight = pictureButton(c, "dcopy", QStringLiteral(":/icons/dircopy-right.xpm"),
@@ -156,13 +187,13 @@ void MainWindow::createControls()
 
     m_right.side = PaneSide::Right;
     m_right.selectedFile = &m_rightSelectedFile;
-    m_right.file = new panes::FileListBox(c);
+    m_right.file = new panes::FileListBox(c, start);
     m_right.file->setObjectName(QStringLiteral("File2"));
     m_right.sizeCaption = captionLabel(c, "Label7", QStringLiteral("ファイルサイズ："));
     m_right.sizeLabel = sizeLabel(c, "Label8");
-    m_right.drive = new panes::DriveListBox(c);
+    m_right.drive = new panes::DriveListBox(c, start);
     m_right.drive->setObjectName(QStringLiteral("Drive2"));
-    m_right.dir = new panes::DirListBox(c);
+    m_right.dir = new panes::DirListBox(c, start);
     m_right.dir->setObjectName(QStringLiteral("Dir2"));
     m_right.filterCaption = captionLabel(c, "Label3", QStringLiteral("絞込み："));
     m_right.filter = filterBox(c, "Combo2");

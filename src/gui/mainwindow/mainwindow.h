@@ -25,6 +25,7 @@ namespace panes {
 class DriveListBox;
 class DirListBox;
 class FileListBox;
+struct StartFolder;
 } // namespace panes
 
 namespace mainwindow {
@@ -85,6 +86,8 @@ public:
     // longer than SizeTotalWaitMs comes later; the label is greyed until it does.
     void selectedSizeTotal(panes::PaneSide side);
     static constexpr int SizeTotalWaitMs = 50;
+    // How long the window waits for its start folder before it shows "/" instead.
+    static constexpr int StartWaitMs = 500;
 
     // The command table: every menu item, popup item and button of one operation runs
     // the same function. An action is reachable by its item name ("lcopy", "mokuji").
@@ -105,7 +108,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createControls();
+    void createControls(const QString &start);
     void setTabOrder();
     void nameForAssistiveTools();
     void createCommands();
@@ -123,6 +126,8 @@ private:
     void openHighlightedDirectory(panes::PaneSide side);
     void showSizeTotal(panes::PaneSide side, qint64 total);
     void reportOpenFailure(const QString &path, int error);
+    // The start folder came after the window: the panes go there.
+    void onStartFolderRead(const panes::StartFolder &start);
 
     // Runs an operation on behalf of the named command entry.
     void runCommand(const QString &operation, const std::function<void()> &body);

@@ -3,6 +3,7 @@
 
 #include "core/files/lengthtotal.h"
 
+#include "core/platform/drives.h"
 #include "core/platform/fs.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
@@ -147,12 +148,19 @@ void MainWindow::onDriveChange(PaneSide side)
 void MainWindow::onDirChange(PaneSide side)
 {
     panes::Pane &p = pane(side);
+    // The pane's drive is the volume that holds its folder, whichever way the folder came;
+    // the drive list follows without its own change handling. A pane that so comes onto
+    // another volume has changed drive: its panels show that volume.
+    const std::optional<platform::Drive> drive = p.dir->drive();
+    const bool driveChanged = drive && p.drive->showDrive(*drive);
     p.file->setPath(p.dir->path());
     p.selectedFile->clear();
     const QString text = p.filter->currentText();
     if (isKnownPattern(text))
         p.file->setPattern(text);
     p.file->refresh();
+    if (driveChanged)
+        updateDiskStatus(side);
 }
 
 void MainWindow::onFilterChange(PaneSide side)

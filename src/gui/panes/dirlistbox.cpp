@@ -156,7 +156,8 @@ QVariant DirListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new DirListModel(this))
+DirListBox::DirListBox(QWidget *parent, const QString &start)
+    : QListView(parent), m_model(new DirListModel(this))
 {
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
@@ -164,7 +165,7 @@ DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new DirList
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
-    if (!m_model->load(cleanAbsolute(currentWorkingDirectory())))
+    if (!m_model->load(cleanAbsolute(start.isEmpty() ? currentWorkingDirectory() : start)))
         m_model->load(QStringLiteral("/"));
     // The start folder is its drive's current directory, as any folder shown later.
     rememberAsShown(path());
@@ -173,8 +174,9 @@ DirListBox::DirListBox(QWidget *parent) : QListView(parent), m_model(new DirList
 
 void DirListBox::rememberAsShown(const QString &dir)
 {
-    if (const auto drive = platform::driveOfPath(dir))
-        m_lastDirOfDrive.insert(drive->mountPoint, dir);
+    m_drive = platform::driveOfPath(dir);
+    if (m_drive)
+        m_lastDirOfDrive.insert(m_drive->mountPoint, dir);
 }
 
 QString DirListBox::path() const

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/platform/drives.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QListView>
+
+#include <optional>
 
 namespace panes {
 
@@ -43,9 +47,13 @@ class DirListBox : public QListView
     Q_OBJECT
 
 public:
-    explicit DirListBox(QWidget *parent = nullptr);
+    // Starts on start, the working directory when empty; "/" when that cannot be read.
+    explicit DirListBox(QWidget *parent = nullptr, const QString &start = QString());
 
     QString path() const;
+    // The volume that holds Path, as the drives were when Path was shown; nothing when no
+    // drive is listed for it.
+    std::optional<platform::Drive> drive() const { return m_drive; }
     // Returns false and leaves the list unchanged when the directory does not exist,
     // cannot be read, or the drive is not ready; *error then holds the errno value.
     bool setPath(const QString &path, int *error = nullptr);
@@ -79,6 +87,7 @@ private:
 
     DirListModel *m_model = nullptr;
     QHash<QString, QString> m_lastDirOfDrive; // mount point -> last directory shown there
+    std::optional<platform::Drive> m_drive;   // the drive of Path
 };
 
 } // namespace panes

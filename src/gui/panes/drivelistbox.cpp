@@ -5,15 +5,17 @@
 #include "gui/panes/listcontrol.h"
 
 #include <QKeyEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace panes {
 
-DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
+DriveListBox::DriveListBox(QWidget *parent, const QString &start) : QComboBox(parent)
 {
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
     refreshDrives();
-    const auto drive = platform::driveOfPath(currentWorkingDirectory());
+    const auto drive = platform::driveOfPath(start.isEmpty() ? currentWorkingDirectory() : start);
     if (drive) {
         setCurrentIndex(findText(drive->text()));
         m_shown = drive->text();
@@ -34,6 +36,26 @@ bool DriveListBox::setDrive(const QString &textOrPath)
     if (!drive)
         return false;
     const QString text = drive->text();
+    setCurrentIndex(rowOf(text));
+    if (text == m_shown)
+        return true;
+    m_shown = text;
+    Q_EMIT change();
+    return true;
+}
+
+bool DriveListBox::showDrive(const platform::Drive &drive)
+{
+    const QString text = drive.text();
+    if (text == m_shown)
+        return false;
+    setCurrentIndex(rowOf(text));
+    m_shown = text;
+    return true;
+}
+
+int DriveListBox::rowOf(const QString &text)
+{
     int index = findText(text);
     if (index < 0) {
         refreshDrives();
@@ -43,12 +65,7 @@ bool DriveListBox::setDrive(const QString &textOrPath)
             index = count() - 1;
         }
     }
-    setCurrentIndex(index);
-    if (text == m_shown)
-        return true;
-    m_shown = text;
-    Q_EMIT change();
-    return true;
+    return index;
 }
 
 void DriveListBox::refreshDrives()
@@ -100,6 +117,22 @@ void DriveListBox::keyPressEvent(QKeyEvent *event)
             event, [this](int &code, Qt::KeyboardModifiers shift) { Q_EMIT keyDown(code, shift); }))
         return;
     QComboBox::keyPressEvent(event);
+}
+
+void DriveListBox::paintEvent(QPaintEvent *)
+{
+    // The style shades a combo box's face like a button; the directory and file lists are
+    // flat in their back colour, and so is this one. Frame and arrow stay the style's.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), palette().color(QPalette::Button));
+    QStyleOption arrow(option);
+    arrow.rect =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    painter.drawPrimitive(QStyle::PE_IndicatorArrowDown, arrow);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 } // namespace panes

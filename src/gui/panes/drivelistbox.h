@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/drives.h"
+
 #include <QComboBox>
 
 namespace panes {
@@ -12,11 +14,15 @@ class DriveListBox : public QComboBox
     Q_OBJECT
 
 public:
-    explicit DriveListBox(QWidget *parent = nullptr);
+    // Starts on the drive of start, the working directory when empty.
+    explicit DriveListBox(QWidget *parent = nullptr, const QString &start = QString());
 
     QString drive() const;
     // Returns false, changing nothing, when the text names no drive.
     bool setDrive(const QString &textOrPath);
+    // Shows drive as the current one without raising change(): the list follows the folder
+    // its pane shows. Returns whether the drive shown changed.
+    bool showDrive(const platform::Drive &drive);
     // Reads the mounted drives again, keeping the current one.
     void refreshDrives();
 
@@ -32,9 +38,12 @@ Q_SIGNALS:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void onActivated(int index);
+    // The row of a drive text, read into the list first when it is not there yet.
+    int rowOf(const QString &text);
 
     QString m_shown; // the drive text last shown, to tell a real change
 };

@@ -10,8 +10,9 @@
 
 namespace panes {
 
-FileListBox::FileListBox(QWidget *parent)
-    : QListView(parent), m_model(new FileListModel(currentWorkingDirectory(), this))
+FileListBox::FileListBox(QWidget *parent, const QString &start)
+    : QListView(parent),
+      m_model(new FileListModel(start.isEmpty() ? currentWorkingDirectory() : start, this))
 {
     setModel(m_model);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

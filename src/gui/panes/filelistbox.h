@@ -18,7 +18,8 @@ class FileListBox : public QListView
     Q_OBJECT
 
 public:
-    explicit FileListBox(QWidget *parent = nullptr);
+    // Starts on the files of start, the working directory when empty.
+    explicit FileListBox(QWidget *parent = nullptr, const QString &start = QString());
 
     QString path() const;
     // Shows the files of dir; returns false, changing nothing, when dir is no directory.

@@ -149,6 +149,13 @@ bool FileListModel::ListingBatch::isOpen()
     return openBatches > 0;
 }
 
+void FileListModel::ListingBatch::offer(const QString &dir,
+                                        std::shared_ptr<const platform::DirListing> listing)
+{
+    if (openBatches > 0 && listing)
+        batchShare().listings.push_back({dir, std::move(listing)});
+}
+
 std::shared_ptr<const platform::DirListing> FileListModel::readDirectory(const QString &dir,
                                                                          int *error)
 {

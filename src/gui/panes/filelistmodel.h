@@ -41,6 +41,9 @@ public:
         ListingBatch &operator=(const ListingBatch &) = delete;
 
         static bool isOpen();
+        // Hands the open batch a listing of dir read elsewhere, for every list that asks for
+        // dir within it; nothing when no batch is open.
+        static void offer(const QString &dir, std::shared_ptr<const platform::DirListing> listing);
     };
 
     // The whole listing of dir (nothing when it cannot be read, with *error set): inside a

@@ -1,3 +1,5 @@
+#include "core/platform/drives.h"
+#include "core/platform/fs.h"
 #include "core/settings/inifile.h"
 #include "gui/app/shell.h"
 #include "gui/app/splashwindow.h"
@@ -8,6 +10,7 @@
 #include "gui/widgets/windowplace.h"
 #include "support/fixture.h"
 #include "support/fulldisk.h"
+#include "support/realfaults.h"
 
 #include <QtTest>
 
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using testsupport::fileBytes;
@@ -77,6 +81,7 @@ private Q_SLOTS:
     void unknownPlaceIsNeverStored_data();
     void unknownPlaceIsNeverStored();
     void closeOnFullDiskReportsAndKeepsTheFile();
+    void unlistableStartFolder();
 
 private:
     std::unique_ptr<app::Shell> startWithoutSplash();
@@ -399,6 +404,45 @@ void TestStartup::closeOnFullDiskReportsAndKeepsTheFile()
                                          QStringLiteral("設定保存エラー")};
     QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>{expected});
     widgets::MessageBoxTest::clear(); // told once, as it should be
+}
+
+// Started in a folder one may enter but not list, as a user whom permission bits stop:
+// the three lists of each pane show the nearest folder above it, and the user is told once.
+void TestStartup::unlistableStartFolder()
+{
+    const QString root = m_dir->path();
+    const QString open = testsupport::makeDir(root, QStringLiteral("open"));
+    testsupport::makeFile(open, QStringLiteral("seen.txt"), 1);
+    const QString locked = testsupport::makeDir(open, QStringLiteral("locked"));
+    testsupport::makeFile(locked, QStringLiteral("unseen.txt"), 1);
+    testsupport::makeDir(locked, QStringLiteral("inner"));
+    const QString config = testsupport::makeDir(root, QStringLiteral("config"));
+    QCOMPARE(::chmod(QFile::encodeName(root).constData(), 0711), 0);
+    QCOMPARE(::chmod(QFile::encodeName(config).constData(), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0311), 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
+
+    testsupport::RealFault fault;
+    fault.unprivileged = true;
+    fault.configHome = config;
+    const testsupport::ChildReport report =
+        testsupport::runWithRealFault(fault, {QStringLiteral("start"), locked, open});
+    SKIP_IF_REFUSED(report);
+    QVERIFY2(!report.crashed, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(report.exitCode, 0);
+
+    const std::optional<platform::Drive> drive = platform::driveOfPath(open);
+    QVERIFY(drive);
+    const QString pane =
+        QStringList{drive->text(), open, open, open, QStringLiteral("seen.txt")}.join(
+            QLatin1Char('\t'));
+    QCOMPARE(report.with(QStringLiteral("pane")),
+             (QStringList{QStringLiteral("L ") + pane, QStringLiteral("R ") + pane}));
+    QCOMPARE(report.with(QStringLiteral("mkdir")), QStringList{open + QLatin1Char('/')});
+    QCOMPARE(report.with(QStringLiteral("box")),
+             QStringList{QStringLiteral("48\tディレクトリエラー\t") + locked +
+                         QStringLiteral(" | ディレクトリを表示できませんでした：") +
+                         platform::errorText(EACCES)});
 }
 
 QTEST_MAIN(TestStartup)

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void listsKeepTheirTextReadable();
     void labelsKeepTheirTextReadable_data() { palettes(); }
     void labelsKeepTheirTextReadable();
+    void driveListFacesAreFlat_data() { palettes(); }
+    void driveListFacesAreFlat();
 
 private:
     void palettes();
@@ -103,6 +105,35 @@ void TestColours::listsKeepTheirTextReadable()
                 QCOMPARE(back, inactive);
             else
                 QVERIFY2(back != active, qPrintable(what));
+        }
+    }
+}
+
+// A drive list's face is drawn flat in its back colour, as the directory and file lists
+// are, not shaded like a button: the inactive one in the inactive colour of the lists.
+void TestColours::driveListFacesAreFlat()
+{
+    QFETCH(QPalette, palette);
+    QApplication::setPalette(palette);
+    testsupport::FakeDrives drives;
+    drives.add(QStringLiteral("/"), QStringLiteral("vda"), 1000, 500);
+    MainWindow form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const panes::Pane &l = form.pane(PaneSide::Left);
+    const panes::Pane &r = form.pane(PaneSide::Right);
+    QCOMPARE(r.drive->palette().color(QPalette::Button), r.dir->backColor());
+    for (panes::DriveListBox *drive : {r.drive, l.drive}) {
+        const QColor back = drive->palette().color(QPalette::Button);
+        const QImage face = drive->grab().toImage();
+        const int px = qRound(face.devicePixelRatio());
+        // A column inside the frame, left of the text, from top to bottom.
+        for (int y = 2 * px; y < face.height() - 2 * px; ++y) {
+            const QColor drawn = face.pixelColor(2 * px, y);
+            QVERIFY2(drawn.rgb() == back.rgb(), qPrintable(QStringLiteral("%1 at y %2: %3, not %4")
+                                                               .arg(drive->objectName())
+                                                               .arg(y)
+                                                               .arg(drawn.name(), back.name())));
         }
     }
 }

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 using mainwindow::MainWindow;
 using panes::PaneSide;
@@ -96,6 +97,9 @@ private Q_SLOTS:
     void cleanup();
 
     void startUpWithHungShare();
+    void startUpInAHungFolder_data();
+    void startUpInAHungFolder();
+    void walkingOntoTheShare();
     void hungShareInTheDriveList();
     void listingWaitsForAHungFolder_data();
     void listingWaitsForAHungFolder();
@@ -188,6 +192,84 @@ void TestHungMount::startUpWithHungShare()
     m_mount->release(operation);
     QTRY_VERIFY_WITH_TIMEOUT(
         (drive->showPopup(), drive->hidePopup(), items(*drive).contains(shareText())), 10000);
+}
+
+void TestHungMount::startUpInAHungFolder_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("readdir") << QStringLiteral("readdir") << QStringList();
+    QTest::newRow("getattr of an entry")
+        << QStringLiteral("getattr") << QStringList{QStringLiteral("/sub/inner.txt")};
+}
+
+// Started in a folder of a share that does not answer: the window comes up at once and
+// answers, its panes on "/" meanwhile; when the share answers, both panes show the folder.
+void TestHungMount::startUpInAHungFolder()
+{
+    QFETCH(QString, operation);
+    QFETCH(QStringList, paths);
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    const QString folder = m_mount->mountPoint() + QStringLiteral("/sub");
+    const QByteArray before = QFile::encodeName(QDir::currentPath());
+    QCOMPARE(::chdir(QFile::encodeName(folder).constData()), 0);
+    const auto back = qScopeGuard([&] { QCOMPARE(::chdir(before.constData()), 0); });
+    m_mount->hang(operation, paths);
+
+    Heartbeat heart;
+    QElapsedTimer clock;
+    clock.start();
+    openForm();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const qint64 startUp = clock.elapsed();
+    QVERIFY(m_mount->reached(operation));
+    QVERIFY2(startUp < 5 * Bound, qPrintable(QString::number(startUp)));
+    heart.reset();
+    QTest::qWait(200);
+    QVERIFY2(heart.longestGap() < Bound, qPrintable(QString::number(heart.longestGap())));
+    for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
+        const panes::Pane &p = m_form->pane(side);
+        QCOMPARE(p.dir->path(), QStringLiteral("/"));
+        QCOMPARE(p.file->path(), QStringLiteral("/"));
+    }
+
+    m_mount->release(operation);
+    for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
+        const panes::Pane &p = m_form->pane(side);
+        QTRY_COMPARE_WITH_TIMEOUT(p.dir->path(), folder, 10000);
+        QCOMPARE(p.file->path(), folder);
+        QCOMPARE(p.file->entryCount(), 1);
+        QCOMPARE(p.file->entry(0), QStringLiteral("inner.txt"));
+        QCOMPARE(p.drive->drive(), shareText());
+    }
+    QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>());
+}
+
+// Into the share through the directory list: the drive list follows onto it, and the disk
+// panels show the share's figures.
+void TestHungMount::walkingOntoTheShare()
+{
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    openForm();
+    panes::Pane &left = m_form->pane(PaneSide::Left);
+    const QString parent = m_mount->mountPoint().section(QLatin1Char('/'), 0, -2);
+    QVERIFY(left.dir->setPath(parent));
+    // Listed once it has answered.
+    QTRY_VERIFY((left.drive->showPopup(), left.drive->hidePopup(),
+                 items(*left.drive).contains(shareText())));
+    QSignalSpy changes(left.drive, &panes::DriveListBox::change);
+    left.dir->setFocus();
+    for (int i = 0; i < left.dir->entryCount(); ++i) {
+        if (left.dir->entry(i) == m_mount->mountPoint())
+            left.dir->setListIndex(i);
+    }
+    QTest::keyClick(left.dir, Qt::Key_Return);
+    QCOMPARE(left.dir->path(), m_mount->mountPoint());
+    QCOMPARE(left.drive->drive(), shareText());
+    QCOMPARE(left.drive->currentText(), shareText());
+    QCOMPARE(changes.size(), 0);
+    QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:12,582,912bytes"));
+    QCOMPARE(m_form->statusPanel(2)->text(), QStringLiteral("Ｌ残容量:4,194,304bytes"));
 }
 
 // A share that was listed and then hangs: choosing it and its disk panels give the window

@@ -1,5 +1,6 @@
 #include "core/platform/drives.h"
 #include "core/platform/fs.h"
+#include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
@@ -51,6 +52,9 @@ private Q_SLOTS:
     void selectionSizes();
     void vanishedFileCountsNothing();
     void failedDriveChangeIsUndoneSilently();
+    void driveFollowsTheFolder_data();
+    void driveFollowsTheFolder();
+    void copyIntoAVolumeShowsItsFigures();
     void statusPanels();
     void hungDriveDoesNotHoldTheWindow();
     void hungMountDoesNotHoldStartUp();
@@ -76,6 +80,7 @@ void TestNavigation::init()
     const QString root = m_tmp->path();
     makeDir(root, QStringLiteral("sub"));
     makeDir(root, QStringLiteral("usb"));
+    makeDir(root + QStringLiteral("/usb"), QStringLiteral("deep"));
     makeFile(root, QStringLiteral("a.txt"), 1000);
     makeFile(root, QStringLiteral("b.doc"), 2000);
     makeFile(root, QStringLiteral("c.txt"), 3000);
@@ -85,6 +90,7 @@ void TestNavigation::init()
     m_drives->add(QStringLiteral("/"), QStringLiteral("vda"), 8012345344LL + 1000, 1000);
     m_drives->add(root + QStringLiteral("/usb"), QStringLiteral("USB"), 5000, 3000);
     m_drives->add(root + QStringLiteral("/gone"), QStringLiteral("GONE"));
+    m_drives->add(root + QStringLiteral("/usb/deep"), QStringLiteral("DEEP"), 700, 300);
     widgets::MessageBoxTest::startRecording();
     m_form = std::make_unique<MainWindow>();
     for (PaneSide side : {PaneSide::Left, PaneSide::Right})
@@ -413,6 +419,140 @@ void TestNavigation::failedDriveChangeIsUndoneSilently()
     QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:2,000bytes"));
     QCOMPARE(m_form->statusPanel(2)->text(), QStringLiteral("Ｌ残容量:3,000bytes"));
     QCOMPARE(m_form->statusPanel(3)->text(), QStringLiteral("Ｒ使用量:8,012,345,344bytes"));
+}
+
+void TestNavigation::driveFollowsTheFolder_data()
+{
+    QTest::addColumn<QString>("start"); // shown first, below the test's folder
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("folder"); // where the route ends
+    QTest::addColumn<QString>("drive");  // its drive text, the mount point below the folder
+    QTest::addColumn<int>("changes");    // drive changes the route raises
+    QTest::addColumn<QString>("used");   // Panel1 and Panel2 afterwards
+    QTest::addColumn<QString>("free");
+
+    const QString rootUsed = QStringLiteral("8,012,345,344bytes");
+    const QString rootFree = QStringLiteral("1,000bytes");
+    QTest::newRow("directory list into a volume") << ""
+                                                  << "enter"
+                                                  << "/usb"
+                                                  << "/usb [USB]" << 0 << "2,000bytes"
+                                                  << "3,000bytes";
+    QTest::newRow("single click into a volume") << ""
+                                                << "click"
+                                                << "/usb"
+                                                << "/usb [USB]" << 0 << "2,000bytes"
+                                                << "3,000bytes";
+    QTest::newRow("parent entry out of a volume") << "/usb"
+                                                  << "parent"
+                                                  << ""
+                                                  << "" << 0 << rootUsed << rootFree;
+    QTest::newRow("into a volume nested in another") << "/usb"
+                                                     << "enter"
+                                                     << "/usb/deep"
+                                                     << "/usb/deep [DEEP]" << 0 << "400bytes"
+                                                     << "300bytes";
+    QTest::newRow("desktop button into a volume") << ""
+                                                  << "desktop"
+                                                  << "/usb/deep"
+                                                  << "/usb/deep [DEEP]" << 1 << "400bytes"
+                                                  << "300bytes";
+    QTest::newRow("folder deleted, its parent on another volume")
+        << "/usb/deep"
+        << "delete"
+        << "/usb"
+        << "/usb [USB]" << 0 << "2,000bytes"
+        << "3,000bytes";
+}
+
+// Whichever way a pane's folder changes, its drive is the volume that holds the folder: the
+// drive list shows it without raising its change, the pane's panels show its figures, and
+// choosing another drive in the list moves the pane there.
+void TestNavigation::driveFollowsTheFolder()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, route);
+    QFETCH(QString, folder);
+    QFETCH(QString, drive);
+    QFETCH(int, changes);
+    QFETCH(QString, used);
+    QFETCH(QString, free);
+    const QString root = m_tmp->path();
+    const QString rootDrive = QStringLiteral("/ [vda]");
+    const QString driveText = drive.isEmpty() ? rootDrive : root + drive;
+    panes::Pane &p = left();
+    QVERIFY(p.dir->setPath(root + start));
+    const QString rightUsed = m_form->statusPanel(3)->text();
+    QSignalSpy driveChanges(p.drive, &panes::DriveListBox::change);
+
+    if (route == QLatin1String("enter") || route == QLatin1String("parent")) {
+        p.dir->setFocus();
+        if (route == QLatin1String("parent"))
+            p.dir->setListIndex(-2);
+        else
+            p.dir->setListIndex(p.dir->entryCount() - 1); // the last subfolder
+        QTest::keyClick(p.dir, Qt::Key_Return);
+    } else if (route == QLatin1String("click")) {
+        m_form->record().singleClickOpensDirectory = true;
+        const QModelIndex usbRow = p.dir->model()->index(p.dir->model()->rowCount() - 1, 0);
+        QTest::mouseClick(p.dir->viewport(), Qt::LeftButton, {},
+                          p.dir->visualRect(usbRow).center());
+    } else if (route == QLatin1String("desktop")) {
+        m_form->record().desktopIsCustomFolder = true;
+        m_form->record().customDesktopFolder = root + folder;
+        fileops::desktopJump(*m_form, PaneSide::Left);
+    } else if (route == QLatin1String("delete")) {
+        widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
+        fileops::deleteDirectory(*m_form, PaneSide::Left);
+        QCOMPARE(widgets::MessageBoxTest::shown().size(), 1); // the question alone
+        widgets::MessageBoxTest::clear();
+    }
+    QCOMPARE(p.dir->path(), root + folder);
+    QCOMPARE(p.file->path(), root + folder);
+    QCOMPARE(p.drive->drive(), driveText);
+    QCOMPARE(p.drive->currentText(), driveText);
+    QCOMPARE(driveChanges.size(), changes);
+    QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:") + used);
+    QCOMPARE(m_form->statusPanel(2)->text(), QStringLiteral("Ｌ残容量:") + free);
+    QCOMPARE(m_form->statusPanel(3)->text(), rightUsed);
+    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+
+    // Another drive chosen in the list: the pane goes to the folder it last showed there.
+    const QString other = driveText == rootDrive ? root + QStringLiteral("/usb [USB]") : rootDrive;
+    const int row = p.drive->findText(other);
+    QVERIFY(row >= 0);
+    p.drive->setCurrentIndex(row);
+    Q_EMIT p.drive->activated(row);
+    QCOMPARE(p.drive->drive(), other);
+    QCOMPARE(driveChanges.size(), changes + 1);
+    QCOMPARE(p.dir->path(), other == rootDrive ? root : root + QStringLiteral("/usb"));
+    QCOMPARE(m_form->statusPanel(2)->text(),
+             QStringLiteral("Ｌ残容量:") + (other == rootDrive ? QStringLiteral("1,000bytes")
+                                                               : QStringLiteral("3,000bytes")));
+}
+
+// A file copied into a pane that walked onto another volume: the panels show that volume's
+// figures as the copy leaves them.
+void TestNavigation::copyIntoAVolumeShowsItsFigures()
+{
+    const QString root = m_tmp->path();
+    panes::Pane &r = right();
+    r.dir->setFocus();
+    r.dir->setListIndex(r.dir->entryCount() - 1); // "usb"
+    QTest::keyClick(r.dir, Qt::Key_Return);
+    QCOMPARE(r.dir->path(), root + QStringLiteral("/usb"));
+    // The copy takes 1,000 bytes of the volume.
+    m_drives->add(root + QStringLiteral("/usb"), QStringLiteral("USB"), 5000, 2000);
+    m_drives->setDrives(m_drives->drives().first(4));
+
+    clickRow(left().file, 0); // a.txt
+    fileops::copySelectedFiles(*m_form, PaneSide::Left);
+    QTRY_VERIFY(QFile::exists(root + QStringLiteral("/usb/a.txt")));
+    QTRY_COMPARE(m_form->statusPanel(3)->text(), QStringLiteral("Ｒ使用量:3,000bytes"));
+    QCOMPARE(m_form->statusPanel(4)->text(), QStringLiteral("Ｒ残容量:2,000bytes"));
+    QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:8,012,345,344bytes"));
+    QCOMPARE(r.drive->drive(), root + QStringLiteral("/usb [USB]"));
+    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
 }
 
 void TestNavigation::statusPanels()

@@ -1,11 +1,17 @@
 #include "core/platform/drives.h"
+#include "core/platform/namecodec.h"
 #include "gui/panes/drivelistbox.h"
 #include "support/fakedrives.h"
 #include "support/fixture.h"
+#include "support/hungmount.h"
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 using panes::DriveListBox;
 
@@ -39,6 +45,7 @@ private Q_SLOTS:
     void changeOnlyWhenTheDriveDiffers();
     void userPicksADrive();
     void driveThatWentAwayStaysShown();
+    void mountPointsOutsideUtf8AreListed();
 
 private:
     QString at(const char *relative) const { return m_root + QLatin1String(relative); }
@@ -100,6 +107,14 @@ void TestDriveList::driveText_data()
                                        << QStringLiteral("/media/usb [MY DISK]");
     QTest::newRow("japanese label")
         << QStringLiteral("/mnt/d") << QStringLiteral("写真") << QStringLiteral("/mnt/d [写真]");
+    // As the directory list shows names: a byte outside UTF-8 as "\xNN", a backslash doubled.
+    QTest::newRow("byte outside UTF-8")
+        << platform::decodeName(QByteArrayLiteral("/mnt/caf\xE9")) << QStringLiteral("X")
+        << QStringLiteral("/mnt/caf\\xE9 [X]");
+    QTest::newRow("those four characters") << QStringLiteral("/mnt/caf\\xE9") << QStringLiteral("X")
+                                           << QStringLiteral("/mnt/caf\\\\xE9 [X]");
+    QTest::newRow("backslash") << QStringLiteral("/mnt/back\\slash") << QStringLiteral("X")
+                               << QStringLiteral("/mnt/back\\\\slash [X]");
 }
 
 void TestDriveList::driveText()
@@ -191,6 +206,53 @@ void TestDriveList::driveThatWentAwayStaysShown()
     QCOMPARE(items(*m_box), (QStringList{QStringLiteral("/ [vda]"), at("/mnt/inner [INNER]"),
                                          at("/mntx [X]"), at("/mnt [USB]")}));
     QCOMPARE(m_drivesAtChange.size(), 1);
+}
+
+// The system's own drive list, with real mounts whose mount points differ only in a byte
+// outside UTF-8 and the four characters that show it.
+void TestDriveList::mountPointsOutsideUtf8AreListed()
+{
+    const QString whyNot = testsupport::HungMount::enterOwnMountNamespace();
+    if (!whyNot.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("this machine cannot mount: ") + whyNot));
+    const QByteArray base = platform::encodeName(m_root);
+    const QByteArray source = base + "/source";
+    const QList<QByteArray> points{base + "/caf\xE9", base + "/caf\\xE9"};
+    QCOMPARE(::mkdir(source.constData(), 0755), 0);
+    for (const QByteArray &point : points) {
+        QCOMPARE(::mkdir(point.constData(), 0755), 0);
+        if (::mount(source.constData(), point.constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP(qPrintable(QStringLiteral("this machine cannot bind-mount: ") +
+                             QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    const auto unmount = qScopeGuard([&] {
+        for (const QByteArray &point : points)
+            ::umount2(point.constData(), MNT_DETACH);
+        platform::setDriveSource(&m_drives);
+    });
+    platform::setDriveSource(nullptr);
+
+    QStringList shown;
+    for (const QByteArray &point : points) {
+        const QString mountPoint = platform::decodeName(point);
+        const std::optional<platform::Drive> drive =
+            platform::driveOfPath(mountPoint + QStringLiteral("/x"));
+        QVERIFY2(drive, point.constData());
+        QCOMPARE(drive->mountPoint, mountPoint);
+        QVERIFY2(drive->text().startsWith(platform::displayName(mountPoint) + QStringLiteral(" [")),
+                 qPrintable(drive->text()));
+        shown << drive->text();
+    }
+    QVERIFY2(shown.at(0).startsWith(m_root + QStringLiteral("/caf\\xE9 [")),
+             qPrintable(shown.at(0)));
+    QVERIFY2(shown.at(1).startsWith(m_root + QStringLiteral("/caf\\\\xE9 [")),
+             qPrintable(shown.at(1)));
+
+    // A pane's drive list on it.
+    DriveListBox box;
+    QVERIFY(items(box).contains(shown.at(0)));
+    QVERIFY(box.setDrive(platform::decodeName(points.at(0) + "/sub")));
+    QCOMPARE(box.drive(), shown.at(0));
 }
 
 QTEST_MAIN(TestDriveList)
