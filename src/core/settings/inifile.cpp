@@ -105,6 +105,7 @@ enum class Kind
     Blank,
     Comment,
     Section,
+    BrokenSection, // "[" without its "]": no header, yet the section before it ends here
     Key,
     Other
 };
@@ -144,6 +145,10 @@ Entry classify(const QByteArray &text, const Line &line)
         qsizetype close = b + 1;
         while (close < e && text.at(close) != ']')
             ++close;
+        if (close == e) {
+            entry.kind = Kind::BrokenSection;
+            return entry;
+        }
         entry.kind = Kind::Section;
         entry.name = trimmedName(text, b + 1, close);
         return entry;
@@ -189,7 +194,8 @@ Location locate(const QByteArray &text, const QString &section, const QString &k
     qsizetype pos = startOfLines(text);
     while (const std::optional<Line> line = nextSectionLine(text, pos)) {
         pos = line->next;
-        if (sameName(classify(text, *line).name, section)) {
+        const Entry entry = classify(text, *line);
+        if (entry.kind == Kind::Section && sameName(entry.name, section)) {
             where.section = *line;
             where.lastEntry = *line;
             break;
@@ -201,8 +207,10 @@ Location locate(const QByteArray &text, const QString &section, const QString &k
         const Line line = lineAt(text, pos);
         pos = line.next;
         Entry entry = classify(text, line);
-        if (entry.kind == Kind::Section)
-            break; // the next section: the key is not in ours
+        // The next section, or a broken header, whose keys belong to no section: either
+        // way the key is not in ours.
+        if (entry.kind == Kind::Section || entry.kind == Kind::BrokenSection)
+            break;
         if (entry.kind == Kind::Key || entry.kind == Kind::Other)
             where.lastEntry = line;
         if (entry.kind == Kind::Key && sameName(entry.name, key)) {

@@ -8,7 +8,9 @@
 // The settings file: a profile (INI) file of sections ("[name]") holding "key=value" lines.
 // Section and key names match without regard to case; blanks (spaces and tabs) around names
 // and values are not part of them; a value in matching single or double quotes stands for
-// the text inside them. Lines that start with ';' or '#' are comments. Every call opens,
+// the text inside them. Lines that start with ';' or '#' are comments. A line that opens a
+// section name with "[" but lacks its "]" is no header: the section before it ends there and
+// the keys after it, up to the next header, belong to no section. Every call opens,
 // reads or writes, and closes the file; nothing is cached.
 namespace settings {
 
