@@ -1,6 +1,8 @@
 #include "core/settings/inifile.h"
 
 #include "core/platform/appinfo.h"
+#include "core/platform/filelock.h"
+#include "core/platform/fs.h"
 #include "core/platform/fsops.h"
 #include "core/platform/namecodec.h"
 
@@ -426,41 +428,61 @@ IniReadBatch::~IniReadBatch()
         readBatch = ReadBatchState{};
 }
 
-WriteResult writeIniString(const QString &section, const QString &key, const QString &value)
+WriteResult writeIniStrings(const QList<IniEntry> &entries)
 {
-    const IniFiles files = iniFiles();
+    IniFiles files = iniFiles();
     WriteResult result{files.write, 0};
+    // The folder of the file in the configuration home may have to be made first. Where it
+    // cannot be, its reason is the one to tell (a read-only or unwritable home), not that
+    // the file's folder is missing.
+    const QString folder = QFileInfo(files.write).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        result.error = platform::makeDirectory(folder);
+        if (result.error && result.error != EEXIST)
+            return result;
+        result.error = 0;
+    }
+    // Another instance may save at the same time: the file is read and replaced under its
+    // lock, so that each save starts from the last one and changes only its own keys. Where
+    // no lock can be made (a read-only folder) the write itself tells the reason.
+    std::optional<platform::FileLock> lock;
+    lock.emplace(files.write + QStringLiteral(".lock"));
+    if (lock->error() == EWOULDBLOCK) {
+        result.error = EWOULDBLOCK;
+        return result;
+    }
+    if (const IniFiles now = iniFiles(); now.write != files.write) {
+        // The file beside the executable became readable or writable meanwhile: one more
+        // time, on the file saves go to now.
+        lock.reset();
+        files = now;
+        result.path = files.write;
+        lock.emplace(files.write + QStringLiteral(".lock"));
+    }
     const QString &path = result.path;
     QByteArray text;
-    const QFileInfo info(files.copyFrom.isEmpty() ? path : files.copyFrom);
+    const QString source = files.copyFrom.isEmpty() ? path : files.copyFrom;
+    const QFileInfo info(source);
     if (info.exists()) {
         // Never replace what is not a regular file, nor a file whose lines we could not read.
         if (!info.isFile()) {
             result.error = info.isDir() ? EISDIR : EINVAL;
             return result;
         }
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            result.error = file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
-            return result;
-        }
-        text = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            result.error = EIO;
+        if (const int error = platform::readWholeFile(source, &text)) {
+            result = {source, error};
             return result;
         }
     }
-    // The folder of the file in the configuration home may have to be made first. Where it
-    // cannot be, its reason is the one to tell (a read-only or unwritable home), not that
-    // the file's folder is missing.
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        result.error = platform::makeDirectory(folder);
-        if (result.error && result.error != EEXIST)
-            return result;
-    }
-    result.error = platform::replaceFileContents(path, iniWithValue(text, section, key, value));
+    for (const IniEntry &entry : entries)
+        text = iniWithValue(text, entry.section, entry.key, entry.value);
+    result.error = platform::replaceFileContents(path, text);
     return result;
+}
+
+WriteResult writeIniString(const QString &section, const QString &key, const QString &value)
+{
+    return writeIniStrings({{section, key, value}});
 }
 
 namespace IniFileTest {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -57,6 +58,22 @@ struct WriteResult
 // entry of that name that is not a file (a directory, a fifo), or a file that cannot be
 // read, is left alone and the write fails. Shows no message: the caller reports failures.
 WriteResult writeIniString(const QString &section, const QString &key, const QString &value);
+
+// One value of a save of several.
+struct IniEntry
+{
+    QString section;
+    QString key;
+    QString value;
+};
+
+// Stores every entry, in order, by the rules of writeIniString, in one replacement of the
+// file: either all of them are on disk or none is. The file is read and replaced under an
+// exclusive lock between processes (the lock file is the settings file's name + ".lock",
+// there only during the save), so saves of several instances at once never lose or mix
+// values: each starts from the file the last one left and changes only its own keys. The
+// failure names the file that failed: the one written, or the file a first save copies.
+WriteResult writeIniStrings(const QList<IniEntry> &entries);
 
 // The same rules on the text of a file, for the two operations above.
 // iniValue: the value under key in section, or nothing when the section or key is absent.
