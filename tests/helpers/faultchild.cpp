@@ -55,8 +55,10 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -264,9 +266,16 @@ QString visibleWindows()
 void runSave(const QString &kind, const QString &replacePath, const QString &replaceKind)
 {
     mainwindow::MainWindow *form = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *main = qobject_cast<mainwindow::MainWindow *>(window))
-            form = main;
+    // Where the settings say nothing of the splash, the main window follows it.
+    QElapsedTimer waited;
+    waited.start();
+    while ((!form || !form->isVisible()) && waited.elapsed() < 10000) {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *main = qobject_cast<mainwindow::MainWindow *>(window))
+                form = main;
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
     }
     if (!form || !form->isVisible()) {
         say(QStringLiteral("no main window"));

@@ -289,10 +289,12 @@ struct IniFiles
     QString copyFrom;
 };
 
-// The file beside the executable while this user can write it there (the directory for a new
-// file, both the file and the directory for one that exists: a save replaces the file
-// through its directory); otherwise the one in the configuration home, which starts as a
-// copy of the file beside the executable.
+// The file beside the executable while this user can read and write it there (the directory
+// for a new file, both the file and the directory for one that exists: a save replaces the
+// file through its directory); otherwise the one in the configuration home, which starts as
+// a copy of the file beside the executable when that one can be read, else empty. A file
+// this user cannot read (another user's private file) is no starting point: every save
+// would fail on it.
 IniFiles iniFiles()
 {
     const QString directory = executableDirectory();
@@ -302,14 +304,16 @@ IniFiles iniFiles()
     beside += executableBaseName().toLower() + QStringLiteral(".ini");
     const QFileInfo besideInfo(beside);
     const bool besideExists = besideInfo.exists();
-    if (isWritableDirectory(directory) && (!besideExists || besideInfo.isWritable()))
+    const bool besideReadable = besideExists && besideInfo.isReadable();
+    if (isWritableDirectory(directory) &&
+        (!besideExists || (besideReadable && besideInfo.isWritable())))
         return {beside, beside, QString()};
     const QString configHome =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (configHome.isEmpty())
         return {beside, beside, QString()}; // no home either: a write fails and is reported
     const QString own = configHome + QStringLiteral("/torvi/torvi.ini");
-    if (QFileInfo::exists(own) || !besideExists)
+    if (QFileInfo::exists(own) || !besideReadable)
         return {own, own, QString()};
     return {beside, own, beside};
 }

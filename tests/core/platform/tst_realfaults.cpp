@@ -22,6 +22,10 @@ enum class Fault
     PermissionDenied,
     FileSizeLimit,
     Replaced, // no fault of the kernel: an entry is replaced by another program
+    // Another user's private settings file (mode 0600 beside the executable), read as user
+    // 65534, with a configuration home that user may write, or one it may not.
+    Unreadable,
+    UnreadableNoHome,
 };
 
 const qint64 Large = qint64(3) << 20;
@@ -111,6 +115,8 @@ void TestRealFaults::targetFaults()
         setup.fileSizeLimit = qint64(1) << 20;
         break;
     case Fault::Replaced:
+    case Fault::Unreadable: // faults of the settings file alone
+    case Fault::UnreadableNoHome:
         break;
     }
     const QStringList args =
@@ -334,6 +340,8 @@ void TestRealFaults::changeFaults()
         setup.unprivileged = true;
         break;
     case Fault::FileSizeLimit:
+    case Fault::Unreadable: // faults of the settings file alone
+    case Fault::UnreadableNoHome:
         break;
     case Fault::Replaced:
         setup.replacePath = under(replaced);
@@ -403,6 +411,16 @@ QByteArray seedAfter(const QString &save)
     return text.replace("top=1500\nleft=3000\n", "top=2250\nleft=4500\n");
 }
 
+// What each save makes where it starts from nothing: the settings read as none are set
+// (the dialog's first desktop choice; Check6 off, so the close clears the place).
+QByteArray freshAfter(const QString &save)
+{
+    if (save == QLatin1String("settings"))
+        return QByteArrayLiteral("[check]\ncheck1=0\ncheck3=0\ncheck4=0\ncheck5=1\ncheck6=0\n"
+                                 "check7=0\n\n[option]\noption=1\n");
+    return QByteArrayLiteral("[main]\ntop=\nleft=\n");
+}
+
 // Another program's file that the settings file is replaced by a symlink to.
 const QByteArray Other = QByteArrayLiteral("# 別のファイル\n[check]\ncheck6=1\n");
 QByteArray otherAfter(const QString &save)
@@ -446,6 +464,13 @@ void TestRealFaults::saveFaults_data()
             << s << int(Fault::PermissionDenied) << none << none << EACCES << own << QStringList();
         QTest::addRow("%s, file-size limit smaller than the new file", save)
             << s << int(Fault::FileSizeLimit) << none << none << EFBIG << beside << QStringList();
+        // Not readable counts as not writable, and there is nothing to start from: the
+        // save makes its own file in the configuration home.
+        QTest::addRow("%s, another user's unreadable settings file", save)
+            << s << int(Fault::Unreadable) << none << none << 0 << own
+            << QStringList{QStringLiteral("config/torvi"), own};
+        QTest::addRow("%s, another user's unreadable settings file, no home", save)
+            << s << int(Fault::UnreadableNoHome) << none << none << EACCES << own << QStringList();
         QTest::addRow("%s, the settings file became a folder", save)
             << s << int(Fault::Replaced) << none << QStringLiteral("dir") << EISDIR << beside
             << QStringList();
@@ -500,7 +525,16 @@ void TestRealFaults::saveFaults()
         setup.replacePath = ini;
         setup.replaceWith = replacement;
         break;
+    case Fault::Unreadable:
+    case Fault::UnreadableNoHome:
+        setup.unprivileged = true;
+        QVERIFY(::chmod(QFile::encodeName(ini).constData(), 0600) == 0);
+        if (Fault(fault) == Fault::Unreadable)
+            QVERIFY(::chmod(QFile::encodeName(config).constData(), 0777) == 0);
+        break;
     }
+    const bool unreadable =
+        Fault(fault) == Fault::Unreadable || Fault(fault) == Fault::UnreadableNoHome;
 
     const ChildReport report = testsupport::runWithRealFault(setup, {save, bin});
     SKIP_IF_REFUSED(report);
@@ -522,12 +556,16 @@ void TestRealFaults::saveFaults()
     const QByteArray besideNow = link ? otherAfter(save) : Seed;
     QCOMPARE(
         report.with(QStringLiteral("dump")),
-        QStringList{replacement == QLatin1String("dir")
+        QStringList{unreadable ? QStringLiteral("unreadable")
+                    : replacement == QLatin1String("dir")
                         ? QStringLiteral("dir")
                         : QStringLiteral("file ") + QString::fromLatin1(besideNow.toBase64())});
+    if (unreadable)
+        QCOMPARE(testsupport::fileBytes(ini), Seed);
     QCOMPARE(testsupport::fileBytes(work + QStringLiteral("/other.ini")), Other);
     if (!error && !link)
-        QCOMPARE(testsupport::fileBytes(work + QLatin1Char('/') + written), seedAfter(save));
+        QCOMPARE(testsupport::fileBytes(work + QLatin1Char('/') + written),
+                 unreadable ? freshAfter(save) : seedAfter(save));
 
     // Not one temporary file, anywhere.
     QStringList left;
