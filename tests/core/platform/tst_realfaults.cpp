@@ -3,6 +3,7 @@
 #include "support/fixture.h"
 #include "support/realfaults.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void saveFaults();
     void termination_data();
     void termination();
+    void terminationWithABoxOpen_data();
+    void terminationWithABoxOpen();
 
 private:
     QScopedPointer<testsupport::TempDir> m_tmp;
@@ -634,6 +637,62 @@ void TestRealFaults::termination()
         left.removeAll(QStringLiteral("tree"));
     }
     QCOMPARE(left, QStringList());
+}
+
+void TestRealFaults::terminationWithABoxOpen_data()
+{
+    QTest::addColumn<QStringList>("args"); // the case; its folder is under the test's folder
+    QTest::addColumn<QString>("title");    // of the box that is open when the signal comes
+    QTest::addColumn<int>("signal");
+    const auto row = [](const char *name, std::initializer_list<const char *> args,
+                        const char *title, int sig) {
+        QStringList list;
+        for (const char *a : args)
+            list << QString::fromUtf8(a);
+        QTest::newRow(name) << list << QString::fromUtf8(title) << sig;
+    };
+    row("SIGTERM with the delete question open", {"delete", "ask", "a.txt", "b.txt"},
+        "ファイル削除", SIGTERM);
+    row("SIGINT with the delete question open", {"delete", "ask", "a.txt"}, "ファイル削除", SIGINT);
+    row("SIGTERM with the folder's delete question open", {"rmdir", "ask/empty"},
+        "ディレクトリの削除", SIGTERM);
+    row("SIGTERM with the make-directory question open", {"mkdir", "ask", "new"},
+        "ディレクトリー作成", SIGTERM);
+    row("SIGTERM with a message open", {"mkdir", "ask", "a.txt"}, "エラー ", SIGTERM);
+}
+
+// The program is told to end while a question or message waits for the user: the box
+// closes unanswered, nothing it asked about is done, and the program ends within a second.
+void TestRealFaults::terminationWithABoxOpen()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, title);
+    QFETCH(int, signal);
+    const QString ask = testsupport::makeDir(m_tmp->path(), QStringLiteral("ask"));
+    testsupport::putFile(ask + QStringLiteral("/a.txt"), "a");
+    testsupport::putFile(ask + QStringLiteral("/b.txt"), "b");
+    testsupport::makeDir(ask, QStringLiteral("empty"));
+    args[1] = m_tmp->path() + QLatin1Char('/') + args[1];
+    RealFault setup;
+    setup.ask = true;
+    QStringList opened;
+    QElapsedTimer sinceSignal;
+    const ChildReport report =
+        testsupport::runWithRealFault(setup, args, [&](const QString &line, qint64 pid) {
+            if (line.startsWith(QLatin1String("open "))) {
+                opened << line.mid(5);
+                sinceSignal.start();
+                ::kill(pid_t(pid), signal);
+            }
+        });
+    QVERIFY2(!report.crashed, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    const qint64 took = sinceSignal.elapsed();
+    QCOMPARE(opened, QStringList{title});
+    QCOMPARE(report.exitCode, 128 + signal);
+    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    QCOMPARE(
+        testsupport::relativeTree(ask),
+        (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("empty")}));
 }
 
 QTEST_GUILESS_MAIN(TestRealFaults)
