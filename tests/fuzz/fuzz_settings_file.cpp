@@ -80,7 +80,9 @@ void namesIn(const QByteArray &text, std::vector<Name> *keys, std::vector<QStrin
         line = trimmed(line);
         if (line.startsWith('[')) {
             const qsizetype close = line.indexOf(']');
-            section = trimmed(line.mid(1, close < 0 ? -1 : close - 1));
+            // Without its "]" the line opens no section: its keys belong to none ("]" is
+            // no name a key could be stored under).
+            section = close < 0 ? QByteArray("]") : trimmed(line.mid(1, close - 1));
             if (storableSection(section) && sections->size() < 8)
                 sections->push_back(platform::decodeName(section));
         } else if (const qsizetype equals = line.indexOf('='); equals >= 0 && keys->size() < 16) {

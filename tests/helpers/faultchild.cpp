@@ -5,8 +5,8 @@
 // happened, one line each:
 //
 //   faultchild [--tmpfs DIR OPTIONS] [--fill DIR] [--readonly DIR] [--fsize BYTES] [--user]
-//              [--slow] [--list DIR] [--dump FILE] [--replace PATH gone|file|dir|link:TARGET]
-//              CASE...
+//              [--slow] [--ask] [--hello] [--list DIR] [--dump FILE]
+//              [--replace PATH gone|file|dir|link:TARGET] CASE...
 //   file SOURCE TARGET     "result OUTCOME ERRNO" (CopyOutcome as a number)
 //   tree SOURCE TARGETDIR
 //   delete DIR NAME...     the files NAME of DIR selected and deleted (Check1 on)
@@ -37,10 +37,12 @@
 // an empty directory, a symlink to TARGET) after the pane has listed its directory or the
 // program has started, and before the change or the save runs, as another program might.
 // --slow prints "midway" after the first chunk of a copy and lets each later chunk take
-// a while, so that a signal can arrive in the middle. After the event loop has ended:
-// "left PATH SIZE" for every entry under --list DIR (directories with size -1), "dump
-// none|dir|link TARGET|unreadable|file BASE64" for the entry FILE of --dump (a tmpfs goes
-// with the process, so its files are read here), and the exit code is the event loop's.
+// a while, so that a signal can arrive in the middle. --ask shows every question and message
+// as a real box that waits for an answer no one gives (the delete of files then asks for
+// each one) and prints "open TITLE" once such a box is open; --hello prints "hello" first. After
+// the event loop has ended: "left PATH SIZE" for every entry under --list DIR (directories with
+// size -1), "dump none|dir|link TARGET|unreadable|file BASE64" for the entry FILE of --dump (a
+// tmpfs goes with the process, so its files are read here), and the exit code is the event loop's.
 // Exit code 77 with the reason on stderr: the machine refused to set the fault up; exit
 // code 2: the test asked for a set-up that cannot be made.
 #include "core/platform/filecopy.h"
@@ -62,9 +64,12 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -104,6 +109,7 @@ void say(const QString &line)
 }
 
 bool namespaceMade = false;
+bool asking = false; // --ask
 
 void ownMountNamespace()
 {
@@ -231,7 +237,7 @@ void runChange(mainwindow::MainWindow &form, const QStringList &args, const QStr
         replaceEntry(replacePath, replaceKind);
 
     if (kind == QLatin1String("delete")) {
-        form.record().deleteWithoutConfirmation = true;
+        form.record().deleteWithoutConfirmation = !asking;
         fileops::deleteSelectedFiles(form, panes::PaneSide::Left);
     } else if (kind == QLatin1String("rmdir")) {
         widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
@@ -304,9 +310,16 @@ QString visibleWindows()
 void runSave(const QString &kind, const QString &replacePath, const QString &replaceKind)
 {
     mainwindow::MainWindow *form = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *main = qobject_cast<mainwindow::MainWindow *>(window))
-            form = main;
+    // Where the settings say nothing of the splash, the main window follows it.
+    QElapsedTimer waited;
+    waited.start();
+    while ((!form || !form->isVisible()) && waited.elapsed() < 10000) {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *main = qobject_cast<mainwindow::MainWindow *>(window))
+                form = main;
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
     }
     if (!form || !form->isVisible()) {
         say(QStringLiteral("no main window"));
@@ -389,6 +402,10 @@ int main(int argc, char *argv[])
             user = true;
         } else if (option == QLatin1String("--slow")) {
             slow = true;
+        } else if (option == QLatin1String("--ask")) {
+            asking = true;
+        } else if (option == QLatin1String("--hello")) {
+            say(QStringLiteral("hello"));
         } else if (option == QLatin1String("--list")) {
             listDir = args.takeFirst();
         } else if (option == QLatin1String("--dump")) {
@@ -410,6 +427,17 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     app::setUpApplication(application);
     widgets::MessageBoxTest::startRecording();
+    QTimer boxWatch;
+    if (asking) {
+        widgets::MessageBoxTest::stopRecording();
+        QObject::connect(&boxWatch, &QTimer::timeout, [&boxWatch] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                say(QStringLiteral("open ") + box->windowTitle());
+                boxWatch.stop();
+            }
+        });
+        boxWatch.start(20);
+    }
     if (slow) {
         platform::FileCopyTest::setFaultHook(
             [](const QByteArray &, const QByteArray &, qint64 done) {

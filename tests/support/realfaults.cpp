@@ -36,6 +36,10 @@ ChildReport runWithRealFault(const RealFault &fault, const QStringList &caseArgs
         args << QStringLiteral("--user");
     if (fault.slow)
         args << QStringLiteral("--slow");
+    if (fault.ask)
+        args << QStringLiteral("--ask");
+    if (fault.hello)
+        args << QStringLiteral("--hello");
     if (!fault.replacePath.isEmpty())
         args << QStringLiteral("--replace") << fault.replacePath << fault.replaceWith;
     if (!fault.listDir.isEmpty())

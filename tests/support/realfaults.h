@@ -23,6 +23,8 @@ struct RealFault
     qint64 fileSizeLimit = -1; // RLIMIT_FSIZE in bytes
     bool unprivileged = false; // run as uid and gid 65534 without groups
     bool slow = false;         // "midway" after the first chunk, later chunks slowed
+    bool ask = false;          // real boxes that wait; "open TITLE" once one is open
+    bool hello = false;        // "hello" first, for a test that needs the child's id at once
     QString listDir;           // what is left here is reported when the child ends
     QString dumpPath;          // this entry's kind and bytes are reported when the child ends
     QString configHome;        // XDG_CONFIG_HOME of the child; empty: the test's own

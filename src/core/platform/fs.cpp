@@ -317,6 +317,30 @@ std::optional<qint64> sumOfFileLengths(const QString &dir, const ListedNames &na
     return total;
 }
 
+int readWholeFile(const QString &path, QByteArray *out)
+{
+    out->clear();
+    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            out->append(buffer, got);
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = errno;
+            out->clear();
+            break;
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));

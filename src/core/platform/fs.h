@@ -97,6 +97,10 @@ struct ListedNames
 std::optional<qint64> sumOfFileLengths(const QString &dir, const ListedNames &names,
                                        const std::function<bool()> &stopped);
 
+// Reads the whole regular file at path into out (following a symlink); 0, or the errno
+// value of the step that failed.
+int readWholeFile(const QString &path, QByteArray *out);
+
 // The system's reason for an errno value, in the user's language where the C library
 // has it.
 QString errorText(int error);

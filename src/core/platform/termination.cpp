@@ -4,8 +4,11 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -70,9 +73,10 @@ void installTerminationHandling(std::function<void()> beforeQuit)
         char bytes[16];
         while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
         }
-        // A running operation quits when it has cleaned up (see CancelOnTermination).
-        if (!g_cancel.load())
-            quitForSignal();
+        // Every event loop ends now, those of an open question or message too, which
+        // then close unanswered; a running operation still cleans up before the program
+        // goes (see CancelOnTermination).
+        quitForSignal();
     });
     struct sigaction term = {};
     term.sa_handler = onTermination;
@@ -85,6 +89,24 @@ void installTerminationHandling(std::function<void()> beforeQuit)
 int terminationSignal()
 {
     return g_signal.load();
+}
+
+void abandonWorkersAndEnd()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int sig = g_signal.load();
+    ::_exit(sig ? 128 + sig : 1);
+}
+
+void endProcessWithin(int ms, int code)
+{
+    std::thread([ms, code] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(code);
+    }).detach();
 }
 
 CancelOnTermination::CancelOnTermination(std::atomic<bool> &flag)

@@ -1,6 +1,8 @@
 #include "core/settings/inifile.h"
 
 #include "core/platform/appinfo.h"
+#include "core/platform/filelock.h"
+#include "core/platform/fs.h"
 #include "core/platform/fsops.h"
 #include "core/platform/namecodec.h"
 
@@ -105,6 +107,7 @@ enum class Kind
     Blank,
     Comment,
     Section,
+    BrokenSection, // "[" without its "]": no header, yet the section before it ends here
     Key,
     Other
 };
@@ -144,6 +147,10 @@ Entry classify(const QByteArray &text, const Line &line)
         qsizetype close = b + 1;
         while (close < e && text.at(close) != ']')
             ++close;
+        if (close == e) {
+            entry.kind = Kind::BrokenSection;
+            return entry;
+        }
         entry.kind = Kind::Section;
         entry.name = trimmedName(text, b + 1, close);
         return entry;
@@ -189,7 +196,8 @@ Location locate(const QByteArray &text, const QString &section, const QString &k
     qsizetype pos = startOfLines(text);
     while (const std::optional<Line> line = nextSectionLine(text, pos)) {
         pos = line->next;
-        if (sameName(classify(text, *line).name, section)) {
+        const Entry entry = classify(text, *line);
+        if (entry.kind == Kind::Section && sameName(entry.name, section)) {
             where.section = *line;
             where.lastEntry = *line;
             break;
@@ -201,8 +209,10 @@ Location locate(const QByteArray &text, const QString &section, const QString &k
         const Line line = lineAt(text, pos);
         pos = line.next;
         Entry entry = classify(text, line);
-        if (entry.kind == Kind::Section)
-            break; // the next section: the key is not in ours
+        // The next section, or a broken header, whose keys belong to no section: either
+        // way the key is not in ours.
+        if (entry.kind == Kind::Section || entry.kind == Kind::BrokenSection)
+            break;
         if (entry.kind == Kind::Key || entry.kind == Kind::Other)
             where.lastEntry = line;
         if (entry.kind == Kind::Key && sameName(entry.name, key)) {
@@ -279,10 +289,12 @@ struct IniFiles
     QString copyFrom;
 };
 
-// The file beside the executable while this user can write it there (the directory for a new
-// file, both the file and the directory for one that exists: a save replaces the file
-// through its directory); otherwise the one in the configuration home, which starts as a
-// copy of the file beside the executable.
+// The file beside the executable while this user can read and write it there (the directory
+// for a new file, both the file and the directory for one that exists: a save replaces the
+// file through its directory); otherwise the one in the configuration home, which starts as
+// a copy of the file beside the executable when that one can be read, else empty. A file
+// this user cannot read (another user's private file) is no starting point: every save
+// would fail on it.
 IniFiles iniFiles()
 {
     const QString directory = executableDirectory();
@@ -292,14 +304,16 @@ IniFiles iniFiles()
     beside += executableBaseName().toLower() + QStringLiteral(".ini");
     const QFileInfo besideInfo(beside);
     const bool besideExists = besideInfo.exists();
-    if (isWritableDirectory(directory) && (!besideExists || besideInfo.isWritable()))
+    const bool besideReadable = besideExists && besideInfo.isReadable();
+    if (isWritableDirectory(directory) &&
+        (!besideExists || (besideReadable && besideInfo.isWritable())))
         return {beside, beside, QString()};
     const QString configHome =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (configHome.isEmpty())
         return {beside, beside, QString()}; // no home either: a write fails and is reported
     const QString own = configHome + QStringLiteral("/torvi/torvi.ini");
-    if (QFileInfo::exists(own) || !besideExists)
+    if (QFileInfo::exists(own) || !besideReadable)
         return {own, own, QString()};
     return {beside, own, beside};
 }
@@ -418,41 +432,61 @@ IniReadBatch::~IniReadBatch()
         readBatch = ReadBatchState{};
 }
 
-WriteResult writeIniString(const QString &section, const QString &key, const QString &value)
+WriteResult writeIniStrings(const QList<IniEntry> &entries)
 {
-    const IniFiles files = iniFiles();
+    IniFiles files = iniFiles();
     WriteResult result{files.write, 0};
+    // The folder of the file in the configuration home may have to be made first. Where it
+    // cannot be, its reason is the one to tell (a read-only or unwritable home), not that
+    // the file's folder is missing.
+    const QString folder = QFileInfo(files.write).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        result.error = platform::makeDirectory(folder);
+        if (result.error && result.error != EEXIST)
+            return result;
+        result.error = 0;
+    }
+    // Another instance may save at the same time: the file is read and replaced under its
+    // lock, so that each save starts from the last one and changes only its own keys. Where
+    // no lock can be made (a read-only folder) the write itself tells the reason.
+    std::optional<platform::FileLock> lock;
+    lock.emplace(files.write + QStringLiteral(".lock"));
+    if (lock->error() == EWOULDBLOCK) {
+        result.error = EWOULDBLOCK;
+        return result;
+    }
+    if (const IniFiles now = iniFiles(); now.write != files.write) {
+        // The file beside the executable became readable or writable meanwhile: one more
+        // time, on the file saves go to now.
+        lock.reset();
+        files = now;
+        result.path = files.write;
+        lock.emplace(files.write + QStringLiteral(".lock"));
+    }
     const QString &path = result.path;
     QByteArray text;
-    const QFileInfo info(files.copyFrom.isEmpty() ? path : files.copyFrom);
+    const QString source = files.copyFrom.isEmpty() ? path : files.copyFrom;
+    const QFileInfo info(source);
     if (info.exists()) {
         // Never replace what is not a regular file, nor a file whose lines we could not read.
         if (!info.isFile()) {
             result.error = info.isDir() ? EISDIR : EINVAL;
             return result;
         }
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            result.error = file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
-            return result;
-        }
-        text = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            result.error = EIO;
+        if (const int error = platform::readWholeFile(source, &text)) {
+            result = {source, error};
             return result;
         }
     }
-    // The folder of the file in the configuration home may have to be made first. Where it
-    // cannot be, its reason is the one to tell (a read-only or unwritable home), not that
-    // the file's folder is missing.
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        result.error = platform::makeDirectory(folder);
-        if (result.error && result.error != EEXIST)
-            return result;
-    }
-    result.error = platform::replaceFileContents(path, iniWithValue(text, section, key, value));
+    for (const IniEntry &entry : entries)
+        text = iniWithValue(text, entry.section, entry.key, entry.value);
+    result.error = platform::replaceFileContents(path, text);
     return result;
+}
+
+WriteResult writeIniString(const QString &section, const QString &key, const QString &value)
+{
+    return writeIniStrings({{section, key, value}});
 }
 
 namespace IniFileTest {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -8,7 +9,9 @@
 // The settings file: a profile (INI) file of sections ("[name]") holding "key=value" lines.
 // Section and key names match without regard to case; blanks (spaces and tabs) around names
 // and values are not part of them; a value in matching single or double quotes stands for
-// the text inside them. Lines that start with ';' or '#' are comments. Every call opens,
+// the text inside them. Lines that start with ';' or '#' are comments. A line that opens a
+// section name with "[" but lacks its "]" is no header: the section before it ends there and
+// the keys after it, up to the next header, belong to no section. Every call opens,
 // reads or writes, and closes the file; nothing is cached.
 namespace settings {
 
@@ -55,6 +58,22 @@ struct WriteResult
 // entry of that name that is not a file (a directory, a fifo), or a file that cannot be
 // read, is left alone and the write fails. Shows no message: the caller reports failures.
 WriteResult writeIniString(const QString &section, const QString &key, const QString &value);
+
+// One value of a save of several.
+struct IniEntry
+{
+    QString section;
+    QString key;
+    QString value;
+};
+
+// Stores every entry, in order, by the rules of writeIniString, in one replacement of the
+// file: either all of them are on disk or none is. The file is read and replaced under an
+// exclusive lock between processes (the lock file is the settings file's name + ".lock",
+// there only during the save), so saves of several instances at once never lose or mix
+// values: each starts from the file the last one left and changes only its own keys. The
+// failure names the file that failed: the one written, or the file a first save copies.
+WriteResult writeIniStrings(const QList<IniEntry> &entries);
 
 // The same rules on the text of a file, for the two operations above.
 // iniValue: the value under key in section, or nothing when the section or key is absent.

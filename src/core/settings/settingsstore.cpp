@@ -52,12 +52,9 @@ bool loadCheckSetting(bool SettingsRecord::*member)
 
 WriteResult saveSettings(SettingsRecord &record, const SettingsRecord &chosen)
 {
-    WriteResult first;
-    const auto write = [&first](const IniKey &ini, const QString &value) {
-        const WriteResult result =
-            writeIniString(QLatin1String(ini.section), QLatin1String(ini.key), value);
-        if (!first.error)
-            first = result;
+    QList<IniEntry> entries;
+    const auto write = [&entries](const IniKey &ini, const QString &value) {
+        entries.append({QLatin1String(ini.section), QLatin1String(ini.key), value});
     };
     for (const CheckSetting &check : CheckSettings) {
         const bool checked = chosen.*check.member;
@@ -75,7 +72,7 @@ WriteResult saveSettings(SettingsRecord &record, const SettingsRecord &chosen)
         write(DesktopChoiceKey, CustomFolderChoice);
         write(CustomDesktopFolderKey, chosen.customDesktopFolder);
     }
-    return first;
+    return writeIniStrings(entries);
 }
 
 } // namespace settings

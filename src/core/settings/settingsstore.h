@@ -17,9 +17,9 @@ bool loadCheckSetting(bool SettingsRecord::*member);
 // Stores the settings dialog's choice into record and into the settings file, field before
 // key: every check box, then the chosen option; customDesktopFolder only with
 // desktopIsCustomFolder (with desktopIsSystemFolder the stored folder stays as it is, with
-// neither option nothing of the choice is stored). Every field changes and every key is
-// tried even when a write fails; the result is the first failure, or a result with error 0
-// when every key is on disk.
+// neither option nothing of the choice is stored). Every field changes even when the write
+// fails. The keys are written in one step (writeIniStrings): the result has error 0 when
+// every key is on disk, else the failure, and then no key of this save is.
 WriteResult saveSettings(SettingsRecord &record, const SettingsRecord &chosen);
 
 } // namespace settings

@@ -13,6 +13,13 @@
 
 namespace app {
 
+namespace {
+
+// How long the end of the program may take once its windows are gone.
+constexpr int EndGraceMs = 500;
+
+} // namespace
+
 void setUpApplication(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("torvi"));
@@ -40,7 +47,12 @@ int run(QApplication &application)
 {
     Shell shell;
     shell.startupSequence();
-    return application.exec();
+    const int code = application.exec();
+    // The windows are gone. Tearing down may wait for a worker that a file system that
+    // no longer answers holds (a dialog's file-information thread, a drive's helper): the
+    // process does not wait for it longer than this.
+    platform::endProcessWithin(EndGraceMs, code);
+    return code;
 }
 
 } // namespace app

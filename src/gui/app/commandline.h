@@ -8,13 +8,16 @@ class QTextStream;
 
 namespace app {
 
-// The program opens no path and takes no options; it only answers "--help" and "--version"
-// (anywhere among its arguments, "--help" first), by printing to out, so that both work
-// without a display. Returns the exit code then, and nothing for any other command line,
-// which starts the program as usual. arguments excludes the program's own name.
-std::optional<int> answerCommandLine(const QStringList &arguments, QTextStream &out);
+// The program opens no path; it answers "-h"/"--help" and "-v"/"--version" (anywhere among
+// its arguments, help first) by printing to out, so that both work without a display, and
+// refuses an option it does not know with one line on err (exit code 2) before any display
+// is opened. Qt's own options (-platform NAME, -style NAME, ...) are known; arguments that
+// are no option, and all after "--", start the program as usual. Returns the exit code when
+// answered, nothing when the program is to start. arguments excludes the program's own name.
+std::optional<int> answerCommandLine(const QStringList &arguments, QTextStream &out,
+                                     QTextStream &err);
 
-// The same over main's arguments, printing to standard output.
+// The same over main's arguments, printing to standard output and standard error.
 std::optional<int> answerCommandLine(int argc, char *argv[]);
 
 } // namespace app

@@ -4,14 +4,15 @@
 #include "gui/widgets/look.h"
 #include "gui/widgets/windowplace.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include <cmath>
+#include <optional>
 
 using settings::readIniString;
-using settings::writeIniString;
 
 namespace app {
 
@@ -41,25 +42,68 @@ bool isOnSomeScreen(const QRect &frame)
     return false;
 }
 
+const auto SpecialStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// Follows the frame of the window while it is in its normal state. A window manager may
+// frame a maximised window otherwise (without its border): the normal place is the normal
+// client area less the normal frame, not the frame of the maximised window, which put the
+// stored place a pixel off on every close of a maximised window.
+class NormalPlace : public QObject
+{
+public:
+    explicit NormalPlace(QWidget &window) : QObject(&window), m_window(window)
+    {
+        setObjectName(QStringLiteral("normalPlace"));
+        window.installEventFilter(this);
+    }
+
+    // From the client area's corner to the frame's, as last seen in the normal state.
+    std::optional<QPoint> frameOffset() const { return m_frameOffset; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The frame is known some time after the window is shown: looked at again on each
+        // of these, while the window is normal.
+        const QEvent::Type type = event->type();
+        if (watched == &m_window &&
+            (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint ||
+             type == QEvent::ActivationChange) &&
+            m_window.isVisible() && !(m_window.windowState() & SpecialStates))
+            m_frameOffset = m_window.geometry().topLeft() - m_window.frameGeometry().topLeft();
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+    std::optional<QPoint> m_frameOffset;
+};
+
+const NormalPlace *followerOf(const QWidget &window)
+{
+    return dynamic_cast<const NormalPlace *>(
+        window.findChild<QObject *>(QStringLiteral("normalPlace"), Qt::FindDirectChildrenOnly));
+}
+
 // Where the window's outer corner is, or would be were it neither minimised nor maximised.
 QPoint normalPosition(const QWidget &window)
 {
-    const auto special = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (!(window.windowState() & special))
+    if (!(window.windowState() & SpecialStates))
         return window.pos();
     const QRect normal = window.normalGeometry();
     if (!normal.isValid())
         return window.pos();
-    const QPoint frameOffset = window.geometry().topLeft() - window.frameGeometry().topLeft();
+    const NormalPlace *followed = followerOf(window);
+    const QPoint frameOffset = followed && followed->frameOffset()
+                                   ? *followed->frameOffset()
+                                   : window.geometry().topLeft() - window.frameGeometry().topLeft();
     return normal.topLeft() - frameOffset;
 }
 
-// Writes `top`, then `left`; the first failure, if any.
+// Writes `top`, then `left`, in one save.
 settings::WriteResult writePlace(const QString &top, const QString &left)
 {
-    const settings::WriteResult topWrite = writeIniString(MainSection, TopKey, top);
-    const settings::WriteResult leftWrite = writeIniString(MainSection, LeftKey, left);
-    return topWrite.error ? topWrite : leftWrite;
+    return settings::writeIniStrings({{MainSection, TopKey, top}, {MainSection, LeftKey, left}});
 }
 
 } // namespace
@@ -87,6 +131,8 @@ void restoreWindowPosition(QWidget &window)
         }
     }
     widgets::placeOuterCorner(window, place);
+    if (!followerOf(window))
+        new NormalPlace(window);
 }
 
 settings::WriteResult saveWindowPosition(const QWidget &window,

@@ -20,10 +20,11 @@ inline constexpr int DefaultLeft = 2085;
 void restoreWindowPosition(QWidget &window);
 
 // Writes `top`, then `left`, of section `main`: the window's outer corner in twips when
-// record.rememberWindowPosition is set (its normal place when it is minimised, maximised or full
-// screen), empty texts otherwise. Where the platform cannot tell the window's place (Wayland), a
-// set Check6 leaves both keys as they are. Returns the first failed write, if any (error 0 when
-// none).
+// record.rememberWindowPosition is set (when it is minimised, maximised or full screen, the outer
+// corner it last had in its normal state, followed since restoreWindowPosition), empty texts
+// otherwise. Where the platform cannot tell the window's place (Wayland), a
+// set Check6 leaves both keys as they are. Both keys go in one save; returns its failure, if any
+// (error 0 when none).
 settings::WriteResult saveWindowPosition(const QWidget &window,
                                          const settings::SettingsRecord &record);
 

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -36,10 +37,32 @@ constexpr double DesignHeight = 5745;
 constexpr double StatusHeight = 255;
 constexpr double PanelWidth = 2800;
 
+// A picture button that Enter presses as well as Space: outside a dialog a button takes
+// Space alone, and users of the keyboard press the focused button with either.
+class PictureButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // A held key presses once, as a held Space does.
+            if (!event->isAutoRepeat())
+                click();
+            event->accept();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
+    }
+};
+
 QToolButton *pictureButton(QWidget *parent, const char *name, const QString &icon,
                            const QString &tip)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new PictureButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setIcon(widgets::pictureIcon(icon));
     button->setIconSize(QSize(32, 32));

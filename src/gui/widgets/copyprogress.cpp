@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace widgets {
@@ -28,6 +29,10 @@ namespace {
 // How often the window reads the figures: often enough to look alive, rarely enough
 // to cost nothing.
 constexpr int RefreshIntervalMs = 250;
+
+// How long a run may take to stop once the program is told to end: a copy cleans up in
+// far less, a worker held by a file system that does not answer never does.
+constexpr qint64 AbandonAfterMs = 500;
 
 QLabel *addLabel(QVBoxLayout *layout, QWidget *parent, const char *name)
 {
@@ -180,7 +185,7 @@ void runWithProgress(QWidget *owner, const QString &title, files::CopyProgress &
         delay.setSingleShot(true);
         QObject::connect(&delay, &QTimer::timeout, &loop, &QEventLoop::quit);
         qint64 quietSince = steadyClockMs();
-        while (!done.load()) {
+        while (!done.load() && !platform::terminationSignal()) {
             quietSince = std::max(quietSince, lastMessageClosedMs());
             const qint64 remaining = quietSince + showDelayMs - steadyClockMs();
             if (remaining <= 0)
@@ -189,15 +194,25 @@ void runWithProgress(QWidget *owner, const QString &title, files::CopyProgress &
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
     }
-    if (!done.load()) {
+    if (!done.load() && !platform::terminationSignal()) {
         window.refresh();
         window.show();
         loop.exec();
     }
     // Once the program is quitting every event loop returns at once; the worker may
-    // still need this thread for a question or a message before it can end.
-    while (!done.load())
+    // still need this thread for a question or a message before it can end. A worker
+    // that has not ended AbandonAfterMs after the request to end is held by a system call
+    // (a dead mount): the process ends without it.
+    QTimer tick;
+    tick.start(20);
+    std::optional<qint64> abandonAt;
+    while (!done.load()) {
+        if (platform::terminationSignal() && !abandonAt)
+            abandonAt = steadyClockMs() + AbandonAfterMs;
+        if (abandonAt && steadyClockMs() >= *abandonAt)
+            platform::abandonWorkersAndEnd();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     worker.join();
     window.finish();
 }

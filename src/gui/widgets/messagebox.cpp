@@ -2,6 +2,7 @@
 
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
+#include "core/platform/termination.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,6 +40,12 @@ void showModal(QMessageBox &box)
     lastClosed() = steadyClockMs();
 }
 
+// The answer of a question closed without one: No, which changes nothing.
+int unanswered(int style)
+{
+    return (style & 0x0F) == MbYesNo ? IdNo : IdOk;
+}
+
 int defaultAnswer(int style)
 {
     if ((style & 0x0F) == MbYesNo)
@@ -72,6 +79,10 @@ void reportInvalidName(QWidget *owner, const QString &typed)
 
 int messageBox(QWidget *owner, const QString &text, int style, const QString &title)
 {
+    // The program is ending: nothing is asked any more, and the answer is the one that
+    // acts on nothing.
+    if (platform::terminationSignal())
+        return unanswered(style);
     Recorder &r = recorder();
     if (r.recording) {
         r.shown.append({text, style, title});
@@ -101,6 +112,9 @@ int messageBox(QWidget *owner, const QString &text, int style, const QString &ti
         QPushButton *no = box.addButton(QMessageBox::No);
         box.setDefaultButton((style & MbDefaultButton2) ? no : yes);
         showModal(box);
+        // Closed by a request to end: a Yes clicked in the same moment counts for nothing.
+        if (platform::terminationSignal())
+            return unanswered(style);
         return box.clickedButton() == yes ? IdYes : IdNo;
     }
     box.addButton(QMessageBox::Ok);
@@ -111,6 +125,8 @@ int messageBox(QWidget *owner, const QString &text, int style, const QString &ti
 int askChoice(QWidget *owner, const QString &text, const QString &title,
               const QList<QString> &buttons, int defaultIndex, int escapeIndex)
 {
+    if (platform::terminationSignal())
+        return escapeIndex;
     Recorder &r = recorder();
     if (r.recording) {
         r.shown.append({text, -1, title});
@@ -130,6 +146,8 @@ int askChoice(QWidget *owner, const QString &text, const QString &title,
     if (escapeIndex >= 0 && escapeIndex < added.size())
         box.setEscapeButton(added.at(escapeIndex));
     showModal(box);
+    if (platform::terminationSignal())
+        return escapeIndex;
     const int index =
         static_cast<int>(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
     return index < 0 ? escapeIndex : index;

@@ -29,7 +29,10 @@ enum MessageAnswer : int
 };
 
 // Shows a modal message box owned by owner and returns the answer (IdOk, IdYes or
-// IdNo). Every question and error of the program goes through here.
+// IdNo). Every question and error of the program goes through here. Once the program has
+// been told to end (platform::terminationSignal) nothing is shown and a box that was open
+// closes: the answer is then IdNo for a question, IdOk for a message, whatever was clicked.
+// askChoice answers escapeIndex then.
 int messageBox(QWidget *owner, const QString &text, int style, const QString &title);
 
 // The one form of every failure the user is told about: subject (a path, shown as it is

@@ -3,6 +3,7 @@
 #include "support/fixture.h"
 #include "support/realfaults.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -22,6 +23,10 @@ enum class Fault
     PermissionDenied,
     FileSizeLimit,
     Replaced, // no fault of the kernel: an entry is replaced by another program
+    // Another user's private settings file (mode 0600 beside the executable), read as user
+    // 65534, with a configuration home that user may write, or one it may not.
+    Unreadable,
+    UnreadableNoHome,
 };
 
 const qint64 Large = qint64(3) << 20;
@@ -47,6 +52,8 @@ private Q_SLOTS:
     void saveFaults();
     void termination_data();
     void termination();
+    void terminationWithABoxOpen_data();
+    void terminationWithABoxOpen();
 
 private:
     QScopedPointer<testsupport::TempDir> m_tmp;
@@ -111,6 +118,8 @@ void TestRealFaults::targetFaults()
         setup.fileSizeLimit = qint64(1) << 20;
         break;
     case Fault::Replaced:
+    case Fault::Unreadable: // faults of the settings file alone
+    case Fault::UnreadableNoHome:
         break;
     }
     const QStringList args =
@@ -334,6 +343,8 @@ void TestRealFaults::changeFaults()
         setup.unprivileged = true;
         break;
     case Fault::FileSizeLimit:
+    case Fault::Unreadable: // faults of the settings file alone
+    case Fault::UnreadableNoHome:
         break;
     case Fault::Replaced:
         setup.replacePath = under(replaced);
@@ -403,6 +414,16 @@ QByteArray seedAfter(const QString &save)
     return text.replace("top=1500\nleft=3000\n", "top=2250\nleft=4500\n");
 }
 
+// What each save makes where it starts from nothing: the settings read as none are set
+// (the dialog's first desktop choice; Check6 off, so the close clears the place).
+QByteArray freshAfter(const QString &save)
+{
+    if (save == QLatin1String("settings"))
+        return QByteArrayLiteral("[check]\ncheck1=0\ncheck3=0\ncheck4=0\ncheck5=1\ncheck6=0\n"
+                                 "check7=0\n\n[option]\noption=1\n");
+    return QByteArrayLiteral("[main]\ntop=\nleft=\n");
+}
+
 // Another program's file that the settings file is replaced by a symlink to.
 const QByteArray Other = QByteArrayLiteral("# 別のファイル\n[check]\ncheck6=1\n");
 QByteArray otherAfter(const QString &save)
@@ -446,6 +467,13 @@ void TestRealFaults::saveFaults_data()
             << s << int(Fault::PermissionDenied) << none << none << EACCES << own << QStringList();
         QTest::addRow("%s, file-size limit smaller than the new file", save)
             << s << int(Fault::FileSizeLimit) << none << none << EFBIG << beside << QStringList();
+        // Not readable counts as not writable, and there is nothing to start from: the
+        // save makes its own file in the configuration home.
+        QTest::addRow("%s, another user's unreadable settings file", save)
+            << s << int(Fault::Unreadable) << none << none << 0 << own
+            << QStringList{QStringLiteral("config/torvi"), own};
+        QTest::addRow("%s, another user's unreadable settings file, no home", save)
+            << s << int(Fault::UnreadableNoHome) << none << none << EACCES << own << QStringList();
         QTest::addRow("%s, the settings file became a folder", save)
             << s << int(Fault::Replaced) << none << QStringLiteral("dir") << EISDIR << beside
             << QStringList();
@@ -500,7 +528,16 @@ void TestRealFaults::saveFaults()
         setup.replacePath = ini;
         setup.replaceWith = replacement;
         break;
+    case Fault::Unreadable:
+    case Fault::UnreadableNoHome:
+        setup.unprivileged = true;
+        QVERIFY(::chmod(QFile::encodeName(ini).constData(), 0600) == 0);
+        if (Fault(fault) == Fault::Unreadable)
+            QVERIFY(::chmod(QFile::encodeName(config).constData(), 0777) == 0);
+        break;
     }
+    const bool unreadable =
+        Fault(fault) == Fault::Unreadable || Fault(fault) == Fault::UnreadableNoHome;
 
     const ChildReport report = testsupport::runWithRealFault(setup, {save, bin});
     SKIP_IF_REFUSED(report);
@@ -522,12 +559,16 @@ void TestRealFaults::saveFaults()
     const QByteArray besideNow = link ? otherAfter(save) : Seed;
     QCOMPARE(
         report.with(QStringLiteral("dump")),
-        QStringList{replacement == QLatin1String("dir")
+        QStringList{unreadable ? QStringLiteral("unreadable")
+                    : replacement == QLatin1String("dir")
                         ? QStringLiteral("dir")
                         : QStringLiteral("file ") + QString::fromLatin1(besideNow.toBase64())});
+    if (unreadable)
+        QCOMPARE(testsupport::fileBytes(ini), Seed);
     QCOMPARE(testsupport::fileBytes(work + QStringLiteral("/other.ini")), Other);
     if (!error && !link)
-        QCOMPARE(testsupport::fileBytes(work + QLatin1Char('/') + written), seedAfter(save));
+        QCOMPARE(testsupport::fileBytes(work + QLatin1Char('/') + written),
+                 unreadable ? freshAfter(save) : seedAfter(save));
 
     // Not one temporary file, anywhere.
     QStringList left;
@@ -596,6 +637,62 @@ void TestRealFaults::termination()
         left.removeAll(QStringLiteral("tree"));
     }
     QCOMPARE(left, QStringList());
+}
+
+void TestRealFaults::terminationWithABoxOpen_data()
+{
+    QTest::addColumn<QStringList>("args"); // the case; its folder is under the test's folder
+    QTest::addColumn<QString>("title");    // of the box that is open when the signal comes
+    QTest::addColumn<int>("signal");
+    const auto row = [](const char *name, std::initializer_list<const char *> args,
+                        const char *title, int sig) {
+        QStringList list;
+        for (const char *a : args)
+            list << QString::fromUtf8(a);
+        QTest::newRow(name) << list << QString::fromUtf8(title) << sig;
+    };
+    row("SIGTERM with the delete question open", {"delete", "ask", "a.txt", "b.txt"},
+        "ファイル削除", SIGTERM);
+    row("SIGINT with the delete question open", {"delete", "ask", "a.txt"}, "ファイル削除", SIGINT);
+    row("SIGTERM with the folder's delete question open", {"rmdir", "ask/empty"},
+        "ディレクトリの削除", SIGTERM);
+    row("SIGTERM with the make-directory question open", {"mkdir", "ask", "new"},
+        "ディレクトリー作成", SIGTERM);
+    row("SIGTERM with a message open", {"mkdir", "ask", "a.txt"}, "エラー ", SIGTERM);
+}
+
+// The program is told to end while a question or message waits for the user: the box
+// closes unanswered, nothing it asked about is done, and the program ends within a second.
+void TestRealFaults::terminationWithABoxOpen()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, title);
+    QFETCH(int, signal);
+    const QString ask = testsupport::makeDir(m_tmp->path(), QStringLiteral("ask"));
+    testsupport::putFile(ask + QStringLiteral("/a.txt"), "a");
+    testsupport::putFile(ask + QStringLiteral("/b.txt"), "b");
+    testsupport::makeDir(ask, QStringLiteral("empty"));
+    args[1] = m_tmp->path() + QLatin1Char('/') + args[1];
+    RealFault setup;
+    setup.ask = true;
+    QStringList opened;
+    QElapsedTimer sinceSignal;
+    const ChildReport report =
+        testsupport::runWithRealFault(setup, args, [&](const QString &line, qint64 pid) {
+            if (line.startsWith(QLatin1String("open "))) {
+                opened << line.mid(5);
+                sinceSignal.start();
+                ::kill(pid_t(pid), signal);
+            }
+        });
+    QVERIFY2(!report.crashed, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    const qint64 took = sinceSignal.elapsed();
+    QCOMPARE(opened, QStringList{title});
+    QCOMPARE(report.exitCode, 128 + signal);
+    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    QCOMPARE(
+        testsupport::relativeTree(ask),
+        (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("empty")}));
 }
 
 QTEST_GUILESS_MAIN(TestRealFaults)

@@ -184,6 +184,16 @@ void TestIniFile::read_data()
         << QStringLiteral("1");
     QTest::newRow("first of two equal keys")
         << QByteArray("[check]\ncheck1=1\ncheck1=2\n") << check << check1 << QStringLiteral("1");
+    // A section line is "[" + name + "]": without its "]" it opens no section.
+    QTest::newRow("key after a section line without its bracket")
+        << QByteArray("[check\ncheck5=1\n[check]\ncheck7=1\n") << check << QStringLiteral("check5")
+        << Absent;
+    QTest::newRow("key of the section after a line without its bracket")
+        << QByteArray("[check\ncheck5=1\n[check]\ncheck7=1\n") << check << QStringLiteral("check7")
+        << QStringLiteral("1");
+    QTest::newRow("a line without its bracket ends the section before it")
+        << QByteArray("[check]\ncheck1=1\n[main\ncheck5=1\n") << check << QStringLiteral("check5")
+        << Absent;
 }
 
 void TestIniFile::read()
@@ -303,6 +313,12 @@ void TestIniFile::write_data()
     QTest::newRow("byte-order mark alone")
         << QByteArray("\xEF\xBB\xBF") << main << top << QStringLiteral("15")
         << QByteArray("\xEF\xBB\xBF[main]\ntop=15\n");
+    QTest::newRow("new key goes to the section, not to a line without its bracket")
+        << QByteArray("[check\ncheck5=0\n[check]\ncheck7=1\n") << check << QStringLiteral("check5")
+        << QStringLiteral("1") << QByteArray("[check\ncheck5=0\n[check]\ncheck7=1\ncheck5=1\n");
+    QTest::newRow("new key before a line without its bracket")
+        << QByteArray("[check]\ncheck1=1\n[main\ncheck3=1\n") << check << QStringLiteral("check3")
+        << QStringLiteral("0") << QByteArray("[check]\ncheck1=1\ncheck3=0\n[main\ncheck3=1\n");
     QTest::newRow("line breaks cannot start a line of their own")
         << QByteArray("[option]\nwinpath=/a\n") << QStringLiteral("option")
         << QStringLiteral("winpath") << QStringLiteral("/b\n[check]\r\ncheck1=1")

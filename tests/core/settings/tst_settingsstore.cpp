@@ -3,6 +3,10 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -77,6 +81,7 @@ private Q_SLOTS:
     void savedSettingsLoadAgain();
     void eachCheckKeyRoundTrips_data();
     void eachCheckKeyRoundTrips();
+    void concurrentSavesNeitherLoseNorMix();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -249,6 +254,116 @@ void TestSettingsStore::eachCheckKeyRoundTrips()
     SettingsRecord loaded;
     settings::loadSettings(loaded);
     QCOMPARE(describe(loaded), boxes + QLatin1Char('|'));
+}
+
+namespace {
+
+// Save number i of the instance named tag: the six boxes of its own pattern, option 2 and a
+// folder that names the instance and the save.
+constexpr int Saves = 60;
+
+QString boxesOf(int tag, int i)
+{
+    QString boxes;
+    for (int bit = 0; bit < 6; ++bit)
+        boxes += ((i * 37 + tag * 11) >> bit) & 1 ? QLatin1Char('1') : QLatin1Char('0');
+    return boxes + QStringLiteral("01");
+}
+
+QString folderOf(int tag, int i)
+{
+    return QStringLiteral("/saver%1/%2").arg(tag).arg(i);
+}
+
+// A process of its own that saves Saves times; its exit code counts the failed saves.
+pid_t startSaver(int tag)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    int failed = 0;
+    for (int i = 1; i <= Saves; ++i) {
+        SettingsRecord record;
+        if (tag == 0) // the window's place alone, as the close of a window saves it
+            failed += settings::writeIniString(QStringLiteral("main"), QStringLiteral("top"),
+                                               QString::number(i))
+                          .error != 0;
+        else
+            failed +=
+                settings::saveSettings(record, dialogOf(boxesOf(tag, i), folderOf(tag, i))).error !=
+                0;
+    }
+    ::_exit(failed);
+}
+
+} // namespace
+
+// Three instances save at once: two the whole settings, one only the window's place. Every
+// state of the file anyone could read is the whole of one save (never keys of two, never a
+// key older than one seen before), and in the end each instance's last save is there.
+void TestSettingsStore::concurrentSavesNeitherLoseNorMix()
+{
+    QFile seed(m_ini);
+    QVERIFY(seed.open(QIODevice::WriteOnly));
+    seed.write("; mine\n[main]\ntop=0\n");
+    seed.close();
+    const pid_t savers[] = {startSaver(0), startSaver(1), startSaver(2)};
+    for (const pid_t pid : savers)
+        QVERIFY(pid > 0);
+
+    const auto value = [](const QByteArray &text, const char *section, const char *key) {
+        return settings::iniValue(text, QLatin1String(section), QLatin1String(key))
+            .value_or(QStringLiteral("<absent>"));
+    };
+    int lastTop = 0;
+    int lastSave[3] = {0, 0, 0};
+    int states = 0;
+    int status[3] = {-1, -1, -1};
+    // A failed check leaves no saver behind.
+    const auto reap = qScopeGuard([&] {
+        for (int s = 0; s < 3; ++s) {
+            if (status[s] < 0 && ::kill(savers[s], SIGKILL) == 0)
+                ::waitpid(savers[s], nullptr, 0);
+        }
+    });
+    int running = 3;
+    while (running > 0) {
+        const QByteArray text = fileBytes(m_ini);
+        QVERIFY2(text.startsWith("; mine\n"), text.constData());
+        ++states;
+        const int top = value(text, "main", "top").toInt();
+        QVERIFY2(top >= lastTop, text.constData());
+        lastTop = top;
+        const QString folder = value(text, "option", "winpath");
+        if (folder != QLatin1String("<absent>")) {
+            const int tag = folder.section(QLatin1Char('/'), 1, 1).mid(5).toInt();
+            const int i = folder.section(QLatin1Char('/'), 2, 2).toInt();
+            QVERIFY2(tag == 1 || tag == 2, text.constData());
+            QVERIFY2(i >= lastSave[tag], text.constData());
+            lastSave[tag] = i;
+            QCOMPARE(value(text, "option", "option"), QStringLiteral("2"));
+            const QString boxes = boxesOf(tag, i);
+            for (int box = 0; box < int(std::size(CheckKeys)); ++box)
+                QVERIFY2(value(text, "check", CheckKeys[box].first) == QString(boxes.at(box)),
+                         text.constData());
+        }
+        running = 0;
+        for (int s = 0; s < 3; ++s) {
+            if (status[s] < 0 && ::waitpid(savers[s], &status[s], WNOHANG) != savers[s])
+                status[s] = -1;
+            running += status[s] < 0;
+        }
+    }
+    for (const int s : status)
+        QCOMPARE(s, 0); // ended normally, every save written
+    const QByteArray text = fileBytes(m_ini);
+    QCOMPARE(value(text, "main", "top"), QString::number(Saves));
+    const QString folder = value(text, "option", "winpath");
+    QVERIFY2(folder == folderOf(1, Saves) || folder == folderOf(2, Saves), text.constData());
+    QVERIFY(states > 1);
+    // The lock goes with its save.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("torvi.ini")});
 }
 
 QTEST_MAIN(TestSettingsStore)

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void popups();
     void buttons_data();
     void buttons();
+    void buttonsTakeEnterAndSpace_data();
+    void buttonsTakeEnterAndSpace();
     void shortcutsWinOverControls_data();
     void shortcutsWinOverControls();
     void focusJumps_data();
@@ -279,6 +281,48 @@ void TestCommands::buttons()
     QTest::mouseClick(b, Qt::LeftButton);
     QCOMPARE(started.size(), 1);
     QCOMPARE(started.at(0).at(0).toString(), operation);
+}
+
+void TestCommands::buttonsTakeEnterAndSpace_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("presses");
+    const struct
+    {
+        const char *name;
+        int key;
+        int modifiers;
+        int presses;
+    } keys[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, 1},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {"Space", Qt::Key_Space, Qt::NoModifier, 1},
+        {"Shift+Return", Qt::Key_Return, Qt::ShiftModifier, 0},
+    };
+    for (const char *button : {"Command4", "dcopy", "Command5", "dcopy2", "desktop1", "desktop2"})
+        for (const auto &k : keys)
+            QTest::addRow("%s, %s", button, k.name)
+                << QString::fromLatin1(button) << k.key << k.modifiers << k.presses;
+}
+
+// The focused button is pressed by Enter as by Space, once per key.
+void TestCommands::buttonsTakeEnterAndSpace()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, presses);
+    auto *b = m_form->findChild<QToolButton *>(button);
+    QVERIFY(b);
+    b->setFocus();
+    QTRY_VERIFY(b->hasFocus());
+    QSignalSpy started(m_form.get(), &MainWindow::commandStarted);
+    QTest::keyClick(b, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(started.size(), presses);
+    if (presses)
+        QCOMPARE(started.at(0).at(0).toString(), button);
 }
 
 void TestCommands::shortcutsWinOverControls_data()

@@ -12,6 +12,7 @@
 #include "support/fixture.h"
 #include "support/form.h"
 #include "support/hungmount.h"
+#include "support/realfaults.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +23,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <csignal>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -108,6 +111,7 @@ private Q_SLOTS:
     void selectingAHungFile();
     void folderDialogOnAHungShare_data();
     void folderDialogOnAHungShare();
+    void terminationLeavesAWorkerHeldByTheShare();
 
 private:
     // The drive text of the share as the drive list shows it.
@@ -510,6 +514,63 @@ void TestHungMount::folderDialogOnAHungShare()
     QVERIFY2(gap < Bound, qPrintable(QString::number(gap)));
     QCOMPARE(chosen, QString());
     QCOMPARE(shownIn, workingFolder);
+}
+
+namespace {
+
+// Whether the process pid has ended: gone, or its main thread has (a thread the kernel holds
+// in a dead share keeps the rest until the share answers; nothing of the program runs).
+bool mainThreadEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName < 0 || line.size() < afterName + 3 || line.at(afterName + 2) == 'Z' ||
+           line.at(afterName + 2) == 'X';
+}
+
+} // namespace
+
+// The program is told to end while a tree copy's read hangs in the share: the run is
+// cancelled, and its worker, which the share holds, is left there rather than waited for;
+// the program ends within a second, with 128 + the signal.
+void TestHungMount::terminationLeavesAWorkerHeldByTheShare()
+{
+    SKIP_IF_NOT_MOUNTED(*m_mount);
+    m_mount->hang(QStringLiteral("read"));
+    const QString target = testsupport::makeDir(m_tmp->path(), QStringLiteral("target"));
+    testsupport::RealFault setup;
+    setup.hello = true;
+    std::atomic<qint64> pid{0};
+    testsupport::ChildReport report;
+    std::thread child([&] {
+        report = testsupport::runWithRealFault(
+            setup, {QStringLiteral("tree"), m_mount->mountPoint() + QStringLiteral("/sub"), target},
+            [&pid](const QString &, qint64 id) { pid.store(id); });
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!pid.load() && clock.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool held = pid.load() && m_mount->waitReached(QStringLiteral("read"), 20000);
+    qint64 took = -1;
+    if (held) {
+        clock.restart();
+        ::kill(pid_t(pid.load()), SIGTERM);
+        while (!mainThreadEnded(pid.load()) && clock.elapsed() < 5000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        took = clock.elapsed();
+    }
+    m_mount->releaseAll();
+    child.join();
+    QVERIFY(held);
+    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    QVERIFY2(!report.crashed, qPrintable(report.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(report.exitCode, 128 + SIGTERM);
+    // Nothing of the file whose read hung.
+    QVERIFY(!testsupport::relativeTree(target).contains(QStringLiteral("sub/inner.txt")));
 }
 
 QTEST_MAIN(TestHungMount)
