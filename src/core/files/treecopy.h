@@ -86,7 +86,10 @@ public:
 // a rename on one file system, elsewhere a copy that removes each source entry only once
 // its copy is complete. Symlinks inside the tree are copied as symlinks, never followed;
 // permission bits and times go with every entry; names that share one file inside the
-// tree share one file in the copy. A source that is itself a symlink to a directory is
+// tree share one file in the copy. The folders given are looked up once, as the copy
+// starts; every level below them is opened without following a symlink, so entries swapped
+// for links while the copy runs lead nowhere else (the step fails and is reported). A
+// source that is itself a symlink to a directory is
 // copied as that directory (a move moves the link). A replaced file gets its new content
 // under a temporary name first, renamed over the old file once complete.
 //

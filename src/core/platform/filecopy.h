@@ -17,6 +17,8 @@
 // sendfile, else read/write).
 namespace platform {
 
+class OpenDirectory;
+
 enum class CopyOutcome : std::uint8_t
 {
     Copied,
@@ -47,6 +49,12 @@ struct CopyControl
 
 inline constexpr qint64 CopyChunkSize = qint64(8) << 20;
 
+// Copies the entry sourceName of sourceDir to the new name targetName of targetDir: the
+// folders are the ones held open, whatever stands at their paths by now.
+CopyResult copyFileAt(const OpenDirectory &sourceDir, const QByteArray &sourceName,
+                      const OpenDirectory &targetDir, const QByteArray &targetName,
+                      const CopyControl &control = {});
+// The same by paths, each folder looked up once.
 CopyResult copyFile(const QString &source, const QString &target, const CopyControl &control = {});
 // The same with paths already encoded by the name codec.
 CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
@@ -55,7 +63,8 @@ CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
 // Test seams of the file copy.
 namespace FileCopyTest {
 // Called on the copying thread when the source is opened (done < 0) and before each
-// chunk (done = bytes written so far). A non-zero errno makes that step fail with it,
+// chunk (done = bytes written so far), with the paths of source and target (an open
+// folder's path and the name). A non-zero errno makes that step fail with it,
 // exactly as if the system call had. Set before a copy starts; empty turns it off.
 using FaultHook =
     std::function<int(const QByteArray &source, const QByteArray &target, qint64 done)>;
