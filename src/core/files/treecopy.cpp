@@ -5,9 +5,9 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/namecodec.h"
 #include "core/platform/opendirectory.h"
+#include "core/platform/ownedtemporary.h"
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -258,6 +258,7 @@ void TreeOperation::run(const QByteArray &sourceArg, const QByteArray &targetArg
         reportWriteError(target, error);
         return;
     }
+    platform::removeStaleTemporaries(m_targetDir);
 
     if (rootIsDir) {
         // The target, or any directory above it, being the source means the copy
@@ -420,6 +421,8 @@ bool TreeOperation::enterDirectory(const Item &item, Open *open)
         reportWriteError(dest, e);
         return false;
     }
+    if (!open->created)
+        platform::removeStaleTemporaries(open->dest);
     return true;
 }
 
@@ -597,12 +600,11 @@ bool TreeOperation::replaceWithCopy(const Item &item, bool symlink, const QByteA
         m_crossDevice = true;
     }
     // The new content goes to a free name beside the old file and replaces it in one
-    // rename, so a failure leaves the old file as it was.
+    // rename, so a failure leaves the old file as it was. The name says whose it is, so
+    // that one left by a killed run can be told and removed.
     QByteArray temp;
     for (int attempt = 0;; ++attempt) {
-        temp =
-            ".~copy-" +
-            QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+        temp = platform::ownedTemporaryName("copy");
         if (symlink) {
             const int error = platform::makeSymlinkAt(linkTarget, to, temp);
             if (error == 0) {

@@ -2,8 +2,7 @@
 
 #include "core/platform/namecodec.h"
 #include "core/platform/opendirectory.h"
-
-#include <QRandomGenerator>
+#include "core/platform/ownedtemporary.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -203,10 +202,7 @@ public:
                 return errno;
         }
         for (int attempt = 0; attempt < 100; ++attempt) {
-            char suffix[24];
-            std::snprintf(suffix, sizeof suffix, ".~torvi-%08x",
-                          QRandomGenerator::global()->generate());
-            m_temporary = suffix;
+            m_temporary = ownedTemporaryName("torvi");
             m_fd = ::openat(m_dir.fd(), m_temporary.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (m_fd >= 0)
@@ -303,7 +299,8 @@ CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
     OpenDirectory sourceDir;
     OpenDirectory::open(sourceFolder, &sourceDir);
     OpenDirectory targetDir;
-    OpenDirectory::open(targetFolder, &targetDir);
+    if (OpenDirectory::open(targetFolder, &targetDir) == 0)
+        removeStaleTemporaries(targetDir);
     return copyBetween(sourceDir, sourceName, targetDir, targetName, control, source, target);
 }
 
@@ -446,6 +443,18 @@ CopyResult copyBetween(const OpenDirectory &sourceDir, const QByteArray &sourceN
 }
 
 } // namespace
+
+void removeStaleTemporaries(const OpenDirectory &dir)
+{
+    if (unnamedAllowed()) {
+        const int probe = ::openat(dir.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (probe >= 0) {
+            ::close(probe);
+            return;
+        }
+    }
+    removeStaleTemporaries(dir.fd());
+}
 
 namespace FileCopyTest {
 

@@ -9,7 +9,8 @@
 // Copying one file. The target is always a new name: a copy never replaces or writes
 // through anything that already exists there (a hidden file, a directory, a symlink,
 // even a dangling one). The content is written to a file without a name in the target's
-// folder (O_TMPFILE; where the file system has none, a hidden temporary name there) and
+// folder (O_TMPFILE; where the file system has none, a hidden temporary name there that
+// says whose it is: see ownedtemporary.h) and
 // linked under the target name only once it is complete, with the source's permission
 // bits and access and modification times; the link fails rather than replace a name
 // taken meanwhile. So no cut file is ever seen under the target name, not even after
@@ -59,6 +60,11 @@ CopyResult copyFile(const QString &source, const QString &target, const CopyCont
 // The same with paths already encoded by the name codec.
 CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
                            const CopyControl &control = {});
+
+// Removes what copies killed midway left in dir, where the file system has no unnamed files
+// (see ownedtemporary.h); a run calls it once for each folder it copies into, before its
+// first file. copyFile does it itself.
+void removeStaleTemporaries(const OpenDirectory &dir);
 
 // Test seams of the file copy.
 namespace FileCopyTest {

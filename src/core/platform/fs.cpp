@@ -2,6 +2,7 @@
 
 #include "core/platform/namecodec.h"
 #include "core/platform/opendirectory.h"
+#include "core/platform/ownedtemporary.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -128,6 +129,9 @@ bool listEntries(const QString &dir, DirListing *out, int *error, bool directori
     }
     while (const dirent *e = readdir(d)) {
         if (isDotOrDotDot(e->d_name))
+            continue;
+        // A copy's unfinished file whose writer was killed goes with the listing.
+        if (mayBeOwnedTemporary(e->d_name) && removeIfStaleTemporary(fd, e->d_name))
             continue;
         // d_type says "no directory" for most entries without a stat.
         if (directoriesOnly && e->d_type != DT_DIR && e->d_type != DT_LNK &&

@@ -46,7 +46,9 @@ struct DirListing
 };
 
 // Lists dir in one readdir pass. d_type is trusted where the file system gives it;
-// stat is called only for symlinks (to list what they point to) and DT_UNKNOWN.
+// stat is called only for symlinks (to list what they point to) and DT_UNKNOWN. A copy's
+// unfinished file left by a killed run of this program (ownedtemporary.h) is removed on
+// the way and not listed.
 // Returns false and sets *error (an errno value) when the directory cannot be read.
 bool listDirectory(const QString &dir, DirListing *out, int *error = nullptr);
 // Whether a name read from a directory (NUL-terminated) is "." or "..", which every walk

@@ -102,7 +102,8 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
         platform::OpenDirectory sourceDir;
         platform::OpenDirectory::open(sourceDirPath, &sourceDir);
         platform::OpenDirectory targetDir;
-        platform::OpenDirectory::open(targetDirPath, &targetDir);
+        if (platform::OpenDirectory::open(targetDirPath, &targetDir) == 0)
+            platform::removeStaleTemporaries(targetDir);
         qint64 bytesBase = 0;
         {
             const auto lengths = platform::fileLengths(sourceDir, selected);
