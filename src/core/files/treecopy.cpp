@@ -567,7 +567,10 @@ void TreeOperation::handleExisting(const Item &item, bool symlink, const QByteAr
     }
     ReplaceAnswer answer = ReplaceAnswer::Yes;
     if (!m_replaceAll) {
-        answer = m_asker.askReplace(platform::decodeName(dest));
+        // A file nobody may write to is said to be so, so that its replacement is no surprise.
+        const bool readOnly =
+            known && there.kind == EntryKind::File && (there.permissions & 0222) == 0;
+        answer = m_asker.askReplace(platform::decodeName(dest), readOnly);
         if (answer == ReplaceAnswer::YesToAll)
             m_replaceAll = true;
     }

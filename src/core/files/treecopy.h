@@ -75,9 +75,9 @@ public:
     // The directory of the copy's name already exists in the target: copy into it?
     // Asked once, for the top directory; files of the same name are asked about one by one.
     virtual MergeAnswer askMerge(const QString &directory) = 0;
-    // The file already exists: replace it? YesToAll answers every later question; Cancel
-    // stops the copy.
-    virtual ReplaceAnswer askReplace(const QString &file) = 0;
+    // The file already exists: replace it? readOnly tells that it has no write permission
+    // for anyone. YesToAll answers every later question; Cancel stops the copy.
+    virtual ReplaceAnswer askReplace(const QString &file, bool readOnly) = 0;
     virtual void reportFailure(const TreeCopyFailure &failure) = 0;
 };
 
