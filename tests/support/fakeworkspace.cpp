@@ -89,6 +89,8 @@ bool FakeWorkspace::selectDrive(PaneSide side, const QString &driveText)
 
 bool FakeWorkspace::updateDiskStatus(PaneSide side)
 {
+    if (onPanelUpdate)
+        onPanelUpdate();
     note(QStringLiteral("updateDiskStatus(%1)").arg(sideLetter(side)));
     if (updateDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(updateDelayMs));
@@ -102,6 +104,8 @@ bool FakeWorkspace::diskStatusReadable(PaneSide)
 
 QWidget *FakeWorkspace::ownerWindow()
 {
+    if (onOwnerWindow)
+        onOwnerWindow();
     // A test without widgets (QTEST_GUILESS_MAIN) has no window to give: its messages
     // are only recorded.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))

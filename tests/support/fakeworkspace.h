@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -48,6 +49,11 @@ public:
     bool diskReadable = true;
     // How long each panel update takes, as on a slow disk.
     int updateDelayMs = 0;
+    // Called at the start of each panel update and each time a run asks for its owner
+    // window (as it does for every question), on the window's thread: what another
+    // process does meanwhile.
+    std::function<void()> onPanelUpdate;
+    std::function<void()> onOwnerWindow;
 
     // The actions and messages recorded so far, and from now on none of the earlier ones.
     QStringList actions();

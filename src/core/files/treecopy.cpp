@@ -3,11 +3,11 @@
 #include "core/files/copyprogress.h"
 #include "core/platform/encodedfs.h"
 #include "core/platform/filecopy.h"
-#include "core/platform/fsops.h"
 #include "core/platform/namecodec.h"
+#include "core/platform/opendirectory.h"
+#include "core/platform/ownedtemporary.h"
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +20,7 @@ namespace {
 
 using platform::EntryKind;
 using platform::EntryStatus;
+using platform::OpenDirectory;
 using Kind = TreeCopyFailure::Kind;
 
 QByteArray withoutTrailingSeparators(QByteArray path)
@@ -35,14 +36,18 @@ struct Item
 {
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
-    std::uint32_t end = 0; // directories: one past their last descendant
-    int scanError = 0;     // errno when the entry or the directory could not be read
+    std::uint32_t nameOffset = 0; // where its own name (the last part of the path) starts
+    std::uint32_t end = 0;        // directories: one past their last descendant
+    int scanError = 0;            // errno when the entry or the directory could not be read
     EntryStatus status;
 
     bool isDirectory() const { return status.kind == EntryKind::Directory; }
     qint64 fileSize() const { return status.kind == EntryKind::File ? status.size : 0; }
 };
 
+// The walk holds every folder it acts in open, from the folders the user chose down, and
+// opens each level below them without following a symlink: a folder swapped for a link
+// while the copy runs cannot lead it out of the trees it was given.
 class TreeOperation
 {
 public:
@@ -51,27 +56,43 @@ public:
     void run(const QByteArray &source, const QByteArray &target);
 
 private:
+    // A directory of the tree being copied: its source and its copy, held open.
+    struct Open
+    {
+        std::size_t index = 0;
+        bool created = false;
+        OpenDirectory source;
+        OpenDirectory dest;
+    };
+
     void report(Kind kind, const QByteArray &path, int error = 0);
     void reportWriteError(const QByteArray &path, int error);
 
-    void scanDirectory(const QByteArray &dir, const QByteArray &relative);
+    void scanDirectory(const OpenDirectory &dir, const QByteArray &relative);
     std::size_t addItem(const QByteArray &relative, const EntryStatus &status, int scanError);
 
     QByteArray sourcePath(const Item &item) const { return joined(m_sourceRoot, item); }
     QByteArray destPath(const Item &item) const { return joined(m_destRoot, item); }
     QByteArray joined(const QByteArray &root, const Item &item) const;
+    QByteArray nameOf(const Item &item) const;
     QString relativeName(const Item &item) const;
+    // The folders that hold the next item: the innermost open directory, else the folders
+    // the user chose.
+    const OpenDirectory &sourceParent() const;
+    const OpenDirectory &destParent() const;
 
     void copyAll();
-    // Returns whether the directory is entered (else its subtree is passed over).
-    bool enterDirectory(const Item &item, bool *created);
-    void finishDirectory(const Item &item, bool created);
+    // Returns whether the directory is entered (else its subtree is passed over), with its
+    // source and copy opened into open.
+    bool enterDirectory(const Item &item, Open *open);
+    void finishDirectory(Open &open);
     void copyFileItem(const Item &item);
     void copySymlinkItem(const Item &item);
-    bool renamedInstead(const QByteArray &from, const QByteArray &to);
+    bool renamedInstead(const Item &item);
+    int linkToFirstCopy(const Item &first, const QByteArray &name);
     void handleExisting(const Item &item, bool symlink, const QByteArray &linkTarget);
     bool replaceWithCopy(const Item &item, bool symlink, const QByteArray &linkTarget);
-    void removeSource(const QByteArray &path);
+    void removeSource(const Item &item);
     void passOver(std::size_t from, std::size_t to);
     void countDone(const Item &item);
 
@@ -83,14 +104,20 @@ private:
     QByteArray m_sourceRoot;
     QByteArray m_destRoot;
     QByteArray m_rootName;
+    // The folder that holds the source, the source itself when it is a directory, and the
+    // target folder: opened once, as the copy starts.
+    OpenDirectory m_sourceParent;
+    OpenDirectory m_sourceRootDir;
+    OpenDirectory m_targetDir;
+    std::vector<Open> m_open;
     QByteArray m_names;
     std::vector<Item> m_items;
     bool m_stopped = false;
     bool m_replaceAll = false;
     bool m_crossDevice = false;
-    // Files with several names: the copy made for the first name met, so that the other
-    // names become names of that copy too.
-    std::map<std::pair<std::uint64_t, std::uint64_t>, QByteArray> m_linkedCopies;
+    // Files with several names: the item whose copy was made for the first name met, so
+    // that the other names become names of that copy too.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> m_linkedCopies;
     qint64 m_bytesBase = 0;
     QElapsedTimer m_nameClock;
 };
@@ -133,6 +160,14 @@ QByteArray TreeOperation::joined(const QByteArray &root, const Item &item) const
     return path;
 }
 
+QByteArray TreeOperation::nameOf(const Item &item) const
+{
+    if (item.length == 0)
+        return m_rootName;
+    return QByteArray(m_names.constData() + item.nameOffset,
+                      item.offset + item.length - item.nameOffset);
+}
+
 QString TreeOperation::relativeName(const Item &item) const
 {
     QByteArray name = m_rootName;
@@ -141,12 +176,23 @@ QString TreeOperation::relativeName(const Item &item) const
     return platform::displayName(platform::decodeName(name));
 }
 
+const OpenDirectory &TreeOperation::sourceParent() const
+{
+    return m_open.empty() ? m_sourceParent : m_open.back().source;
+}
+
+const OpenDirectory &TreeOperation::destParent() const
+{
+    return m_open.empty() ? m_targetDir : m_open.back().dest;
+}
+
 std::size_t TreeOperation::addItem(const QByteArray &relative, const EntryStatus &status,
                                    int scanError)
 {
     Item item;
     item.offset = static_cast<std::uint32_t>(m_names.size());
     item.length = static_cast<std::uint32_t>(relative.size());
+    item.nameOffset = item.offset + static_cast<std::uint32_t>(relative.lastIndexOf('/') + 1);
     item.scanError = scanError;
     item.status = status;
     m_names.append(relative);
@@ -160,12 +206,12 @@ std::size_t TreeOperation::addItem(const QByteArray &relative, const EntryStatus
     return index;
 }
 
-void TreeOperation::scanDirectory(const QByteArray &dir, const QByteArray &relative)
+void TreeOperation::scanDirectory(const OpenDirectory &dir, const QByteArray &relative)
 {
     if (m_progress.cancelRequested.load())
         return;
     std::vector<platform::NamedEntryStatus> children;
-    if (const int error = platform::listWithStatus(dir, &children)) {
+    if (const int error = platform::listWithStatusAt(dir, &children)) {
         // Reported when the copy reaches the directory, in its place.
         m_items.back().scanError = error;
         return;
@@ -176,7 +222,12 @@ void TreeOperation::scanDirectory(const QByteArray &dir, const QByteArray &relat
         const QByteArray rel = relative.isEmpty() ? child.name : relative + '/' + child.name;
         const std::size_t index = addItem(rel, child.status, child.error);
         if (!child.error && child.status.kind == EntryKind::Directory) {
-            scanDirectory(dir + '/' + child.name, rel);
+            // Only the folder that was listed: a link put in its place is not followed.
+            OpenDirectory sub;
+            if (const int error = dir.openChild(child.name, &sub))
+                m_items[index].scanError = error;
+            else
+                scanDirectory(sub, rel);
             m_items[index].end = static_cast<std::uint32_t>(m_items.size());
         }
     }
@@ -186,7 +237,8 @@ void TreeOperation::run(const QByteArray &sourceArg, const QByteArray &targetArg
 {
     m_sourceRoot = withoutTrailingSeparators(sourceArg);
     const QByteArray target = withoutTrailingSeparators(targetArg);
-    m_rootName = m_sourceRoot.mid(m_sourceRoot.lastIndexOf('/') + 1);
+    const qsizetype slash = m_sourceRoot.lastIndexOf('/');
+    m_rootName = m_sourceRoot.mid(slash + 1);
 
     EntryStatus src;
     if (const int error = platform::entryStatus(m_sourceRoot, &src, false)) {
@@ -202,15 +254,11 @@ void TreeOperation::run(const QByteArray &sourceArg, const QByteArray &targetArg
         src = followed;
     const bool rootIsDir = src.kind == EntryKind::Directory;
 
-    EntryStatus tgt;
-    if (const int error = platform::entryStatus(target, &tgt, true)) {
+    if (const int error = OpenDirectory::open(target, &m_targetDir)) {
         reportWriteError(target, error);
         return;
     }
-    if (tgt.kind != EntryKind::Directory) {
-        reportWriteError(target, ENOTDIR);
-        return;
-    }
+    platform::removeStaleTemporaries(m_targetDir);
 
     if (rootIsDir) {
         // The target, or any directory above it, being the source means the copy
@@ -229,16 +277,34 @@ void TreeOperation::run(const QByteArray &sourceArg, const QByteArray &targetArg
             }
             if (walk == "/" || walk.isEmpty())
                 break;
-            const qsizetype slash = walk.lastIndexOf('/');
-            walk = slash <= 0 ? QByteArray("/") : walk.left(slash);
+            const qsizetype up = walk.lastIndexOf('/');
+            walk = up <= 0 ? QByteArray("/") : walk.left(up);
+        }
+    }
+
+    const QByteArray parentPath = slash < 0    ? QByteArray(".")
+                                  : slash == 0 ? QByteArray("/")
+                                               : m_sourceRoot.left(slash);
+    if (const int error = OpenDirectory::open(parentPath, &m_sourceParent)) {
+        report(Kind::Unreadable, m_sourceRoot, error);
+        return;
+    }
+    if (rootIsDir) {
+        // A copy follows the link the pane may stand on; a move only takes a directory.
+        const int error = m_move ? m_sourceParent.openChild(m_rootName, &m_sourceRootDir)
+                                 : OpenDirectory::open(m_sourceRoot, &m_sourceRootDir);
+        if (error) {
+            report(Kind::Unreadable, m_sourceRoot, error);
+            return;
         }
     }
 
     m_destRoot = (target == "/" ? QByteArray() : target) + '/' + m_rootName;
     EntryStatus dst;
-    if (platform::entryStatus(m_destRoot, &dst, false) == 0) {
+    const bool taken = platform::statusAt(m_targetDir, m_rootName, &dst, false) == 0;
+    if (taken) {
         EntryStatus dstFollowed;
-        if (platform::entryStatus(m_destRoot, &dstFollowed, true) == 0 &&
+        if (platform::statusAt(m_targetDir, m_rootName, &dstFollowed, true) == 0 &&
             dstFollowed.sameEntry(src)) {
             report(Kind::SameAsSource, m_sourceRoot);
             return;
@@ -250,13 +316,15 @@ void TreeOperation::run(const QByteArray &sourceArg, const QByteArray &targetArg
             report(Kind::FileInPlaceOfDirectory, m_destRoot);
             return;
         }
-    } else if (renamedInstead(m_sourceRoot, m_destRoot)) {
-        return;
     }
 
+    // The top entry, its name that of the source; a move tries its rename before the
+    // tree is listed.
+    if (!taken && renamedInstead(Item()))
+        return;
     addItem(QByteArray(), src, 0);
     if (rootIsDir) {
-        scanDirectory(m_sourceRoot, QByteArray());
+        scanDirectory(m_sourceRootDir, QByteArray());
         m_items.front().end = static_cast<std::uint32_t>(m_items.size());
     }
     copyAll();
@@ -264,18 +332,12 @@ void TreeOperation::run(const QByteArray &sourceArg, const QByteArray &targetArg
 
 void TreeOperation::copyAll()
 {
-    struct Open
-    {
-        std::size_t index;
-        bool created;
-    };
-    std::vector<Open> open;
     std::size_t i = 0;
     const std::size_t n = m_items.size();
     while (i < n) {
-        while (!open.empty() && i >= m_items[open.back().index].end) {
-            finishDirectory(m_items[open.back().index], open.back().created);
-            open.pop_back();
+        while (!m_open.empty() && i >= m_items[m_open.back().index].end) {
+            finishDirectory(m_open.back());
+            m_open.pop_back();
         }
         if (m_progress.cancelRequested.load())
             m_stopped = true;
@@ -295,9 +357,10 @@ void TreeOperation::copyAll()
             continue;
         }
         if (item.isDirectory()) {
-            bool created = false;
-            if (enterDirectory(item, &created)) {
-                open.push_back({i, created});
+            Open open;
+            open.index = i;
+            if (enterDirectory(item, &open)) {
+                m_open.push_back(std::move(open));
                 ++i;
             } else {
                 passOver(i, item.end);
@@ -316,57 +379,79 @@ void TreeOperation::copyAll()
     }
     // The last directories end with the tree; after a stop, those made so far still
     // get their modes and times.
-    while (!open.empty()) {
-        finishDirectory(m_items[open.back().index], open.back().created);
-        open.pop_back();
+    while (!m_open.empty()) {
+        finishDirectory(m_open.back());
+        m_open.pop_back();
     }
 }
 
-bool TreeOperation::enterDirectory(const Item &item, bool *created)
+bool TreeOperation::enterDirectory(const Item &item, Open *open)
 {
-    const QByteArray dest = destPath(item);
+    const QByteArray name = nameOf(item);
+    const bool top = &item == &m_items.front();
     // The top directory had its rename tried before the tree was listed.
-    if (&item != &m_items.front() && renamedInstead(sourcePath(item), dest))
+    if (!top && renamedInstead(item))
         return false;
+    if (top) {
+        open->source = std::move(m_sourceRootDir);
+    } else if (const int error = sourceParent().openChild(name, &open->source)) {
+        // Listed as a directory, and now something else, such as a link to elsewhere.
+        report(Kind::Unreadable, sourcePath(item), error);
+        return false;
+    }
+    const QByteArray dest = destPath(item);
+    const OpenDirectory &parent = destParent();
     // Owner-only while it fills; the source's bits come when it is complete.
-    const int error = platform::makeDirectoryEncoded(dest, 0700);
-    if (error == 0) {
-        *created = true;
-        return true;
-    }
+    const int error = platform::makeDirectoryAt(parent, name, 0700);
     EntryStatus st;
-    if (error == EEXIST && platform::entryStatus(dest, &st, false) == 0) {
-        if (st.kind == EntryKind::Directory)
-            return true; // merged; the one question was asked for the top directory
-        report(Kind::FileInPlaceOfDirectory, dest);
+    if (error == 0) {
+        open->created = true;
+    } else if (error == EEXIST && platform::statusAt(parent, name, &st, false) == 0) {
+        if (st.kind != EntryKind::Directory) {
+            report(Kind::FileInPlaceOfDirectory, dest);
+            return false;
+        }
+        // merged; the one question was asked for the top directory
+    } else {
+        reportWriteError(dest, error);
         return false;
     }
-    reportWriteError(dest, error);
-    return false;
+    // What was made or found here, and nothing a link in its place leads to.
+    if (const int e = parent.openChild(name, &open->dest)) {
+        reportWriteError(dest, e);
+        return false;
+    }
+    if (!open->created)
+        platform::removeStaleTemporaries(open->dest);
+    return true;
 }
 
-void TreeOperation::finishDirectory(const Item &item, bool created)
+void TreeOperation::finishDirectory(Open &open)
 {
-    const QByteArray dest = destPath(item);
-    if (created) {
-        (void)platform::setPermissions(dest, item.status.permissions);
-        (void)platform::setTimes(dest, item.status.accessed, item.status.modified, true);
+    const Item &item = m_items[open.index];
+    if (open.created) {
+        (void)platform::setDirectoryPermissions(open.dest, item.status.permissions);
+        (void)platform::setDirectoryTimes(open.dest, item.status.accessed, item.status.modified);
     }
     // Empty only when everything in it has moved; otherwise it stays, with what was
     // not moved.
-    if (m_move)
-        (void)platform::removeDirectoryEncoded(sourcePath(item));
+    if (m_move) {
+        const OpenDirectory &parent =
+            m_open.size() >= 2 ? m_open[m_open.size() - 2].source : m_sourceParent;
+        (void)platform::removeDirectoryAt(parent, nameOf(item));
+    }
 }
 
 // A move tries a rename first. True when that dealt with the entry: it moved (with all it
 // holds), or the rename failed and the failure was reported. False when it is to be
 // copied: a copy, a name already taken there, or another file system (remembered, so
 // later entries go straight to the copy).
-bool TreeOperation::renamedInstead(const QByteArray &from, const QByteArray &to)
+bool TreeOperation::renamedInstead(const Item &item)
 {
     if (!m_move || m_crossDevice)
         return false;
-    const int e = platform::renameNoReplace(platform::decodeName(from), platform::decodeName(to));
+    const QByteArray name = nameOf(item);
+    const int e = platform::renameNoReplaceAt(sourceParent(), name, destParent(), name);
     if (e == 0)
         return true;
     if (e == EXDEV) {
@@ -375,49 +460,72 @@ bool TreeOperation::renamedInstead(const QByteArray &from, const QByteArray &to)
     }
     if (e == EEXIST)
         return false; // dealt with like any name already taken
-    reportWriteError(to, e);
+    reportWriteError(destPath(item), e);
     return true;
+}
+
+// A new name in the target for the copy made of first: its folder is found again from the
+// top of the copy, one level at a time, never through a link.
+int TreeOperation::linkToFirstCopy(const Item &first, const QByteArray &name)
+{
+    if (m_open.empty())
+        return ENOENT;
+    const OpenDirectory *dir = &m_open.front().dest;
+    OpenDirectory held;
+    const QByteArray folders(m_names.constData() + first.offset,
+                             first.nameOffset > first.offset ? first.nameOffset - first.offset - 1
+                                                             : 0);
+    if (!folders.isEmpty()) {
+        for (const QByteArray &part : folders.split('/')) {
+            OpenDirectory next;
+            if (const int e = dir->openChild(part, &next))
+                return e;
+            held = std::move(next);
+            dir = &held;
+        }
+    }
+    return platform::makeHardLinkAt(*dir, nameOf(first), destParent(), name);
 }
 
 void TreeOperation::copyFileItem(const Item &item)
 {
-    const QByteArray source = sourcePath(item);
-    const QByteArray dest = destPath(item);
-    if (renamedInstead(source, dest))
+    if (renamedInstead(item))
         return;
+    const QByteArray name = nameOf(item);
     const std::pair<std::uint64_t, std::uint64_t> key{item.status.device, item.status.inode};
     if (item.status.links > 1) {
         const auto first = m_linkedCopies.find(key);
         // A name taken in the target, or a file system without links, takes the
         // ordinary way below.
-        if (first != m_linkedCopies.end() && platform::makeHardLink(first->second, dest) == 0) {
+        if (first != m_linkedCopies.end() && linkToFirstCopy(m_items[first->second], name) == 0) {
             if (m_move)
-                removeSource(source);
+                removeSource(item);
             return;
         }
     }
-    const platform::CopyResult r = platform::copyFileEncoded(source, dest, m_copyControl);
+    const platform::CopyResult r =
+        platform::copyFileAt(sourceParent(), name, destParent(), name, m_copyControl);
     switch (r.outcome) {
     case platform::CopyOutcome::Copied:
         if (item.status.links > 1)
-            m_linkedCopies.emplace(key, dest);
+            m_linkedCopies.emplace(key, static_cast<std::size_t>(&item - m_items.data()));
         if (m_move)
-            removeSource(source);
+            removeSource(item);
         return;
     case platform::CopyOutcome::TargetExists:
         handleExisting(item, false, QByteArray());
         return;
     case platform::CopyOutcome::SameFile:
-        report(Kind::SameFile, dest);
+        report(Kind::SameFile, destPath(item));
         return;
     case platform::CopyOutcome::NotRegular:
-        report(Kind::Special, source);
+        report(Kind::Special, sourcePath(item));
         return;
     case platform::CopyOutcome::SourceError:
-        report(Kind::Unreadable, source, r.error);
+        report(Kind::Unreadable, sourcePath(item), r.error);
         return;
     case platform::CopyOutcome::TargetError:
-        reportWriteError(dest, r.error);
+        reportWriteError(destPath(item), r.error);
         return;
     case platform::CopyOutcome::Cancelled:
         m_stopped = true;
@@ -427,38 +535,42 @@ void TreeOperation::copyFileItem(const Item &item)
 
 void TreeOperation::copySymlinkItem(const Item &item)
 {
-    const QByteArray source = sourcePath(item);
-    const QByteArray dest = destPath(item);
-    if (renamedInstead(source, dest))
+    if (renamedInstead(item))
         return;
+    const QByteArray name = nameOf(item);
     QByteArray link;
-    if (const int error = platform::readSymlink(source, &link)) {
-        report(Kind::Unreadable, source, error);
+    if (const int error = platform::readSymlinkAt(sourceParent(), name, &link)) {
+        report(Kind::Unreadable, sourcePath(item), error);
         return;
     }
-    if (const int error = platform::makeSymlink(link, dest)) {
+    if (const int error = platform::makeSymlinkAt(link, destParent(), name)) {
         if (error == EEXIST)
             handleExisting(item, true, link);
         else
-            reportWriteError(dest, error);
+            reportWriteError(destPath(item), error);
         return;
     }
-    (void)platform::setTimes(dest, item.status.accessed, item.status.modified, false);
+    (void)platform::setSymlinkTimesAt(destParent(), name, item.status.accessed,
+                                      item.status.modified);
     if (m_move)
-        removeSource(source);
+        removeSource(item);
 }
 
 void TreeOperation::handleExisting(const Item &item, bool symlink, const QByteArray &linkTarget)
 {
     const QByteArray dest = destPath(item);
     EntryStatus there;
-    if (platform::entryStatus(dest, &there, false) == 0 && there.kind == EntryKind::Directory) {
+    const bool known = platform::statusAt(destParent(), nameOf(item), &there, false) == 0;
+    if (known && there.kind == EntryKind::Directory) {
         report(Kind::DirectoryInPlaceOfFile, dest);
         return;
     }
     ReplaceAnswer answer = ReplaceAnswer::Yes;
     if (!m_replaceAll) {
-        answer = m_asker.askReplace(platform::decodeName(dest));
+        // A file nobody may write to is said to be so, so that its replacement is no surprise.
+        const bool readOnly =
+            known && there.kind == EntryKind::File && (there.permissions & 0222) == 0;
+        answer = m_asker.askReplace(platform::decodeName(dest), readOnly);
         if (answer == ReplaceAnswer::YesToAll)
             m_replaceAll = true;
     }
@@ -469,17 +581,19 @@ void TreeOperation::handleExisting(const Item &item, bool symlink, const QByteAr
         return;
     }
     if (replaceWithCopy(item, symlink, linkTarget) && m_move)
-        removeSource(sourcePath(item));
+        removeSource(item);
 }
 
 // True when a copy now stands in the old file's place (so a move still has to remove
 // its source); false when nothing was replaced or the source itself was moved over it.
 bool TreeOperation::replaceWithCopy(const Item &item, bool symlink, const QByteArray &linkTarget)
 {
-    const QByteArray source = sourcePath(item);
+    const QByteArray name = nameOf(item);
     const QByteArray dest = destPath(item);
+    const OpenDirectory &from = sourceParent();
+    const OpenDirectory &to = destParent();
     if (m_move && !m_crossDevice) {
-        const int error = platform::renameReplacing(source, dest);
+        const int error = platform::renameReplacingAt(from, name, to, name);
         if (error == 0)
             return false; // moved over the old one; nothing left to remove
         if (error != EXDEV) {
@@ -489,18 +603,16 @@ bool TreeOperation::replaceWithCopy(const Item &item, bool symlink, const QByteA
         m_crossDevice = true;
     }
     // The new content goes to a free name beside the old file and replaces it in one
-    // rename, so a failure leaves the old file as it was.
-    const qsizetype slash = dest.lastIndexOf('/');
-    const QByteArray dir = dest.left(slash + 1);
+    // rename, so a failure leaves the old file as it was. The name says whose it is, so
+    // that one left by a killed run can be told and removed.
     QByteArray temp;
     for (int attempt = 0;; ++attempt) {
-        temp =
-            dir + ".~copy-" +
-            QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+        temp = platform::ownedTemporaryName("copy");
         if (symlink) {
-            const int error = platform::makeSymlink(linkTarget, temp);
+            const int error = platform::makeSymlinkAt(linkTarget, to, temp);
             if (error == 0) {
-                (void)platform::setTimes(temp, item.status.accessed, item.status.modified, false);
+                (void)platform::setSymlinkTimesAt(to, temp, item.status.accessed,
+                                                  item.status.modified);
                 break;
             }
             if (error == EEXIST && attempt < 100)
@@ -508,31 +620,31 @@ bool TreeOperation::replaceWithCopy(const Item &item, bool symlink, const QByteA
             reportWriteError(dest, error);
             return false;
         }
-        const platform::CopyResult r = platform::copyFileEncoded(source, temp, m_copyControl);
+        const platform::CopyResult r = platform::copyFileAt(from, name, to, temp, m_copyControl);
         if (r.ok())
             break;
         if (r.outcome == platform::CopyOutcome::TargetExists && attempt < 100)
             continue;
         if (r.outcome == platform::CopyOutcome::SourceError)
-            report(Kind::Unreadable, source, r.error);
+            report(Kind::Unreadable, sourcePath(item), r.error);
         else if (r.outcome == platform::CopyOutcome::Cancelled)
             m_stopped = true;
         else
             reportWriteError(dest, r.error ? r.error : EEXIST);
         return false;
     }
-    if (const int error = platform::renameReplacing(temp, dest)) {
-        (void)platform::removeFileEncoded(temp);
+    if (const int error = platform::renameReplacingAt(to, temp, to, name)) {
+        (void)platform::removeFileAt(to, temp);
         reportWriteError(dest, error);
         return false;
     }
     return true;
 }
 
-void TreeOperation::removeSource(const QByteArray &path)
+void TreeOperation::removeSource(const Item &item)
 {
-    if (const int error = platform::removeFileEncoded(path))
-        report(Kind::CannotRemoveSource, path, error);
+    if (const int error = platform::removeFileAt(sourceParent(), nameOf(item)))
+        report(Kind::CannotRemoveSource, sourcePath(item), error);
 }
 
 void TreeOperation::passOver(std::size_t from, std::size_t to)

@@ -75,9 +75,9 @@ public:
     // The directory of the copy's name already exists in the target: copy into it?
     // Asked once, for the top directory; files of the same name are asked about one by one.
     virtual MergeAnswer askMerge(const QString &directory) = 0;
-    // The file already exists: replace it? YesToAll answers every later question; Cancel
-    // stops the copy.
-    virtual ReplaceAnswer askReplace(const QString &file) = 0;
+    // The file already exists: replace it? readOnly tells that it has no write permission
+    // for anyone. YesToAll answers every later question; Cancel stops the copy.
+    virtual ReplaceAnswer askReplace(const QString &file, bool readOnly) = 0;
     virtual void reportFailure(const TreeCopyFailure &failure) = 0;
 };
 
@@ -86,7 +86,10 @@ public:
 // a rename on one file system, elsewhere a copy that removes each source entry only once
 // its copy is complete. Symlinks inside the tree are copied as symlinks, never followed;
 // permission bits and times go with every entry; names that share one file inside the
-// tree share one file in the copy. A source that is itself a symlink to a directory is
+// tree share one file in the copy. The folders given are looked up once, as the copy
+// starts; every level below them is opened without following a symlink, so entries swapped
+// for links while the copy runs lead nowhere else (the step fails and is reported). A
+// source that is itself a symlink to a directory is
 // copied as that directory (a move moves the link). A replaced file gets its new content
 // under a temporary name first, renamed over the old file once complete.
 //

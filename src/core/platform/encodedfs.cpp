@@ -30,7 +30,9 @@ struct timespec timespecOf(FileTime t)
     return ts;
 }
 
-EntryStatus statusOf(const struct stat &st)
+} // namespace
+
+EntryStatus entryStatusOf(const struct stat &st)
 {
     EntryStatus s;
     s.kind = S_ISREG(st.st_mode)   ? EntryKind::File
@@ -47,14 +49,18 @@ EntryStatus statusOf(const struct stat &st)
     return s;
 }
 
-} // namespace
+void toTimespecs(FileTime accessed, FileTime modified, struct timespec times[2])
+{
+    times[0] = timespecOf(accessed);
+    times[1] = timespecOf(modified);
+}
 
 int entryStatus(const QByteArray &path, EntryStatus *out, bool followLink)
 {
     struct stat st;
     if ((followLink ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0)
         return errno;
-    *out = statusOf(st);
+    *out = entryStatusOf(st);
     return 0;
 }
 
@@ -72,7 +78,7 @@ int listWithStatus(const QByteArray &dir, std::vector<NamedEntryStatus> *out)
         entry.name = QByteArray(n);
         struct stat st;
         if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            entry.status = statusOf(st);
+            entry.status = entryStatusOf(st);
         else
             entry.error = errno;
         out->push_back(std::move(entry));
@@ -84,7 +90,7 @@ int listWithStatus(const QByteArray &dir, std::vector<NamedEntryStatus> *out)
 QByteArray resolvedPath(const QByteArray &path)
 {
     char *real = ::realpath(path.constData(), nullptr);
-    const QByteArray resolved = real ? QByteArray(real) : QByteArray();
+    QByteArray resolved = real ? QByteArray(real) : QByteArray();
     std::free(real);
     return resolved;
 }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+struct stat;
+struct timespec;
+
 // The file-system calls of a walk over a whole tree, on paths already encoded by the name
 // codec, so that a tree of many entries costs no conversions. Each call that changes
 // something returns 0 or the errno value of its failure.
@@ -41,6 +44,11 @@ struct EntryStatus
         return device == other.device && inode == other.inode;
     }
 };
+
+// What stat gave, as a copy needs it.
+EntryStatus entryStatusOf(const struct stat &st);
+// The two times as utimensat and futimens take them.
+void toTimespecs(FileTime accessed, FileTime modified, struct timespec times[2]);
 
 // The status of path; with followLink false, of a final symlink itself. 0 or errno.
 int entryStatus(const QByteArray &path, EntryStatus *out, bool followLink);

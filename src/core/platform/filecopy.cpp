@@ -1,9 +1,8 @@
 #include "core/platform/filecopy.h"
 
-#include "core/platform/fsops.h"
 #include "core/platform/namecodec.h"
-
-#include <QRandomGenerator>
+#include "core/platform/opendirectory.h"
+#include "core/platform/ownedtemporary.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -160,13 +159,14 @@ bool hasHoles(int fd, qint64 length)
 }
 
 // The outcome for a target name that is already taken, or nothing when it is free.
-std::optional<CopyResult> takenName(const QByteArray &target, const struct stat &source)
+std::optional<CopyResult> takenName(const OpenDirectory &dir, const QByteArray &name,
+                                    const struct stat &source)
 {
     struct stat there;
-    if (::lstat(target.constData(), &there) != 0)
+    if (::fstatat(dir.fd(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
-    const bool same = ::stat(target.constData(), &there) == 0 && there.st_dev == source.st_dev &&
-                      there.st_ino == source.st_ino;
+    const bool same = ::fstatat(dir.fd(), name.constData(), &there, 0) == 0 &&
+                      there.st_dev == source.st_dev && there.st_ino == source.st_ino;
     return failure(same ? CopyOutcome::SameFile : CopyOutcome::TargetExists, 0);
 }
 
@@ -179,15 +179,12 @@ bool &unnamedAllowed()
 // The file a copy writes, which gets its final name only once it is complete. It is
 // made without a name (O_TMPFILE) in the target's folder, so even a killed process
 // leaves nothing; where the file system cannot do that, under a hidden free name in
-// the same folder, removed again on any failure.
+// the same folder that says whose it is, removed again on any failure (and by a later
+// run, should this process be killed before).
 class PendingTarget
 {
 public:
-    explicit PendingTarget(const QByteArray &target) : m_target(target)
-    {
-        const qsizetype slash = target.lastIndexOf('/');
-        m_dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    }
+    PendingTarget(const OpenDirectory &dir, const QByteArray &name) : m_dir(dir), m_name(name) {}
     ~PendingTarget() { discard(); }
     PendingTarget(const PendingTarget &) = delete;
     PendingTarget &operator=(const PendingTarget &) = delete;
@@ -198,18 +195,16 @@ public:
     int open()
     {
         if (unnamedAllowed()) {
-            m_fd = ::open(m_dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            m_fd = ::openat(m_dir.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
             if (m_fd >= 0)
                 return 0;
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
                 return errno;
         }
         for (int attempt = 0; attempt < 100; ++attempt) {
-            char suffix[24];
-            std::snprintf(suffix, sizeof suffix, "/.~torvi-%08x",
-                          QRandomGenerator::global()->generate());
-            m_temporary = m_dir + suffix;
-            m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            m_temporary = ownedTemporaryName("torvi");
+            m_fd = ::openat(m_dir.fd(), m_temporary.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (m_fd >= 0)
                 return 0;
             if (errno != EEXIST)
@@ -228,16 +223,16 @@ public:
         if (m_temporary.isEmpty()) {
             char self[40];
             std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-            if (::linkat(AT_FDCWD, self, AT_FDCWD, m_target.constData(), AT_SYMLINK_FOLLOW) != 0) {
+            if (::linkat(AT_FDCWD, self, m_dir.fd(), m_name.constData(), AT_SYMLINK_FOLLOW) != 0) {
                 e = errno;
                 // Without /proc only a holder of CAP_DAC_READ_SEARCH may link a descriptor.
                 if (e == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
-                    e = ::linkat(m_fd, "", AT_FDCWD, m_target.constData(), AT_EMPTY_PATH) == 0
+                    e = ::linkat(m_fd, "", m_dir.fd(), m_name.constData(), AT_EMPTY_PATH) == 0
                             ? 0
                             : errno;
             }
         } else {
-            e = renameNoReplace(decodeName(m_temporary), decodeName(m_target));
+            e = renameNoReplaceAt(m_dir, m_temporary, m_dir, m_name);
             if (e == 0)
                 m_temporary.clear();
         }
@@ -250,7 +245,7 @@ public:
         m_fd = -1;
         if (::close(fd) != 0) {
             e = errno;
-            ::unlink(m_target.constData());
+            ::unlinkat(m_dir.fd(), m_name.constData(), 0);
         }
         return e;
     }
@@ -261,16 +256,33 @@ public:
             ::close(m_fd);
         m_fd = -1;
         if (!m_temporary.isEmpty())
-            ::unlink(m_temporary.constData());
+            ::unlinkat(m_dir.fd(), m_temporary.constData(), 0);
         m_temporary.clear();
     }
 
 private:
-    QByteArray m_target;
-    QByteArray m_dir;
+    const OpenDirectory &m_dir;
+    QByteArray m_name;
     QByteArray m_temporary; // empty for an unnamed file
     int m_fd = -1;
 };
+
+// Splits a path into its folder and last name; the folder is "." for a bare name.
+std::pair<QByteArray, QByteArray> splitPath(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArray("."), path};
+    return {slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+// The copy itself, between folders the caller opened. A folder that could not be opened
+// fails the copy with the errno of that open, the source's first. sourcePath and
+// targetPath name the files for the test seam, else they are formed from the folders'.
+CopyResult copyBetween(const OpenDirectory &sourceDir, const QByteArray &sourceName,
+                       const OpenDirectory &targetDir, const QByteArray &targetName,
+                       const CopyControl &control, const QByteArray &sourcePath,
+                       const QByteArray &targetPath);
 
 } // namespace
 
@@ -282,15 +294,48 @@ CopyResult copyFile(const QString &source, const QString &target, const CopyCont
 CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
                            const CopyControl &control)
 {
+    const auto [sourceFolder, sourceName] = splitPath(source);
+    const auto [targetFolder, targetName] = splitPath(target);
+    OpenDirectory sourceDir;
+    OpenDirectory::open(sourceFolder, &sourceDir);
+    OpenDirectory targetDir;
+    if (OpenDirectory::open(targetFolder, &targetDir) == 0)
+        removeStaleTemporaries(targetDir);
+    return copyBetween(sourceDir, sourceName, targetDir, targetName, control, source, target);
+}
+
+CopyResult copyFileAt(const OpenDirectory &sourceDir, const QByteArray &sourceName,
+                      const OpenDirectory &targetDir, const QByteArray &targetName,
+                      const CopyControl &control)
+{
+    return copyBetween(sourceDir, sourceName, targetDir, targetName, control, QByteArray(),
+                       QByteArray());
+}
+
+namespace {
+
+CopyResult copyBetween(const OpenDirectory &sourceDir, const QByteArray &sourceName,
+                       const OpenDirectory &targetDir, const QByteArray &targetName,
+                       const CopyControl &control, const QByteArray &sourcePath,
+                       const QByteArray &targetPath)
+{
     const FileCopyTest::FaultHook &hook = faultHook();
+    // The seam names the files by path, as the caller knows them.
+    QByteArray source;
+    QByteArray target;
     if (hook) {
+        source = !sourcePath.isEmpty() ? sourcePath : sourceDir.pathOf(sourceName);
+        target = !targetPath.isEmpty() ? targetPath : targetDir.pathOf(targetName);
         if (const int e = hook(source, target, -1))
             return failure(CopyOutcome::SourceError, e);
     }
+    if (!sourceDir.isOpen())
+        return failure(CopyOutcome::SourceError, sourceDir.openError());
     // O_NONBLOCK so that a fifo put in place of the file cannot hang the open; it
     // changes nothing for a regular file.
-    const int in = ::open(source.constData(),
-                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | (control.noFollow ? O_NOFOLLOW : 0));
+    const int in =
+        ::openat(sourceDir.fd(), sourceName.constData(),
+                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | (control.noFollow ? O_NOFOLLOW : 0));
     if (in < 0) {
         const int e = errno;
         return failure(
@@ -309,11 +354,15 @@ CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
 
     // A name already taken is found before anything is written; one taken while the
     // copy runs is found when the copy is given its name, which never replaces.
-    if (const std::optional<CopyResult> taken = takenName(target, st)) {
+    if (!targetDir.isOpen()) {
+        ::close(in);
+        return failure(CopyOutcome::TargetError, targetDir.openError());
+    }
+    if (const std::optional<CopyResult> taken = takenName(targetDir, targetName, st)) {
         ::close(in);
         return *taken;
     }
-    PendingTarget out(target);
+    PendingTarget out(targetDir, targetName);
     if (const int e = out.open()) {
         ::close(in);
         return failure(CopyOutcome::TargetError, e);
@@ -387,10 +436,24 @@ CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
     const int e = out.publish();
     ::close(in);
     if (e == EEXIST)
-        return takenName(target, st).value_or(failure(CopyOutcome::TargetExists, 0));
+        return takenName(targetDir, targetName, st).value_or(failure(CopyOutcome::TargetExists, 0));
     if (e)
         return failure(CopyOutcome::TargetError, e);
     return {};
+}
+
+} // namespace
+
+void removeStaleTemporaries(const OpenDirectory &dir)
+{
+    if (unnamedAllowed()) {
+        const int probe = ::openat(dir.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (probe >= 0) {
+            ::close(probe);
+            return;
+        }
+    }
+    removeStaleTemporaries(dir.fd());
 }
 
 namespace FileCopyTest {

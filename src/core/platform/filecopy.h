@@ -9,13 +9,16 @@
 // Copying one file. The target is always a new name: a copy never replaces or writes
 // through anything that already exists there (a hidden file, a directory, a symlink,
 // even a dangling one). The content is written to a file without a name in the target's
-// folder (O_TMPFILE; where the file system has none, a hidden temporary name there) and
+// folder (O_TMPFILE; where the file system has none, a hidden temporary name there that
+// says whose it is: see ownedtemporary.h) and
 // linked under the target name only once it is complete, with the source's permission
 // bits and access and modification times; the link fails rather than replace a name
 // taken meanwhile. So no cut file is ever seen under the target name, not even after
 // the process is killed. The content moves through the kernel (copy_file_range, else
 // sendfile, else read/write).
 namespace platform {
+
+class OpenDirectory;
 
 enum class CopyOutcome : std::uint8_t
 {
@@ -47,15 +50,27 @@ struct CopyControl
 
 inline constexpr qint64 CopyChunkSize = qint64(8) << 20;
 
+// Copies the entry sourceName of sourceDir to the new name targetName of targetDir: the
+// folders are the ones held open, whatever stands at their paths by now.
+CopyResult copyFileAt(const OpenDirectory &sourceDir, const QByteArray &sourceName,
+                      const OpenDirectory &targetDir, const QByteArray &targetName,
+                      const CopyControl &control = {});
+// The same by paths, each folder looked up once.
 CopyResult copyFile(const QString &source, const QString &target, const CopyControl &control = {});
 // The same with paths already encoded by the name codec.
 CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
                            const CopyControl &control = {});
 
+// Removes what copies killed midway left in dir, where the file system has no unnamed files
+// (see ownedtemporary.h); a run calls it once for each folder it copies into, before its
+// first file. copyFile does it itself.
+void removeStaleTemporaries(const OpenDirectory &dir);
+
 // Test seams of the file copy.
 namespace FileCopyTest {
 // Called on the copying thread when the source is opened (done < 0) and before each
-// chunk (done = bytes written so far). A non-zero errno makes that step fail with it,
+// chunk (done = bytes written so far), with the paths of source and target (an open
+// folder's path and the name). A non-zero errno makes that step fail with it,
 // exactly as if the system call had. Set before a copy starts; empty turns it off.
 using FaultHook =
     std::function<int(const QByteArray &source, const QByteArray &target, qint64 done)>;

@@ -1,6 +1,8 @@
 #include "core/platform/fs.h"
 
 #include "core/platform/namecodec.h"
+#include "core/platform/opendirectory.h"
+#include "core/platform/ownedtemporary.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -128,6 +130,9 @@ bool listEntries(const QString &dir, DirListing *out, int *error, bool directori
     while (const dirent *e = readdir(d)) {
         if (isDotOrDotDot(e->d_name))
             continue;
+        // A copy's unfinished file whose writer was killed goes with the listing.
+        if (mayBeOwnedTemporary(e->d_name) && removeIfStaleTemporary(fd, e->d_name))
+            continue;
         // d_type says "no directory" for most entries without a stat.
         if (directoriesOnly && e->d_type != DT_DIR && e->d_type != DT_LNK &&
             e->d_type != DT_UNKNOWN)
@@ -223,25 +228,45 @@ namespace {
 // nameAt(i, buffer) gives name i as the system spells it, NUL-terminated, in buffer or
 // elsewhere.
 template <typename NameAt, typename Found>
-bool forEachFileLength(const QString &dir, qsizetype count, NameAt nameAt,
-                       const std::function<bool()> &stopped, Found found)
+bool forEachFileLengthAt(int fd, qsizetype count, NameAt nameAt,
+                         const std::function<bool()> &stopped, Found found)
 {
     constexpr qsizetype StopCheckEvery = 4096;
-    const int fd = open(encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return !(stopped && stopped());
     QByteArray buffer;
     for (qsizetype i = 0; i < count; ++i) {
-        if (stopped && i % StopCheckEvery == 0 && stopped()) {
-            close(fd);
+        if (stopped && i % StopCheckEvery == 0 && stopped())
             return false;
-        }
         struct stat st;
         if (fstatat(fd, nameAt(i, buffer), &st, 0) == 0)
             found(i, static_cast<qint64>(st.st_size));
     }
-    close(fd);
     return true;
+}
+
+template <typename NameAt, typename Found>
+bool forEachFileLength(const QString &dir, qsizetype count, NameAt nameAt,
+                       const std::function<bool()> &stopped, Found found)
+{
+    const int fd = open(encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return !(stopped && stopped());
+    const bool done = forEachFileLengthAt(fd, count, nameAt, stopped, found);
+    close(fd);
+    return done;
+}
+
+// Name i of names as the system spells it, NUL-terminated, in buffer.
+const char *listedName(const ListedNames &names, qsizetype i, QByteArray &buffer)
+{
+    const DirListing *listing = names.listing.get();
+    const std::uint32_t entry = names.entries[static_cast<std::size_t>(i)];
+    if (!listing || entry >= listing->entries.size())
+        return ""; // no such entry: fstatat finds nothing by an empty name
+    const DirListing::Entry &e = listing->entries[entry];
+    // The listing keeps its names back to back; the system wants one ended by a NUL.
+    buffer.resize(e.length);
+    std::memcpy(buffer.data(), listing->nameData(e), e.length);
+    return buffer.constData();
 }
 
 } // namespace
@@ -267,6 +292,24 @@ std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<Q
         lengths[static_cast<std::size_t>(i)] = length;
     });
     return lengths;
+}
+
+std::vector<std::optional<qint64>> fileLengths(const OpenDirectory &dir, const ListedNames &names)
+{
+    std::vector<std::optional<qint64>> lengths(names.entries.size());
+    forEachFileLengthAt(
+        dir.fd(), static_cast<qsizetype>(names.entries.size()),
+        [&](qsizetype i, QByteArray &buffer) { return listedName(names, i, buffer); }, {},
+        [&](qsizetype i, qint64 length) { lengths[static_cast<std::size_t>(i)] = length; });
+    return lengths;
+}
+
+QByteArray ListedNames::encoded(std::size_t i) const
+{
+    if (!listing || i >= entries.size() || entries[i] >= listing->entries.size())
+        return {};
+    const DirListing::Entry &e = listing->entries[entries[i]];
+    return QByteArray(listing->nameData(e), e.length);
 }
 
 QList<QString> ListedNames::decoded() const
@@ -299,16 +342,8 @@ ListedNames ListedNames::fromNames(const QList<QString> &names)
 std::optional<qint64> sumOfFileLengths(const QString &dir, const ListedNames &names,
                                        const std::function<bool()> &stopped)
 {
-    const DirListing *listing = names.listing.get();
-    const auto nameAt = [&](qsizetype i, QByteArray &buffer) -> const char * {
-        const std::uint32_t entry = names.entries[static_cast<std::size_t>(i)];
-        if (!listing || entry >= listing->entries.size())
-            return ""; // no such entry: fstatat finds nothing by an empty name
-        const DirListing::Entry &e = listing->entries[entry];
-        // The listing keeps its names back to back; the system wants one ended by a NUL.
-        buffer.resize(e.length);
-        std::memcpy(buffer.data(), listing->nameData(e), e.length);
-        return buffer.constData();
+    const auto nameAt = [&](qsizetype i, QByteArray &buffer) {
+        return listedName(names, i, buffer);
     };
     qint64 total = 0;
     if (!forEachFileLength(dir, static_cast<qsizetype>(names.entries.size()), nameAt, stopped,

@@ -15,6 +15,8 @@
 // the name codec, so names that are not valid UTF-8 work like any other.
 namespace platform {
 
+class OpenDirectory;
+
 // The path separator of this platform; a directory path ending in it is a drive root.
 inline constexpr QChar Separator = QLatin1Char('/');
 
@@ -44,7 +46,9 @@ struct DirListing
 };
 
 // Lists dir in one readdir pass. d_type is trusted where the file system gives it;
-// stat is called only for symlinks (to list what they point to) and DT_UNKNOWN.
+// stat is called only for symlinks (to list what they point to) and DT_UNKNOWN. A copy's
+// unfinished file left by a killed run of this program (ownedtemporary.h) is removed on
+// the way and not listed.
 // Returns false and sets *error (an errno value) when the directory cannot be read.
 bool listDirectory(const QString &dir, DirListing *out, int *error = nullptr);
 // Whether a name read from a directory (NUL-terminated) is "." or "..", which every walk
@@ -87,9 +91,14 @@ struct ListedNames
 
     // The names as the name codec gives them, in order.
     QList<QString> decoded() const;
+    // Name i as the system spells it; empty for an entry the listing does not hold.
+    QByteArray encoded(std::size_t i) const;
     // Names given as text, each encoded once, in a listing of their own.
     static ListedNames fromNames(const QList<QString> &names);
 };
+
+// Lengths of the named entries of the open folder dir (following symlinks), in order.
+std::vector<std::optional<qint64>> fileLengths(const OpenDirectory &dir, const ListedNames &names);
 
 // The sum of the lengths of the named entries of dir (following symlinks), a name that
 // cannot be read counting nothing; nothing when stopped() said yes, which it is asked

@@ -4,6 +4,7 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
+#include "core/platform/opendirectory.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/panedrives.h"
 #include "gui/fileops/workspace.h"
@@ -78,7 +79,8 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     const platform::ListedNames selected = ws.selectedNames(side);
     // Decoded by the worker: a few hundred thousand names would hold the window.
     QList<QString> names;
-    const QString sourceDir = ws.directory(side);
+    const QByteArray sourceDirPath = platform::encodeName(ws.directory(side));
+    const QByteArray targetDirPath = platform::encodeName(ws.directory(targetSide));
     const QString sourcePrefix = ws.filePath(side, QString());
     const QString targetPrefix = ws.filePath(targetSide, QString());
     // The disk panels are filled after every file; the mount table is read once.
@@ -93,9 +95,18 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     // it shows or updates runs on the window's thread, in the loop's order.
     const auto loop = [&](widgets::WindowQueue &window, std::atomic<qsizetype> &lateFailure) {
         names = selected.decoded();
+        // Both folders are opened once and every file is copied between those open
+        // folders: a folder swapped for a link to another while the run goes on still
+        // gets the rest, and nothing goes anywhere else. A folder that cannot be opened
+        // fails the first copy with its reason.
+        platform::OpenDirectory sourceDir;
+        platform::OpenDirectory::open(sourceDirPath, &sourceDir);
+        platform::OpenDirectory targetDir;
+        if (platform::OpenDirectory::open(targetDirPath, &targetDir) == 0)
+            platform::removeStaleTemporaries(targetDir);
         qint64 bytesBase = 0;
         {
-            const auto lengths = platform::fileLengths(sourceDir, names);
+            const auto lengths = platform::fileLengths(sourceDir, selected);
             qint64 total = 0;
             for (const auto &length : lengths)
                 total += length.value_or(0);
@@ -117,14 +128,16 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
                 return RunEnd::Cancelled;
             progress.currentIndex.store(i);
             const QString targetPath = targetPrefix + name;
+            const QByteArray encoded = selected.encoded(static_cast<std::size_t>(i));
             // Any entry of that name counts: a hidden file, a directory or a symlink is
             // never copied over or into.
-            if (platform::pathExists(targetPath)) {
+            if (platform::existsAt(targetDir, encoded)) {
                 widgets::runOnWindowThread([&] { reportExisting(ws, name); });
                 progress.filesDone.fetch_add(1);
                 continue;
             }
-            const platform::CopyResult r = platform::copyFile(sourcePath, targetPath, control);
+            const platform::CopyResult r =
+                platform::copyFileAt(sourceDir, encoded, targetDir, encoded, control);
             if (r.outcome == platform::CopyOutcome::TargetExists ||
                 r.outcome == platform::CopyOutcome::SameFile) {
                 // Taken since the test above (or the very file itself): nothing written.

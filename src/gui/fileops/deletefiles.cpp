@@ -1,6 +1,7 @@
 #include "core/platform/drives.h"
 #include "core/platform/fsops.h"
 #include "core/platform/namecodec.h"
+#include "core/platform/opendirectory.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/panedrives.h"
@@ -19,6 +20,7 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
     // Decoded by the worker: a few hundred thousand names would hold the window.
     QList<QString> names;
     const QString prefix = ws.filePath(side, QString());
+    const QByteArray dirPath = platform::encodeName(ws.directory(side));
     // Check1 cannot change during the run either.
     const bool ask = !ws.record().deleteWithoutConfirmation;
     // The disk panels are filled after every file; the mount table is read once.
@@ -35,6 +37,11 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
     // waiting (a failed update changes nothing in a delete run).
     const auto loop = [&](widgets::WindowQueue &window) {
         names = selected.decoded();
+        // The folder is opened once and every file removed from that open folder: one
+        // swapped for a link to another while the run goes on loses nothing of the other.
+        // A folder that cannot be opened fails every removal with its reason.
+        platform::OpenDirectory dir;
+        platform::OpenDirectory::open(dirPath, &dir);
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (progress.cancelRequested.load())
                 return;
@@ -53,7 +60,11 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
             progress.filesDone.fetch_add(1);
             if (!confirmed)
                 continue;
-            if (const int error = platform::removeFile(path)) {
+            const int error =
+                dir.isOpen()
+                    ? platform::removeFileAt(dir, selected.encoded(static_cast<std::size_t>(i)))
+                    : dir.openError();
+            if (error) {
                 // Told, and the next selected file is still offered.
                 widgets::runOnWindowThread([&] {
                     reportChangeFailure(ws.ownerWindow(), Change::DeleteFile, path, error);

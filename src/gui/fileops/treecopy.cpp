@@ -44,13 +44,15 @@ files::MergeAnswer TreeCopyDialogs::askMerge(const QString &directory)
     return answer == widgets::IdYes ? files::MergeAnswer::Merge : files::MergeAnswer::DoNotMerge;
 }
 
-files::ReplaceAnswer TreeCopyDialogs::askReplace(const QString &file)
+files::ReplaceAnswer TreeCopyDialogs::askReplace(const QString &file, bool readOnly)
 {
     // The buttons in the order of files::ReplaceAnswer.
     const QList<QString> buttons{QStringLiteral("はい(&Y)"), QStringLiteral("すべてはい(&A)"),
                                  QStringLiteral("いいえ(&N)"), QStringLiteral("キャンセル")};
-    const QString text = shown(file) + QStringLiteral("\nには同じ名前のファイルが既にあります。\n"
-                                                      "置き換えますか？");
+    const QString text =
+        shown(file) + QStringLiteral("\nには同じ名前のファイルが既にあります。\n") +
+        (readOnly ? QStringLiteral("このファイルは読み取り専用です。\n") : QString()) +
+        QStringLiteral("置き換えますか？");
     constexpr int No = int(files::ReplaceAnswer::No);
     constexpr int Cancel = int(files::ReplaceAnswer::Cancel);
     int answer = Cancel;
@@ -63,7 +65,7 @@ files::ReplaceAnswer TreeCopyDialogs::askReplace(const QString &file)
 QString TreeCopyDialogs::failureText(const files::TreeCopyFailure &failure) const
 {
     using Kind = files::TreeCopyFailure::Kind;
-    const QString path = shown(failure.path);
+    QString path = shown(failure.path);
     switch (failure.kind) {
     case Kind::Unreadable:
         return path + QStringLiteral("\nを読み込めないため、スキップします。\n") +

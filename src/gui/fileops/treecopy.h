@@ -21,14 +21,15 @@ void copyOrMoveTree(QWidget *owner, const QString &source, const QString &target
 // The tree copy's questions and reports as the user sees them, every one a message box
 // owned by owner with the title "ファイルのコピー" (a move: "ファイルの移動"), shown on the
 // window thread whichever thread asks; paths appear as platform::displayName shows them.
-// Merge: Yes / No. Replace: はい / すべてはい / いいえ / キャンセル. Failures: exclamation.
+// Merge: Yes / No. Replace: はい / すべてはい / いいえ / キャンセル, with a line more for a
+// read-only file. Failures: exclamation.
 class TreeCopyDialogs : public files::TreeCopyAsker
 {
 public:
     TreeCopyDialogs(QWidget *owner, files::TreeCopyMode mode);
 
     files::MergeAnswer askMerge(const QString &directory) override;
-    files::ReplaceAnswer askReplace(const QString &file) override;
+    files::ReplaceAnswer askReplace(const QString &file, bool readOnly) override;
     void reportFailure(const files::TreeCopyFailure &failure) override;
 
     // The title of the questions and the progress window.

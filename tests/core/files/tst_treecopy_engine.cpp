@@ -32,9 +32,10 @@ public:
         log << QStringLiteral("merge? ") + relative(directory);
         return merges.isEmpty() ? MergeAnswer::DoNotMerge : merges.takeFirst();
     }
-    ReplaceAnswer askReplace(const QString &file) override
+    ReplaceAnswer askReplace(const QString &file, bool readOnly) override
     {
-        log << QStringLiteral("replace? ") + relative(file);
+        log << QStringLiteral("replace? ") + relative(file) +
+                   (readOnly ? QStringLiteral(" (read-only)") : QString());
         return replaces.isEmpty() ? ReplaceAnswer::Cancel : replaces.takeFirst();
     }
     void reportFailure(const TreeCopyFailure &failure) override

@@ -1,4 +1,5 @@
 #include "core/platform/filecopy.h"
+#include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
 #include "gui/widgets/copyprogress.h"
 #include "support/checks.h"
@@ -145,6 +146,10 @@ private Q_SLOTS:
     void sourceReplacedBeforeOpen_data();
     void sourceReplacedBeforeOpen();
     void openFaultIsASourceError();
+    void killedCopyLeavesNothingOnceListed_data();
+    void killedCopyLeavesNothingOnceListed();
+    void staleTemporaries_data();
+    void staleTemporaries();
     void fileSizeLimitRemovesPartialTarget();
     void smallFileCopiesWithoutWindow();
     void progressWindowShowsAndCancels();
@@ -552,6 +557,162 @@ void TestFileCopy::openFaultIsASourceError()
     QCOMPARE(r.outcome, CopyOutcome::SourceError);
     QCOMPARE(r.error, EACCES);
     QVERIFY(snapshot(m_dst).isEmpty());
+}
+
+namespace {
+
+// What a temporary name of this program says of its writer: the first eight hex digits of
+// the boot's id, the process and its start (the 22nd field of its stat).
+QByteArray bootTag()
+{
+    QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().left(8) : QByteArray();
+}
+
+QByteArray startOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = f.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19);
+}
+
+// A process that has ended (and been waited for), so its number names nobody.
+qint64 endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+QStringList hiddenEntries(const QString &dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// A copy killed midway on a file system without unnamed files leaves its hidden partial
+// file, named for its process; the next listing of the folder (or copy into it) finds the
+// writer gone and removes it, and lists nothing of it.
+void TestFileCopy::killedCopyLeavesNothingOnceListed_data()
+{
+    QTest::addColumn<bool>("byCopy"); // else by listing
+    QTest::newRow("listing the folder") << false;
+    QTest::newRow("copying into the folder") << true;
+}
+
+void TestFileCopy::killedCopyLeavesNothingOnceListed()
+{
+    QFETCH(bool, byCopy);
+    const QString source =
+        writeFile(m_src + QStringLiteral("/big"), pattern(3 * platform::CopyChunkSize));
+    writeFile(m_src + QStringLiteral("/small"), "small");
+    writeFile(m_dst + QStringLiteral("/kept.txt"), "kept");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::FileCopyTest::setUnnamedTemporary(false);
+        platform::FileCopyTest::setFaultHook(
+            [](const QByteArray &, const QByteArray &, qint64 done) {
+                if (done >= platform::CopyChunkSize)
+                    ::raise(SIGKILL);
+                return 0;
+            });
+        platform::CopyControl chunked;
+        chunked.progress = [](qint64, qint64) { return true; };
+        platform::copyFile(source, m_dst + QStringLiteral("/big"), chunked);
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QStringList left = hiddenEntries(m_dst);
+    QCOMPARE(left.size(), 2);
+    QVERIFY(left.contains(QStringLiteral("kept.txt")));
+    const QString partial = left.filter(QStringLiteral(".~torvi-")).value(0);
+    const QRegularExpression whose(QStringLiteral("^\\.~torvi-%1-%2-[0-9]+-[0-9a-f]{8}$")
+                                       .arg(QString::fromLatin1(bootTag()))
+                                       .arg(child));
+    QVERIFY2(whose.match(partial).hasMatch(), qPrintable(partial));
+    QCOMPARE(statOf(m_dst + QLatin1Char('/') + partial).st_size, platform::CopyChunkSize);
+
+    if (byCopy) {
+        platform::FileCopyTest::setUnnamedTemporary(false);
+        QVERIFY(
+            platform::copyFile(m_src + QStringLiteral("/small"), m_dst + QStringLiteral("/small"))
+                .ok());
+        QStringList now = hiddenEntries(m_dst);
+        now.sort();
+        QCOMPARE(now, (QStringList{QStringLiteral("kept.txt"), QStringLiteral("small")}));
+    } else {
+        platform::DirListing listing;
+        QVERIFY(platform::listDirectory(m_dst, &listing));
+        QCOMPARE(listing.entries.size(), std::size_t(1));
+        QCOMPARE(listing.name(listing.entries.front()), QStringLiteral("kept.txt"));
+        QCOMPARE(hiddenEntries(m_dst), QStringList{QStringLiteral("kept.txt")});
+    }
+}
+
+// Only a temporary name of this program, of this boot, of this user, whose writer has
+// ended, is removed when the folder is listed; every other entry stays.
+void TestFileCopy::staleTemporaries_data()
+{
+    QTest::addColumn<QByteArray>("name"); // BOOT, DEAD (an ended process), SELF, START
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a copy's, writer ended")
+        << QByteArray(".~torvi-BOOT-DEAD-1234-0badcafe") << false << true;
+    QTest::newRow("a replacement's, writer ended")
+        << QByteArray(".~copy-BOOT-DEAD-1234-0badcafe") << false << true;
+    QTest::newRow("its number taken by a later process")
+        << QByteArray(".~torvi-BOOT-SELF-1-0badcafe") << false << true;
+    QTest::newRow("writer running")
+        << QByteArray(".~torvi-BOOT-SELF-START-0badcafe") << false << false;
+    QTest::newRow("another boot or machine")
+        << QByteArray(".~torvi-00000000-DEAD-1234-0badcafe") << false << false;
+    QTest::newRow("the form before owners were named")
+        << QByteArray(".~torvi-0badcafe") << false << false;
+    QTest::newRow("a longer name")
+        << QByteArray(".~torvi-BOOT-DEAD-1234-0badcafe.txt") << false << false;
+    QTest::newRow("a user's file") << QByteArray("notes.txt") << false << false;
+    QTest::newRow("a directory so named")
+        << QByteArray(".~torvi-BOOT-DEAD-1234-0badcafe") << true << false;
+}
+
+void TestFileCopy::staleTemporaries()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, directory);
+    QFETCH(bool, removed);
+    name.replace("BOOT", bootTag())
+        .replace("DEAD", QByteArray::number(endedProcess()))
+        .replace("SELF", QByteArray::number(::getpid()))
+        .replace("START", startOf(::getpid()));
+    const QString path = m_dst + QLatin1Char('/') + platform::decodeName(name);
+    if (directory)
+        QVERIFY(QDir().mkdir(path));
+    else
+        writeFile(path, "partial");
+    writeFile(m_dst + QStringLiteral("/other.txt"), "other");
+
+    platform::DirListing listing;
+    QVERIFY(platform::listDirectory(m_dst, &listing));
+    QStringList listed;
+    for (const auto &e : listing.entries)
+        listed << listing.name(e);
+    listed.sort();
+    const QStringList expected =
+        removed ? QStringList{QStringLiteral("other.txt")}
+                : QStringList{platform::decodeName(name), QStringLiteral("other.txt")};
+    QCOMPARE(listed, expected);
+    QStringList onDisk = hiddenEntries(m_dst);
+    onDisk.sort();
+    QCOMPARE(onDisk, expected);
 }
 
 // The kernel itself refuses to let the target grow past a limit, mid-copy, in a child

@@ -336,11 +336,14 @@ void TestTreeCopy::replaceQuestion_data()
     QTest::addColumn<bool>("firstReplaced");
     QTest::addColumn<bool>("secondReplaced");
     QTest::addColumn<bool>("restCopied");
-    QTest::newRow("yes, then no") << QList<int>{Yes, No} << 2 << true << false << true;
-    QTest::newRow("yes to all asks once") << QList<int>{All} << 1 << true << true << true;
-    QTest::newRow("no, then yes") << QList<int>{No, Yes} << 2 << false << true << true;
+    QTest::addColumn<bool>("firstReadOnly"); // the first file of the target has mode 0444
+    QTest::newRow("yes, then no") << QList<int>{Yes, No} << 2 << true << false << true << false;
+    QTest::newRow("yes to all asks once") << QList<int>{All} << 1 << true << true << true << false;
+    QTest::newRow("no, then yes") << QList<int>{No, Yes} << 2 << false << true << true << false;
     QTest::newRow("cancel stops everything after it")
-        << QList<int>{Cancel} << 1 << false << false << false;
+        << QList<int>{Cancel} << 1 << false << false << false << false;
+    QTest::newRow("a read-only file is said to be so, and replaced on yes")
+        << QList<int>{Yes, No} << 2 << true << false << true << true;
 }
 
 void TestTreeCopy::replaceQuestion()
@@ -350,11 +353,12 @@ void TestTreeCopy::replaceQuestion()
     QFETCH(bool, firstReplaced);
     QFETCH(bool, secondReplaced);
     QFETCH(bool, restCopied);
+    QFETCH(bool, firstReadOnly);
     const QByteArray dest = m_dst + "/tree";
     ::mkdir(dest.constData(), 0755);
     ::mkdir((dest + "/sub").constData(), 0755);
     ::mkdir((dest + "/sub/nested").constData(), 0755);
-    writeFile(dest + "/a.txt", "old a");
+    writeFile(dest + "/a.txt", "old a", firstReadOnly ? 0444 : 0644);
     writeFile(dest + "/sub/nested/deep.bin", "old deep");
     writeFile(dest + "/mine.txt", "mine");
     struct stat oldA;
@@ -365,14 +369,15 @@ void TestTreeCopy::replaceQuestion()
         widgets::MessageBoxTest::queueAnswer(a);
     run(m_src, m_dst);
 
-    const auto replaceText = [](const QByteArray &p) {
-        return dec(p) +
-               QStringLiteral("\nには同じ名前のファイルが既にあります。\n置き換えますか？");
+    const auto replaceText = [](const QByteArray &p, bool readOnly = false) {
+        return dec(p) + QStringLiteral("\nには同じ名前のファイルが既にあります。\n") +
+               (readOnly ? QStringLiteral("このファイルは読み取り専用です。\n") : QString()) +
+               QStringLiteral("置き換えますか？");
     };
     const QList<ShownMessage> shown = widgets::MessageBoxTest::shown();
     QCOMPARE(shown.size(), 1 + questions);
     QCOMPARE(shown.at(0).style, 36);
-    QCOMPARE(shown.at(1), (ShownMessage{replaceText(dest + "/a.txt"), -1, Title}));
+    QCOMPARE(shown.at(1), (ShownMessage{replaceText(dest + "/a.txt", firstReadOnly), -1, Title}));
     if (questions > 1)
         QCOMPARE(shown.at(2),
                  (ShownMessage{replaceText(dest + "/sub/nested/deep.bin"), -1, Title}));
