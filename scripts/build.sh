@@ -23,7 +23,7 @@ build() {
 # A first build takes minutes: say so, and let ninja's [n/N] lines show how far it is. A
 # build with nothing to do prints nothing.
 [ -f "$dir/CMakeCache.txt" ] || echo "build.sh: configuring and building $dir/ (the first build takes a few minutes)"
-quiet() { grep -v '^ninja: no work to do\.$' || true; }
+quiet() { grep --line-buffered -v '^ninja: no work to do\.$' || true; }
 if ! build 2>&1 | quiet; then
     echo "build.sh: the build failed; building once more without the generated moc files"
     find "$dir" -maxdepth 2 -type d -name '*_autogen' -prune -exec rm -rf {} +
