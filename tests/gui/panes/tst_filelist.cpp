@@ -265,6 +265,12 @@ void TestFileList::mouseSelection_data()
         << QList<int>{1, 5, 3} << QList<int>{0, 2, 2} << QList<int>{1, 2, 3} << 3;
     QTest::newRow("click after a range selects one")
         << QList<int>{1, 5, 3} << QList<int>{0, 2, 0} << QList<int>{3} << 3;
+    QTest::newRow("click on the range's first entry selects it alone")
+        << QList<int>{1, 5, 1} << QList<int>{0, 2, 0} << QList<int>{1} << 1;
+    QTest::newRow("click after ctrl picks selects one")
+        << QList<int>{1, 4, 4} << QList<int>{0, 1, 0} << QList<int>{4} << 4;
+    QTest::newRow("click on the one selected entry")
+        << QList<int>{2, 2} << QList<int>{0, 0} << QList<int>{2} << 2;
 }
 
 void TestFileList::mouseSelection()
@@ -277,8 +283,11 @@ void TestFileList::mouseSelection()
     QSignalSpy clicks(m_list.get(), &FileListBox::click);
     QSignalSpy presses(m_list.get(), &FileListBox::mouseDown);
     QStringList namesAtClick;
-    connect(m_list.get(), &FileListBox::click, this,
-            [&] { namesAtClick.append(m_list->fileName()); });
+    QList<int> selectionAtClick;
+    connect(m_list.get(), &FileListBox::click, this, [&] {
+        namesAtClick.append(m_list->fileName());
+        selectionAtClick = selected(*m_list);
+    });
     const Qt::KeyboardModifiers keys[] = {Qt::NoModifier, Qt::ControlModifier, Qt::ShiftModifier};
     QStringList expectedNames;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -289,9 +298,11 @@ void TestFileList::mouseSelection()
     const std::vector<int> fromRanges = m_list->selectedRows();
     QCOMPARE(QList<int>(fromRanges.begin(), fromRanges.end()), expectedSelection);
     QCOMPARE(m_list->fileName(), m_list->entry(focusRow));
-    // One Click per click, each seeing the clicked entry as FileName.
+    // One Click per click, each seeing the clicked entry as FileName, the last one the
+    // selection as it ends.
     QCOMPARE(clicks.count(), rows.size());
     QCOMPARE(namesAtClick, expectedNames);
+    QCOMPARE(selectionAtClick, expectedSelection);
     QCOMPARE(presses.count(), rows.size());
     QCOMPARE(presses.first().at(0).value<Qt::MouseButton>(), Qt::LeftButton);
 }
@@ -336,8 +347,11 @@ void TestFileList::keyboardSelection()
     connect(m_list.get(), &FileListBox::keyDown, this,
             [&](int &code, Qt::KeyboardModifiers) { codes.append(code); });
     QStringList namesAtClick;
-    connect(m_list.get(), &FileListBox::click, this,
-            [&] { namesAtClick.append(m_list->fileName()); });
+    QList<int> selectionAtClick;
+    connect(m_list.get(), &FileListBox::click, this, [&] {
+        namesAtClick.append(m_list->fileName());
+        selectionAtClick = selected(*m_list);
+    });
     for (qsizetype i = 0; i < keys.size(); ++i) {
         QTest::keyClick(m_list.get(), Qt::Key(keys.at(i)),
                         modifiers.at(i) == 2 ? Qt::ShiftModifier : Qt::NoModifier);
