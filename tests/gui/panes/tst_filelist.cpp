@@ -199,24 +199,37 @@ void TestFileList::rawNameKeepsItsBytes()
     QCOMPARE(index.data(Qt::DisplayRole).toString(), QStringLiteral("\\xFF.txt"));
 }
 
-// A raw byte and the same byte spelled out in ASCII: two names, two shown forms.
+// Names that look alike when drawn as they are: each shows its own way, a raw byte and the
+// same byte spelled out in ASCII, line breaks, tabs, zero-width characters and a blank at
+// the end included.
 void TestFileList::lookAlikeNamesShowApart()
 {
+    const QList<std::pair<QByteArray, QString>> names{
+        {"caf\xe9.txt", QStringLiteral("caf\\xE9.txt")},
+        {"caf\\xE9.txt", QStringLiteral("caf\\\\xE9.txt")},
+        {"nl\na.txt", QStringLiteral("nl\\na.txt")},
+        {"nl\nb.txt", QStringLiteral("nl\\nb.txt")},
+        {"tab\there.txt", QStringLiteral("tab\\there.txt")},
+        {"x\rreport.txt", QStringLiteral("x\\rreport.txt")},
+        {"notes.txt", QStringLiteral("notes.txt")},
+        {"notes.txt ", QStringLiteral("notes.txt\\x20")},
+        {"notes.txt\xe2\x80\x8b", QStringLiteral("notes.txt\\u200B")},
+    };
     testsupport::TempDir dir;
     QVERIFY(dir.isValid());
-    testsupport::makeFileRaw(dir.path(), QByteArray("caf\xe9.txt"));
-    testsupport::makeFileRaw(dir.path(), QByteArray("caf\\xE9.txt"));
+    for (const auto &[bytes, shownForm] : names)
+        testsupport::makeFileRaw(dir.path(), bytes);
     FileListBox list;
     QVERIFY(list.setPath(dir.path()));
     list.setPattern(QStringLiteral("*.*"));
-    QCOMPARE(list.entryCount(), 2);
+    QCOMPARE(list.entryCount(), names.size());
     QMap<QByteArray, QString> shown; // bytes -> shown form
-    for (int row = 0; row < 2; ++row) {
+    for (int row = 0; row < list.entryCount(); ++row) {
         shown.insert(platform::encodeName(list.entry(row)),
                      list.model()->index(row, 0).data(Qt::DisplayRole).toString());
     }
-    QCOMPARE(shown.value(QByteArray("caf\xe9.txt")), QStringLiteral("caf\\xE9.txt"));
-    QCOMPARE(shown.value(QByteArray("caf\\xE9.txt")), QStringLiteral("caf\\\\xE9.txt"));
+    for (const auto &[bytes, shownForm] : names)
+        QCOMPARE(shown.value(bytes), shownForm);
 }
 
 void TestFileList::refreshAndPath()
