@@ -63,7 +63,7 @@ files::ReplaceAnswer TreeCopyDialogs::askReplace(const QString &file)
 QString TreeCopyDialogs::failureText(const files::TreeCopyFailure &failure) const
 {
     using Kind = files::TreeCopyFailure::Kind;
-    const QString path = shown(failure.path);
+    QString path = shown(failure.path);
     switch (failure.kind) {
     case Kind::Unreadable:
         return path + QStringLiteral("\nを読み込めないため、スキップします。\n") +

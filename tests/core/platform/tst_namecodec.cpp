@@ -233,8 +233,7 @@ void TestNameCodec::differentNamesShowApart()
         "notes.txt\xe2\x80\x8e",
         "nl\na.txt",
         "nl\nb.txt",
-        "nl\x0b"
-        "a.txt",
+        "nl\va.txt",
         "dir\none",
         "dir\ntwo",
         "x\rreport.txt",
