@@ -3,6 +3,8 @@
 // character that draws nothing or ends in a blank.
 #include "core/platform/namecodec.h"
 
+#include <QList>
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
