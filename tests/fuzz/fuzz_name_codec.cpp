@@ -1,6 +1,9 @@
 // The name codec on arbitrary bytes: every byte string comes back from its QString exactly,
-// and two different byte strings never look alike when shown.
+// and two different byte strings never look alike when shown: no shown form holds a
+// character that draws nothing or ends in a blank.
 #include "core/platform/namecodec.h"
+
+#include <QList>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -29,6 +32,11 @@ void roundTrip(const QByteArray &bytes)
     check(platform::encodeName(name) == bytes, "bytes do not come back from their text");
     for (qsizetype i = 0; i < name.size(); ++i)
         platform::isEscapedByte(name, i);
+    const QString shown = platform::displayName(name);
+    for (const uint cp : shown.toUcs4())
+        check(!platform::isUnseenCharacter(cp), "an unseen character is shown as itself");
+    check(!shown.endsWith(QLatin1Char(' ')) && !shown.endsWith(QChar(char16_t(0x3000))),
+          "a blank ends a shown name");
 }
 
 } // namespace

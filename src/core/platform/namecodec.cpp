@@ -142,25 +142,138 @@ bool isEscapedByte(const QString &s, qsizetype i, unsigned char *byte)
     return true;
 }
 
+bool isUnseenCharacter(char32_t cp)
+{
+    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F))
+        return true;
+    switch (QChar::category(cp)) {
+    case QChar::Other_Format: // zero-width characters, bidi controls, soft hyphen, tags
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    case QChar::Separator_Space:
+        return cp != 0x20 && cp != 0x3000;
+    default:
+        break;
+    }
+    // Marks and letters that draw nothing: the combining grapheme joiner, the Hangul
+    // fillers, the Khmer inherent vowels, the Mongolian and other variation selectors, the
+    // Braille blank, and the unassigned rest of the default-ignorable blocks.
+    return cp == 0x034F || cp == 0x115F || cp == 0x1160 || cp == 0x17B4 || cp == 0x17B5 ||
+           (cp >= 0x180B && cp <= 0x180F) || (cp >= 0x2060 && cp <= 0x206F) || cp == 0x2800 ||
+           cp == 0x3164 || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFFA0 ||
+           (cp >= 0xFFF0 && cp <= 0xFFF8) || (cp >= 0xE0000 && cp <= 0xE0FFF);
+}
+
+namespace {
+
+bool isBlank(char16_t c)
+{
+    return c == 0x20 || c == 0x3000;
+}
+
+bool isCombiningMark(char32_t cp)
+{
+    const QChar::Category category = QChar::category(cp);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+void appendHex(QString &out, char32_t value, int digits)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out.append(QLatin1Char(Digits[(value >> shift) & 0xF]));
+}
+
+void appendEscaped(QString &out, char32_t cp)
+{
+    switch (cp) {
+    case '\n':
+        out.append(QLatin1String("\\n"));
+        return;
+    case '\t':
+        out.append(QLatin1String("\\t"));
+        return;
+    case '\r':
+        out.append(QLatin1String("\\r"));
+        return;
+    default:
+        break;
+    }
+    // Below U+0080 "\x" cannot be taken for a raw byte, which is always 80 or more.
+    if (cp < 0x80) {
+        out.append(QLatin1String("\\x"));
+        appendHex(out, cp, 2);
+    } else if (cp <= 0xFFFF) {
+        out.append(QLatin1String("\\u"));
+        appendHex(out, cp, 4);
+    } else {
+        out.append(QLatin1String("\\U"));
+        appendHex(out, cp, 8);
+    }
+}
+
+} // namespace
+
 QString displayName(const QString &name)
 {
+    const qsizetype n = name.size();
+    // Blanks from here on end the name and would not be seen.
+    qsizetype blanksFrom = n;
+    while (blanksFrom > 0 && isBlank(name.at(blanksFrom - 1).unicode()))
+        --blanksFrom;
+
     QString out;
-    out.reserve(name.size());
-    for (qsizetype i = 0; i < name.size(); ++i) {
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
         unsigned char b = 0;
         if (isEscapedByte(name, i, &b)) {
-            out.append(QStringLiteral("\\x%1")
-                           .arg(b, 2, 16, QLatin1Char('0'))
-                           .toUpper()
-                           .replace(QStringLiteral("\\X"), QStringLiteral("\\x")));
+            out.append(QLatin1String("\\x"));
+            appendHex(out, b, 2);
             ++i;
-        } else if (name.at(i) == QLatin1Char('\\')) {
-            out.append(QLatin1String("\\\\"));
-        } else {
-            out.append(name.at(i));
+            continue;
         }
+        const char16_t u = name.at(i).unicode();
+        char32_t cp = u;
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && name.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(u, name.at(i + 1).unicode());
+            units = 2;
+        }
+        if (cp == '\\') {
+            out.append(QLatin1String("\\\\"));
+        } else if (isUnseenCharacter(cp) || i >= blanksFrom || QChar::isSurrogate(cp) ||
+                   cp == 0x2024 || cp == 0xFE52 ||
+                   // The output so far ends in ASCII (an escape does too) or is empty.
+                   (isCombiningMark(cp) && (out.isEmpty() || out.back().unicode() < 0x80))) {
+            appendEscaped(out, cp);
+        } else {
+            out.append(name.mid(i, units));
+        }
+        i += units - 1;
     }
     return out;
+}
+
+QString displayNameInText(const QString &name)
+{
+    QString shown = displayName(name);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        char32_t cp = shown.at(i).unicode();
+        if (shown.at(i).isHighSurrogate() && i + 1 < shown.size() &&
+            shown.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(shown.at(i), shown.at(i + 1));
+            ++i;
+        }
+        const QChar::Direction direction = QChar::direction(cp);
+        if (direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirAN) {
+            shown.prepend(QChar(char16_t(0x2068)));
+            shown.append(QChar(char16_t(0x2069)));
+            return shown;
+        }
+    }
+    return shown;
 }
 
 } // namespace platform

@@ -106,12 +106,50 @@ int resultOfMissing(const QString &path, int error)
     }
 }
 
-// Whether the name alone allows a program: its type by name is a program or script type,
-// or the name tells nothing (no known extension).
+// The name a reader takes the file's name for, by which its type is told: characters
+// that show as nothing or turn the text around left out, compatibility forms as their
+// plain letters (the one-dot leader as a dot, full-width letters as ASCII), marks set on
+// letters left out, and the blanks and dots at the end, which a reader does not see or
+// takes for the end of the sentence. "report.pd<U+200D>f" reads as "report.pdf".
+QString readableName(const QString &name)
+{
+    QString visible;
+    visible.reserve(name.size());
+    for (const uint codePoint : name.toUcs4()) {
+        const char32_t cp = codePoint;
+        if (!isUnseenCharacter(cp))
+            visible.append(QString::fromUcs4(&cp, 1));
+    }
+    const QString compatible = visible.normalized(QString::NormalizationForm_KC);
+    QString readable;
+    readable.reserve(compatible.size());
+    for (qsizetype i = 0; i < compatible.size(); ++i) {
+        const QChar::Category category = compatible.at(i).category();
+        // A mark outside the basic plane is left as it is: a type's extension has none.
+        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining &&
+            category != QChar::Mark_Enclosing)
+            readable.append(compatible.at(i));
+    }
+    qsizetype end = readable.size();
+    while (end > 0 && (readable.at(end - 1).isSpace() || readable.at(end - 1) == u'.'))
+        --end;
+    readable.truncate(end);
+    return readable;
+}
+
+// Whether the name allows a program: it holds no character that could hide what it
+// shows (a line break, a zero-width character, a bidi control: whatever it shows, a
+// reader may take it for a document's name), and its type, as a reader takes the name,
+// is a program or script type, or the name tells nothing (no known extension).
 bool nameAllowsProgram(const QString &path)
 {
     const QString name = path.mid(path.lastIndexOf(Separator) + 1);
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    const QList<uint> codePoints = name.toUcs4();
+    if (std::any_of(codePoints.begin(), codePoints.end(),
+                    [](uint cp) { return isUnseenCharacter(cp); }))
+        return false;
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(readableName(name), QMimeDatabase::MatchExtension);
     return !type.isValid() || type.name() == UnknownType ||
            type.inherits(QStringLiteral("application/x-executable"));
 }
@@ -156,7 +194,7 @@ QStringList typesToTry(const QString &path, const QByteArray &bytes, const struc
         return {QStringLiteral("inode/socket")};
 
     const QMimeDatabase db;
-    const QString name = path.mid(path.lastIndexOf(Separator) + 1);
+    const QString name = readableName(path.mid(path.lastIndexOf(Separator) + 1));
     QMimeType type;
     // Opened by its bytes: the name need not be UTF-8, which QFile's own names assume.
     const int fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

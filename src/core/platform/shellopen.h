@@ -13,7 +13,7 @@ class QObject;
 namespace platform {
 
 // Results of OpenWithShell. Values below ShellOpened are failures; the caller turns
-// each into a message.
+// each below ShellNoAssociation into a message and passes 31 and 32 over in silence.
 enum ShellOpenResult : int
 {
     ShellOutOfResources = 0,         // no process could be made (memory, process or file limits)
@@ -31,12 +31,16 @@ enum ShellOpenResult : int
 // without waiting for what it started:
 // - a folder goes to the default program of "inode/directory" (the file browser);
 // - a regular file with an execute permission that begins with an ELF header or "#!",
-//   and whose name does not say "document" (its MIME type by name is a program or script
-//   type, or the name has no known extension), is started with parameters as its
-//   arguments, in directory, or in its own folder when directory is empty;
-// - anything else goes to the default program of its MIME type, or failing that of the
-//   nearest type it derives from, as "xdg-mime query default" names it; the program is
-//   started from its desktop entry's Exec line with the path as its argument. A query
+//   and whose name does not say "document", is started with parameters as its arguments,
+//   in directory, or in its own folder when directory is empty. The name says "program"
+//   when it holds no character that could hide what it shows (platform::isUnseenCharacter)
+//   and its MIME type, by the name as a reader takes it (blanks and dots at its end and
+//   marks on its letters left out, compatibility forms as their plain letters), is a
+//   program or script type, or it has no known extension;
+// - anything else goes to the default program of its MIME type (by that same reading of
+//   its name, then by its content), or failing that of the nearest type it derives from,
+//   as "xdg-mime query default" names it; the program is started from its desktop
+//   entry's Exec line with the path as its argument. A query
 //   that has not answered within 5 s counts as no program for its type, and the queries
 //   of one open stop after 10 s in all.
 // Every program is started from an argument list, never through a shell, so no file

@@ -45,19 +45,20 @@ void report(QWidget *owner, Change change, const QString &subject, const QString
 
 void reportChangeFailure(QWidget *owner, Change change, const QString &path, int error)
 {
-    report(owner, change, platform::displayName(path), platform::errorText(error));
+    report(owner, change, platform::displayNameInText(path), platform::errorText(error));
 }
 
 void reportChangeFailure(QWidget *owner, Change change, const QString &path, const QString &reason)
 {
-    report(owner, change, platform::displayName(path), reason);
+    report(owner, change, platform::displayNameInText(path), reason);
 }
 
 void reportRenameFailure(QWidget *owner, Change change, const QString &from, const QString &to,
                          int error)
 {
     report(owner, change,
-           platform::displayName(from) + QStringLiteral(" → ") + platform::displayName(to),
+           platform::displayNameInText(from) + QStringLiteral(" → ") +
+               platform::displayNameInText(to),
            platform::errorText(error));
 }
 

@@ -31,7 +31,7 @@ enum class RunEnd
 void reportExisting(Workspace &ws, const QString &name)
 {
     widgets::messageBox(ws.ownerWindow(),
-                        platform::displayName(name) +
+                        platform::displayNameInText(name) +
                             QStringLiteral("がディレクトリの中にあります"),
                         widgets::MbIconExclamation, ErrorTitle);
 }
@@ -200,7 +200,7 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     if (end == RunEnd::Cancelled)
         widgets::messageBox(ws.ownerWindow(),
                             QStringLiteral("コピーを中止しました。") +
-                                platform::displayName(sourcePath) +
+                                platform::displayNameInText(sourcePath) +
                                 QStringLiteral("以降のファイルはコピーされていません"),
                             widgets::MbIconInformation, QStringLiteral("ファイルコピー"));
     else if (!failure.ok() && !isFullDisk(failure))
@@ -208,7 +208,7 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     else
         widgets::messageBox(ws.ownerWindow(),
                             QStringLiteral("ディスクがいっぱいです。") +
-                                platform::displayName(sourcePath) +
+                                platform::displayNameInText(sourcePath) +
                                 QStringLiteral("のファイルコピーは途中で終了しました"),
                             widgets::MbIconExclamation, ErrorTitle);
     ws.refreshFiles(PaneSide::Left);

@@ -19,8 +19,8 @@ void copyDirectoryTree(Workspace &ws, panes::PaneSide side)
         return;
     }
     const QString target = ws.directory(panes::opposite(side));
-    const QString question = platform::displayName(source) + QStringLiteral("を") +
-                             platform::displayName(target) +
+    const QString question = platform::displayNameInText(source) + QStringLiteral("を") +
+                             platform::displayNameInText(target) +
                              QStringLiteral("にコピーしてもいいですか？");
     if (widgets::messageBox(owner, question, widgets::MbYesNo | widgets::MbIconQuestion,
                             QStringLiteral("フォルダコピー")) != widgets::IdYes)

@@ -60,7 +60,7 @@ void deleteDirectory(Workspace &ws, panes::PaneSide side)
         return;
     }
     const int answer = widgets::messageBox(
-        ws.ownerWindow(), platform::displayName(dir) + QStringLiteral(" を削除します"),
+        ws.ownerWindow(), platform::displayNameInText(dir) + QStringLiteral(" を削除します"),
         widgets::MbYesNo | widgets::MbIconQuestion | widgets::MbDefaultButton2,
         QStringLiteral("ディレクトリの削除"));
     if (answer != widgets::IdYes)

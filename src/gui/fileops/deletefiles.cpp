@@ -53,7 +53,7 @@ void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
                     confirmed =
                         widgets::messageBox(
                             ws.ownerWindow(),
-                            platform::displayName(path) + QStringLiteral("を削除します"),
+                            platform::displayNameInText(path) + QStringLiteral("を削除します"),
                             widgets::MbYesNo | widgets::MbIconQuestion | widgets::MbDefaultButton2,
                             QStringLiteral("ファイル削除")) == widgets::IdYes;
                 });

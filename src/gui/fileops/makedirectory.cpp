@@ -54,8 +54,9 @@ protected:
         }
         const QString target = workspace().filePath(side(), name);
         if (platform::fileOrDirectoryExists(target)) {
-            widgets::messageBox(this, name + QStringLiteral(" はすでにあります"),
-                                widgets::MbIconExclamation, QStringLiteral("エラー "));
+            widgets::messageBox(
+                this, platform::displayNameInText(name) + QStringLiteral(" はすでにあります"),
+                widgets::MbIconExclamation, QStringLiteral("エラー "));
             return;
         }
         if (widgets::messageBox(this, QStringLiteral("ディレクトリ作成してよろしいですか？"),

@@ -10,11 +10,11 @@ namespace fileops {
 
 namespace {
 
-// The shell's failure as the user reads it. 31 and 32 are failures too: with no
-// program for the type nothing opens, and silence would look like success.
+// The shell's failure as the user reads it. 31 and 32 count as success: a type that has
+// no program of its own (31) is passed over without a message.
 void reportShellResult(QWidget *owner, int result)
 {
-    if (result >= platform::ShellOpened)
+    if (result >= platform::ShellNoAssociation)
         return;
     QString text;
     switch (result) {

@@ -17,7 +17,7 @@ constexpr int ShowDelayMs = 400;
 
 QString shown(const QString &path)
 {
-    return platform::displayName(path);
+    return platform::displayNameInText(path);
 }
 
 } // namespace

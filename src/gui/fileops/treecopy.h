@@ -20,7 +20,7 @@ void copyOrMoveTree(QWidget *owner, const QString &source, const QString &target
 
 // The tree copy's questions and reports as the user sees them, every one a message box
 // owned by owner with the title "ファイルのコピー" (a move: "ファイルの移動"), shown on the
-// window thread whichever thread asks; paths appear as platform::displayName shows them.
+// window thread whichever thread asks; paths appear as platform::displayNameInText shows them.
 // Merge: Yes / No. Replace: はい / すべてはい / いいえ / キャンセル, with a line more for a
 // read-only file. Failures: exclamation.
 class TreeCopyDialogs : public files::TreeCopyAsker

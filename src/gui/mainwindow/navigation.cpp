@@ -236,6 +236,10 @@ void MainWindow::showSizeTotal(PaneSide side, qint64 total)
 {
     QLabel *label = pane(side).sizeLabel;
     label->setText(QLocale().toString(total) + QStringLiteral("bytes"));
+    // The label keeps its place and width: a long total is set tighter, as the captions
+    // are, and a short one in the label's own font again.
+    label->setFont(QFont());
+    widgets::fitCaption(label);
     label->setEnabled(true);
 }
 

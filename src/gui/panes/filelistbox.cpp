@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace panes {
 
 FileListBox::FileListBox(QWidget *parent, const QString &start)
@@ -171,6 +173,7 @@ QModelIndex FileListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers m
 
 void FileListBox::mousePressEvent(QMouseEvent *event)
 {
+    m_clickOnRelease = false;
     if (event->button() != Qt::LeftButton) {
         // A right press opens the pane's menu and leaves highlight and selection alone.
         Q_EMIT mouseDown(event->button(), event->modifiers(), event->position().toPoint());
@@ -178,10 +181,20 @@ void FileListBox::mousePressEvent(QMouseEvent *event)
         return;
     }
     Q_EMIT mouseDown(event->button(), event->modifiers(), event->position().toPoint());
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    // The list leaves the selection as it is until the release (the press might start a
+    // drag), so the Click that would report it waits for the release too.
+    const bool narrowsOnRelease =
+        pressed.isValid() && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) &&
+        selectionModel()->isSelected(pressed);
     m_changed = false;
     QListView::mousePressEvent(event);
-    if (indexAt(event->position().toPoint()).isValid())
+    if (pressed.isValid())
         m_changed = true;
+    if (narrowsOnRelease) {
+        m_clickOnRelease = true;
+        return;
+    }
     emitClickIfChanged();
 }
 
@@ -192,15 +205,27 @@ void FileListBox::mouseMoveEvent(QMouseEvent *event)
     emitClickIfChanged();
 }
 
+void FileListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_changed = false;
+    QListView::mouseReleaseEvent(event);
+    if (std::exchange(m_clickOnRelease, false))
+        m_changed = true;
+    emitClickIfChanged();
+}
+
 void FileListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         event->accept();
         return;
     }
-    m_changed = false;
+    // The second press of a double-click held its Click back; it still comes first.
+    m_changed = std::exchange(m_clickOnRelease, false);
     QListView::mouseDoubleClickEvent(event);
-    emitClickIfChanged();
+    // Taken as a press on another entry, it may have held one back again.
+    if (!m_clickOnRelease)
+        emitClickIfChanged();
     if (indexAt(event->position().toPoint()).isValid())
         Q_EMIT dblClick();
 }

@@ -12,7 +12,9 @@ class FileListModel;
 
 // The file list of a pane: the files of Path that match Pattern, with extended
 // multiple selection. Click is raised whenever the user changes the selection or
-// presses on an entry, by mouse or keyboard, and always before DblClick.
+// presses on an entry, by mouse or keyboard, and always before DblClick; once for each
+// click, when the selection is as the click leaves it (a plain press on a selected entry
+// narrows the selection to it only as the button comes up, and raises Click then).
 class FileListBox : public QListView
 {
     Q_OBJECT
@@ -58,6 +60,7 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
@@ -66,6 +69,9 @@ private:
 
     FileListModel *m_model = nullptr;
     bool m_changed = false;
+    // A plain press on a selected entry: its Click waits for the release, which narrows
+    // the selection to that entry.
+    bool m_clickOnRelease = false;
 };
 
 } // namespace panes

@@ -9,8 +9,9 @@ void reportSaveFailure(QWidget *owner, const WriteResult &result)
 {
     if (!result.error)
         return;
-    widgets::reportFailure(owner, platform::displayName(result.path), QStringLiteral("設定を保存"),
-                           QStringLiteral("設定保存エラー"), result.error);
+    widgets::reportFailure(owner, platform::displayNameInText(result.path),
+                           QStringLiteral("設定を保存"), QStringLiteral("設定保存エラー"),
+                           result.error);
 }
 
 } // namespace settings

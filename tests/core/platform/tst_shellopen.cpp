@@ -342,6 +342,55 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir + QStringLiteral("/ran")));
     }
 
+    // A script dressed as a document is opened as one, never run: its name reads as a
+    // document once what the reader cannot see is left out (blanks and dots at the end,
+    // zero-width and bidi characters, marks on letters, a line break and what follows it
+    // on the next line, a dot look-alike).
+    void disguisedProgramOpensAsDocument_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("trailing blank") << QByteArray("notes.txt ");
+        QTest::newRow("trailing dot") << QByteArray("notes.txt.");
+        QTest::newRow("trailing blanks and dots") << QByteArray("notes.txt. .");
+        QTest::newRow("zero-width space at the end") << QByteArray("notes.txt\xe2\x80\x8b");
+        QTest::newRow("zero-width joiner inside") << QByteArray("report.pd\xe2\x80\x8d"
+                                                                "f");
+        QTest::newRow("combining mark inside") << QByteArray("notes.tx\xcc\x81t");
+        QTest::newRow("line feed, then more") << QByteArray("notes.txt\nx");
+        QTest::newRow("right-to-left override") << QByteArray("invoice_\xe2\x80\xaetxt.sh");
+        QTest::newRow("one dot leader") << QByteArray("notes\xe2\x80\xa4txt");
+        QTest::newRow("full-width letters")
+            << QByteArray("notes.\xef\xbd\x94\xef\xbd\x98\xef\xbd\x94");
+    }
+
+    void disguisedProgramOpensAsDocument()
+    {
+        QFETCH(QByteArray, name);
+        QVERIFY(
+            m_desktop.associate({QStringLiteral("text/plain"), QStringLiteral("application/pdf"),
+                                 QStringLiteral("application/x-shellscript")}));
+        const QString dir =
+            folder(QStringLiteral("disguised ") + QLatin1String(QTest::currentDataTag()));
+        const QString path = dir + QLatin1Char('/') + decodeName(name);
+        writeFile(path, "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n", 0755);
+        QVERIFY(openWithShell(path) >= ShellOpened);
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
+        QCOMPARE(m_desktop.received(),
+                 (QList<QByteArray>{DesktopHandlerFixture::marker(), encodeName(path)}));
+        QVERIFY(!QFile::exists(dir + QStringLiteral("/ran")));
+    }
+
+    // What is left of such a name still tells a program: it runs.
+    void programWithBlanksInItsNameStarts()
+    {
+        const QString dir = folder(QStringLiteral("program with blanks"));
+        const QString program = dir + QStringLiteral("/run me.sh ");
+        writeFile(program, "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n", 0755);
+        QVERIFY(openWithShell(program) >= ShellOpened);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir + QStringLiteral("/ran")), 20000);
+        QVERIFY(!m_desktop.hasReceived());
+    }
+
     void programFileThatCannotRun_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void longQuestionBringsNoProgressWindow_data();
     void longQuestionBringsNoProgressWindow();
     void lookAlikeNamesAreAskedApart();
+    void questionShowsTheNameAsItIs_data();
+    void questionShowsTheNameAsItIs();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -350,6 +352,48 @@ void TestDeleteFiles::lookAlikeNamesAreAskedApart()
                                     work + QStringLiteral("/caf\\xE9.txtを削除します")}));
     for (const QString &name : both)
         QVERIFY(platform::pathExists(work + QLatin1Char('/') + name));
+}
+
+// The question shows what a name holds, line breaks, bidi controls and blanks at its end
+// included, and a name written right to left leaves the fixed text and its direction as
+// they are.
+void TestDeleteFiles::questionShowsTheNameAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shownName");
+    QTest::addColumn<bool>("isolated");
+    QTest::newRow("line feed") << QByteArray("nl\na.txt") << QStringLiteral("nl\\na.txt") << false;
+    QTest::newRow("carriage return")
+        << QByteArray("x\rreport.txt") << QStringLiteral("x\\rreport.txt") << false;
+    QTest::newRow("right-to-left override") << QByteArray("invoice_\xe2\x80\xaetxt.sh")
+                                            << QStringLiteral("invoice_\\u202Etxt.sh") << false;
+    QTest::newRow("trailing blank")
+        << QByteArray("notes.txt ") << QStringLiteral("notes.txt\\x20") << false;
+    QTest::newRow("hebrew") << QByteArray("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.txt")
+                            << QStringLiteral("שלום.txt") << true;
+}
+
+void TestDeleteFiles::questionShowsTheNameAsItIs()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shownName);
+    QFETCH(bool, isolated);
+    const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
+    testsupport::makeFileRaw(work, name);
+    FakeWorkspace ws;
+    ws.setDirectory(PaneSide::Left, work);
+    ws.setSelectedNames(PaneSide::Left, {platform::decodeName(name)});
+    queueAnswer(7);
+
+    fileops::deleteSelectedFiles(ws, PaneSide::Left);
+
+    const QString path = work + QLatin1Char('/') + shownName;
+    const QString expected =
+        (isolated ? QChar(char16_t(0x2068)) + path + QChar(char16_t(0x2069)) : path) +
+        QStringLiteral("を削除します");
+    QCOMPARE(shown(), (QList<ShownMessage>{{expected, 292, QStringLiteral("ファイル削除")}}));
+    QVERIFY(!expected.isRightToLeft());
+    QCOMPARE(platform::removeFile(work + QLatin1Char('/') + platform::decodeName(name)), 0);
 }
 
 QTEST_MAIN(TestDeleteFiles)

@@ -60,21 +60,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("removeFolder");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("opened");
         QTest::addColumn<QString>("handedOver"); // after the folder and its separator
         QTest::newRow("document, left") << PaneSide::Left << QStringLiteral("a.txt") << false
-                                        << QString() << QStringLiteral("a.txt");
+                                        << QString() << true << QStringLiteral("a.txt");
         QTest::newRow("document, right") << PaneSide::Right << QStringLiteral("b.txt") << false
-                                         << QString() << QStringLiteral("b.txt");
-        QTest::newRow("no program for its type")
-            << PaneSide::Left << QStringLiteral("data.zzq") << false
-            << QStringLiteral("31その他のエラー") << QString();
-        QTest::newRow("file vanished") << PaneSide::Right << QStringLiteral("gone.txt") << false
-                                       << QStringLiteral("ファイルが見つかりません。") << QString();
+                                         << QString() << true << QStringLiteral("b.txt");
+        // The shell's 31 passes without a message.
+        QTest::newRow("no program for its type") << PaneSide::Left << QStringLiteral("data.zzq")
+                                                 << false << QString() << false << QString();
+        QTest::newRow("file vanished")
+            << PaneSide::Right << QStringLiteral("gone.txt") << false
+            << QStringLiteral("ファイルが見つかりません。") << false << QString();
         QTest::newRow("folder vanished")
             << PaneSide::Left << QStringLiteral("a.txt") << true
-            << QStringLiteral("ファイルのパスが見つかりません。") << QString();
+            << QStringLiteral("ファイルのパスが見つかりません。") << false << QString();
         QTest::newRow("empty field: the folder itself")
-            << PaneSide::Right << QString() << false << QString() << QString();
+            << PaneSide::Right << QString() << false << QString() << true << QString();
     }
 
     void opensTheSelectedFile()
@@ -83,6 +85,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, removeFolder);
         QFETCH(QString, message);
+        QFETCH(bool, opened);
         QFETCH(QString, handedOver);
         testsupport::makeFile(m_dir, QStringLiteral("a.txt"), 1);
         testsupport::makeFile(m_dir, QStringLiteral("b.txt"), 1);
@@ -100,15 +103,17 @@ private Q_SLOTS:
         fileops::openSelectedFile(*m_ws, side);
         QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
 
-        if (message.isEmpty()) {
+        if (message.isEmpty())
             QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+        else
+            QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>{error(message)});
+        if (opened) {
             QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
             QCOMPARE(
                 m_desktop.received(),
                 (QList<QByteArray>{DesktopHandlerFixture::marker(),
                                    platform::encodeName(m_dir + QLatin1Char('/') + handedOver)}));
         } else {
-            QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>{error(message)});
             QVERIFY(!m_desktop.hasReceived());
         }
         QCOMPARE(m_ws->selectedFile(side), name);
@@ -123,15 +128,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("document") << QStringLiteral("a.txt") << QString();
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("document") << QStringLiteral("a.txt") << QString() << true;
         QTest::newRow("no program for its type")
-            << QStringLiteral("data.zzq") << QStringLiteral("31その他のエラー");
+            << QStringLiteral("data.zzq") << QString() << false;
+        QTest::newRow("program of its type gone")
+            << QStringLiteral("paper.pdf") << QStringLiteral("27その他のエラー") << false;
     }
 
     void slowLookupDoesNotHoldTheWindow()
     {
         QFETCH(QString, name);
         QFETCH(QString, message);
+        QFETCH(bool, opened);
+        // Names a program for PDF files whose desktop entry is missing.
+        const QString defaults = m_tmp.path() + QStringLiteral("/data/applications/defaults.list");
+        testsupport::putFile(defaults, "[Default Applications]\napplication/pdf=missing.desktop\n");
+        const auto removeDefaults = qScopeGuard([&] { QFile::remove(defaults); });
         const QString real = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
         QVERIFY(!real.isEmpty());
         const QString bin = testsupport::makeDir(m_dir, QStringLiteral(".bin"));
@@ -148,6 +161,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
         testsupport::makeFile(m_dir, QStringLiteral("a.txt"), 1);
         testsupport::putFile(m_dir + QStringLiteral("/data.zzq"), QByteArray("\x00\x01\x02", 3));
+        testsupport::makeFile(m_dir, QStringLiteral("paper.pdf"), 1);
         m_ws->setDirectory(PaneSide::Left, m_dir);
         m_ws->setSelectedFile(PaneSide::Left, name);
 
@@ -157,19 +171,49 @@ private Q_SLOTS:
         testsupport::putFile(release, QByteArray());
         QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
 
-        if (message.isEmpty()) {
+        if (message.isEmpty())
+            QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+        else
+            QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>{error(message)});
+        if (opened) {
             QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
             QCOMPARE(m_desktop.received(),
                      (QList<QByteArray>{DesktopHandlerFixture::marker(),
                                         platform::encodeName(m_dir + QLatin1Char('/') + name)}));
-            QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
         } else {
-            QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>{error(message)});
             QVERIFY(!m_desktop.hasReceived());
         }
     }
 
-    // Every result below 33 is a failure; 31 and 32 included.
+    // With no program for any type (empty desktop folders) an open ends without a word.
+    void emptyDesktopFoldersOpenNothingSilently()
+    {
+        const QString empty = testsupport::makeDir(m_dir, QStringLiteral("empty xdg"));
+        const char *variables[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME",
+                                   "XDG_CONFIG_DIRS"};
+        QList<QByteArray> saved;
+        for (const char *variable : variables) {
+            saved.append(qgetenv(variable));
+            qputenv(variable, QFile::encodeName(empty));
+        }
+        const auto restore = qScopeGuard([&] {
+            for (qsizetype i = 0; i < saved.size(); ++i)
+                qputenv(variables[i], saved.at(i));
+        });
+        testsupport::makeFile(m_dir, QStringLiteral("unknown.zzq9"), 1);
+        testsupport::makeFile(m_dir, QStringLiteral("a.txt"), 1);
+        m_ws->setDirectory(PaneSide::Left, m_dir);
+        for (const QString &name : {QStringLiteral("unknown.zzq9"), QStringLiteral("a.txt")}) {
+            m_ws->setSelectedFile(PaneSide::Left, name);
+            fileops::openSelectedFile(*m_ws, PaneSide::Left);
+            QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
+        }
+        QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
+        QVERIFY(!m_desktop.hasReceived());
+        QCOMPARE(m_ws->actions(), QStringList());
+    }
+
+    // Every result below 31 is a failure; 31 and 32 pass without a message.
     void shellResultMessages_data()
     {
         QTest::addColumn<int>("result");
@@ -179,8 +223,9 @@ private Q_SLOTS:
         QTest::newRow("3") << 3 << QStringLiteral("ファイルのパスが見つかりません。");
         QTest::newRow("5") << 5 << QStringLiteral("5その他のエラー");
         QTest::newRow("1") << 1 << QStringLiteral("1その他のエラー");
-        QTest::newRow("31") << 31 << QStringLiteral("31その他のエラー");
-        QTest::newRow("32") << 32 << QStringLiteral("32その他のエラー");
+        QTest::newRow("30") << 30 << QStringLiteral("30その他のエラー");
+        QTest::newRow("31") << 31 << QString();
+        QTest::newRow("32") << 32 << QString();
         QTest::newRow("33") << 33 << QString();
         QTest::newRow("42") << 42 << QString();
     }

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -27,6 +28,8 @@ using mainwindow::MainWindow;
 using panes::PaneSide;
 using testsupport::makeDir;
 using testsupport::makeFile;
+
+Q_DECLARE_METATYPE(PaneSide)
 
 class TestNavigation : public QObject
 {
@@ -50,6 +53,10 @@ private Q_SLOTS:
     void filterTextIsTakenAsTyped_data();
     void filterTextIsTakenAsTyped();
     void selectionSizes();
+    void plainClickAfterRangeShowsItsOwnSize_data();
+    void plainClickAfterRangeShowsItsOwnSize();
+    void longTotalShowsWhole_data();
+    void longTotalShowsWhole();
     void vanishedFileCountsNothing();
     void failedDriveChangeIsUndoneSilently();
     void driveFollowsTheFolder_data();
@@ -377,6 +384,88 @@ void TestNavigation::selectionSizes()
     QTRY_COMPARE(label->text(), QStringLiteral("3,000bytes"));
     QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("b.doc"));
     QCOMPARE(right().sizeLabel->text(), QString());
+}
+
+void TestNavigation::plainClickAfterRangeShowsItsOwnSize_data()
+{
+    QTest::addColumn<PaneSide>("side");
+    QTest::newRow("File1") << PaneSide::Left;
+    QTest::newRow("File2") << PaneSide::Right;
+}
+
+// A plain click on an entry of a selected range narrows the selection to it as the button
+// comes up; the caption follows.
+void TestNavigation::plainClickAfterRangeShowsItsOwnSize()
+{
+    QFETCH(PaneSide, side);
+    panes::Pane &p = m_form->pane(side);
+    clickRow(p.file, 0);
+    clickRow(p.file, 2, Qt::ShiftModifier);
+    QTRY_COMPARE(p.sizeLabel->text(), QStringLiteral("6,000bytes"));
+    clickRow(p.file, 1);
+    QCOMPARE(p.file->selectedRows(), std::vector<int>{1});
+    QCOMPARE(m_form->selectedFile(side), QStringLiteral("b.doc"));
+    QTRY_COMPARE(p.sizeLabel->text(), QStringLiteral("2,000bytes"));
+    clickRow(p.file, 1);
+    QTRY_COMPARE(p.sizeLabel->text(), QStringLiteral("2,000bytes"));
+}
+
+void TestNavigation::longTotalShowsWhole_data()
+{
+    QTest::addColumn<QList<qint64>>("lengths");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("19 GB") << QList<qint64>{19327352962LL} << QStringLiteral("19,327,353,962bytes");
+    QTest::newRow("50 TB") << QList<qint64>{12500000000000LL, 12500000000000LL, 12500000000000LL,
+                                            12500000000000LL}
+                           << QStringLiteral("50,000,000,001,000bytes");
+}
+
+// However long, the total and its unit show whole in the label's own place and width, at
+// the scale of 1 and of 2; a short total afterwards has the label's own font again.
+void TestNavigation::longTotalShowsWhole()
+{
+    QFETCH(QList<qint64>, lengths);
+    QFETCH(QString, caption);
+    const QString dir = makeDir(m_tmp->path(), QStringLiteral("big"));
+    for (qsizetype i = 0; i < lengths.size(); ++i) {
+        // Sparse: the lengths take no room on the disk.
+        QFile file(dir + QStringLiteral("/f%1").arg(i));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (!file.resize(lengths.at(i)))
+            QSKIP(qPrintable(QStringLiteral("no file of that length here: ") + file.errorString()));
+    }
+    makeFile(dir, QStringLiteral("s"), 1000);
+    panes::Pane &p = left();
+    QLabel *label = p.sizeLabel;
+    const QRect place = label->geometry();
+    const QFont font = label->font();
+    QVERIFY(p.dir->setPath(dir));
+    p.file->setFocus();
+    QTest::keyClick(p.file, Qt::Key_Home);
+    QTest::keyClick(p.file, Qt::Key_End, Qt::ShiftModifier);
+    QTRY_COMPARE(label->text(), caption);
+    QCOMPARE(label->geometry(), place);
+    const int room = label->contentsRect().width();
+    for (int scale : {1, 2}) {
+        QFont scaled = label->font();
+        scaled.setPointSizeF(scaled.pointSizeF() * scale);
+        scaled.setLetterSpacing(QFont::AbsoluteSpacing, label->font().letterSpacing() * scale);
+        const double advance = QFontMetrics(scaled).horizontalAdvance(caption) / double(scale);
+        QVERIFY2(
+            advance <= room,
+            qPrintable(QStringLiteral("%1 px at %2x in %3").arg(advance).arg(scale).arg(room)));
+    }
+
+    clickRow(p.file, p.file->entryCount() - 1);
+    QTRY_COMPARE(label->text(), QStringLiteral("1,000bytes"));
+    QCOMPARE(label->font(), font);
+
+    // The largest total there can be fits the same way.
+    const QString largest =
+        QLocale().toString(std::numeric_limits<qint64>::max()) + QStringLiteral("bytes");
+    const QFont fitted = widgets::fittedFont(label->font(), largest, room);
+    QVERIFY2(QFontMetrics(fitted).horizontalAdvance(largest) <= room,
+             qPrintable(QString::number(QFontMetrics(fitted).horizontalAdvance(largest))));
 }
 
 void TestNavigation::vanishedFileCountsNothing()

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void numbering();
     void numberingAtRoot();
     void rawNamedDirectory();
+    void lookAlikeDirectoriesShowApart();
     void refresh();
     void setPath_data();
     void setPath();
@@ -183,6 +184,26 @@ void TestDirList::rawNamedDirectory()
     QCOMPARE(m_list->model()->index(ancestors, 0).data().toString(), QStringLiteral("\\xFF\\xFE"));
     QVERIFY(m_list->setPath(child + QStringLiteral("/..")));
     QCOMPARE(m_list->path(), parent);
+}
+
+// Folders whose names differ in a line break or a blank at the end show apart, in the
+// list and, once opened, as the current folder.
+void TestDirList::lookAlikeDirectoriesShowApart()
+{
+    const QString parent = makeDir(m_root, QStringLiteral("alike"));
+    for (const char *name : {"dir\none", "dir\ntwo", "dir ", "dir"})
+        makeDir(parent, QString::fromUtf8(name));
+    QVERIFY(m_list->setPath(parent));
+    QCOMPARE(m_list->entryCount(), 4);
+    const int ancestors = m_list->model()->rowCount() - 4;
+    QStringList shown;
+    for (int row = ancestors; row < m_list->model()->rowCount(); ++row)
+        shown.append(m_list->model()->index(row, 0).data().toString());
+    shown.sort();
+    QCOMPARE(shown, (QStringList{QStringLiteral("dir"), QStringLiteral("dir\\none"),
+                                 QStringLiteral("dir\\ntwo"), QStringLiteral("dir\\x20")}));
+    QVERIFY(m_list->setPath(parent + QStringLiteral("/dir\ntwo")));
+    QCOMPARE(m_list->model()->index(ancestors, 0).data().toString(), QStringLiteral("dir\\ntwo"));
 }
 
 void TestDirList::refresh()

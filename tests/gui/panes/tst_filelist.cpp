@@ -199,24 +199,37 @@ void TestFileList::rawNameKeepsItsBytes()
     QCOMPARE(index.data(Qt::DisplayRole).toString(), QStringLiteral("\\xFF.txt"));
 }
 
-// A raw byte and the same byte spelled out in ASCII: two names, two shown forms.
+// Names that look alike when drawn as they are: each shows its own way, a raw byte and the
+// same byte spelled out in ASCII, line breaks, tabs, zero-width characters and a blank at
+// the end included.
 void TestFileList::lookAlikeNamesShowApart()
 {
+    const QList<std::pair<QByteArray, QString>> names{
+        {"caf\xe9.txt", QStringLiteral("caf\\xE9.txt")},
+        {"caf\\xE9.txt", QStringLiteral("caf\\\\xE9.txt")},
+        {"nl\na.txt", QStringLiteral("nl\\na.txt")},
+        {"nl\nb.txt", QStringLiteral("nl\\nb.txt")},
+        {"tab\there.txt", QStringLiteral("tab\\there.txt")},
+        {"x\rreport.txt", QStringLiteral("x\\rreport.txt")},
+        {"notes.txt", QStringLiteral("notes.txt")},
+        {"notes.txt ", QStringLiteral("notes.txt\\x20")},
+        {"notes.txt\xe2\x80\x8b", QStringLiteral("notes.txt\\u200B")},
+    };
     testsupport::TempDir dir;
     QVERIFY(dir.isValid());
-    testsupport::makeFileRaw(dir.path(), QByteArray("caf\xe9.txt"));
-    testsupport::makeFileRaw(dir.path(), QByteArray("caf\\xE9.txt"));
+    for (const auto &[bytes, shownForm] : names)
+        testsupport::makeFileRaw(dir.path(), bytes);
     FileListBox list;
     QVERIFY(list.setPath(dir.path()));
     list.setPattern(QStringLiteral("*.*"));
-    QCOMPARE(list.entryCount(), 2);
+    QCOMPARE(list.entryCount(), names.size());
     QMap<QByteArray, QString> shown; // bytes -> shown form
-    for (int row = 0; row < 2; ++row) {
+    for (int row = 0; row < list.entryCount(); ++row) {
         shown.insert(platform::encodeName(list.entry(row)),
                      list.model()->index(row, 0).data(Qt::DisplayRole).toString());
     }
-    QCOMPARE(shown.value(QByteArray("caf\xe9.txt")), QStringLiteral("caf\\xE9.txt"));
-    QCOMPARE(shown.value(QByteArray("caf\\xE9.txt")), QStringLiteral("caf\\\\xE9.txt"));
+    for (const auto &[bytes, shownForm] : names)
+        QCOMPARE(shown.value(bytes), shownForm);
 }
 
 void TestFileList::refreshAndPath()
@@ -265,6 +278,12 @@ void TestFileList::mouseSelection_data()
         << QList<int>{1, 5, 3} << QList<int>{0, 2, 2} << QList<int>{1, 2, 3} << 3;
     QTest::newRow("click after a range selects one")
         << QList<int>{1, 5, 3} << QList<int>{0, 2, 0} << QList<int>{3} << 3;
+    QTest::newRow("click on the range's first entry selects it alone")
+        << QList<int>{1, 5, 1} << QList<int>{0, 2, 0} << QList<int>{1} << 1;
+    QTest::newRow("click after ctrl picks selects one")
+        << QList<int>{1, 4, 4} << QList<int>{0, 1, 0} << QList<int>{4} << 4;
+    QTest::newRow("click on the one selected entry")
+        << QList<int>{2, 2} << QList<int>{0, 0} << QList<int>{2} << 2;
 }
 
 void TestFileList::mouseSelection()
@@ -277,8 +296,11 @@ void TestFileList::mouseSelection()
     QSignalSpy clicks(m_list.get(), &FileListBox::click);
     QSignalSpy presses(m_list.get(), &FileListBox::mouseDown);
     QStringList namesAtClick;
-    connect(m_list.get(), &FileListBox::click, this,
-            [&] { namesAtClick.append(m_list->fileName()); });
+    QList<int> selectionAtClick;
+    connect(m_list.get(), &FileListBox::click, this, [&] {
+        namesAtClick.append(m_list->fileName());
+        selectionAtClick = selected(*m_list);
+    });
     const Qt::KeyboardModifiers keys[] = {Qt::NoModifier, Qt::ControlModifier, Qt::ShiftModifier};
     QStringList expectedNames;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -289,9 +311,11 @@ void TestFileList::mouseSelection()
     const std::vector<int> fromRanges = m_list->selectedRows();
     QCOMPARE(QList<int>(fromRanges.begin(), fromRanges.end()), expectedSelection);
     QCOMPARE(m_list->fileName(), m_list->entry(focusRow));
-    // One Click per click, each seeing the clicked entry as FileName.
+    // One Click per click, each seeing the clicked entry as FileName, the last one the
+    // selection as it ends.
     QCOMPARE(clicks.count(), rows.size());
     QCOMPARE(namesAtClick, expectedNames);
+    QCOMPARE(selectionAtClick, expectedSelection);
     QCOMPARE(presses.count(), rows.size());
     QCOMPARE(presses.first().at(0).value<Qt::MouseButton>(), Qt::LeftButton);
 }
@@ -336,8 +360,11 @@ void TestFileList::keyboardSelection()
     connect(m_list.get(), &FileListBox::keyDown, this,
             [&](int &code, Qt::KeyboardModifiers) { codes.append(code); });
     QStringList namesAtClick;
-    connect(m_list.get(), &FileListBox::click, this,
-            [&] { namesAtClick.append(m_list->fileName()); });
+    QList<int> selectionAtClick;
+    connect(m_list.get(), &FileListBox::click, this, [&] {
+        namesAtClick.append(m_list->fileName());
+        selectionAtClick = selected(*m_list);
+    });
     for (qsizetype i = 0; i < keys.size(); ++i) {
         QTest::keyClick(m_list.get(), Qt::Key(keys.at(i)),
                         modifiers.at(i) == 2 ? Qt::ShiftModifier : Qt::NoModifier);
