@@ -72,7 +72,7 @@ void reportFailure(QWidget *owner, const QString &subject, const QString &action
 void reportInvalidName(QWidget *owner, const QString &typed)
 {
     messageBox(owner,
-               QStringLiteral("「") + platform::displayName(typed) +
+               QStringLiteral("「") + platform::displayNameInText(typed) +
                    QStringLiteral("」は名前に使えません"),
                MbIconExclamation, QStringLiteral("名前エラー"));
 }
