@@ -44,8 +44,8 @@ void reportFailure(QWidget *owner, const QString &subject, const QString &action
 void reportFailure(QWidget *owner, const QString &subject, const QString &action,
                    const QString &title, const QString &reason);
 
-// Refuses a typed name or path that cannot name an entry: the text as platform::displayNameInText shows
-// it, in corner brackets, followed by "は名前に使えません"; style 48, title "名前エラー".
+// Refuses a typed name or path that cannot name an entry: the text as platform::displayNameInText
+// shows it, in corner brackets, followed by "は名前に使えません"; style 48, title "名前エラー".
 void reportInvalidName(QWidget *owner, const QString &typed);
 
 // A question with buttons of the caller's choice (texts with "&" access keys);
