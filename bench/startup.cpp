@@ -74,7 +74,15 @@ void runStartup(const QString &dir, int expected)
     painted.watch(form->pane(panes::PaneSide::Left).file->viewport());
     painted.watch(form->pane(panes::PaneSide::Right).file->viewport());
     form->show();
-    waitUntil([&] { return painted.done(); }, "the first paint");
+    // A folder that takes longer to read than the window waits for comes in afterwards.
+    const auto shown = [&] {
+        for (panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
+            if (form->pane(side).file->entryCount() != expected)
+                return false;
+        }
+        return true;
+    };
+    waitUntil([&] { return painted.done() && shown(); }, "the first paint of the folder");
     const auto end = std::chrono::steady_clock::now();
     report("startup", std::chrono::duration<double>(end - start).count());
     for (panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right}) {
