@@ -8,9 +8,9 @@
 struct stat;
 struct timespec;
 
-// The file-system calls of a walk over a whole tree, on paths already encoded by the name
-// codec, so that a tree of many entries costs no conversions. Each call that changes
-// something returns 0 or the errno value of its failure.
+// The status of an entry as a tree copy needs it, and the two lookups by path that its start
+// makes, on paths already encoded by the name codec. Everything the walk itself does goes
+// through the open folders of platform/opendirectory.h.
 namespace platform {
 
 struct FileTime
@@ -60,24 +60,7 @@ struct NamedEntryStatus
     int error = 0; // errno when the entry could not be asked
 };
 
-// The entries of dir ("." and ".." left out) in the order the directory gives them, each
-// with its status (a symlink's own). The directory is closed again before this returns, so
-// a walk that goes deeper afterwards holds one handle at a time. 0 or errno.
-int listWithStatus(const QByteArray &dir, std::vector<NamedEntryStatus> *out);
-
 // The path with every symlink and "." or ".." resolved, or nothing when it cannot be.
 QByteArray resolvedPath(const QByteArray &path);
-
-int makeDirectoryEncoded(const QByteArray &path, std::uint32_t permissions);
-int removeDirectoryEncoded(const QByteArray &path); // only an empty directory
-int removeFileEncoded(const QByteArray &path);
-// Renames over whatever non-directory has the name to.
-int renameReplacing(const QByteArray &from, const QByteArray &to);
-int makeHardLink(const QByteArray &existing, const QByteArray &newName);
-int readSymlink(const QByteArray &path, QByteArray *target);
-int makeSymlink(const QByteArray &target, const QByteArray &path);
-int setPermissions(const QByteArray &path, std::uint32_t permissions);
-// With followLink false, the times of a final symlink itself.
-int setTimes(const QByteArray &path, FileTime accessed, FileTime modified, bool followLink);
 
 } // namespace platform
