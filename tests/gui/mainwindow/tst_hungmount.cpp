@@ -198,13 +198,10 @@ void TestHungMount::startUpWithHungShare()
         (drive->showPopup(), drive->hidePopup(), items(*drive).contains(shareText())), 10000);
 }
 
+// The same two ways for a folder not to answer as a listing's.
 void TestHungMount::startUpInAHungFolder_data()
 {
-    QTest::addColumn<QString>("operation");
-    QTest::addColumn<QStringList>("paths");
-    QTest::newRow("readdir") << QStringLiteral("readdir") << QStringList();
-    QTest::newRow("getattr of an entry")
-        << QStringLiteral("getattr") << QStringList{QStringLiteral("/sub/inner.txt")};
+    listingWaitsForAHungFolder_data();
 }
 
 // Started in a folder of a share that does not answer: the window comes up at once and
