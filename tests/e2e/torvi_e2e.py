@@ -550,6 +550,22 @@ class Session:
         self.wait_probe(lambda st: "left" in st and st["focus"], "the main window's first state")
         return main
 
+    def open_settings(self, timeout=30):
+        """Opens the settings dialog with its access key (Alt+S) and waits until it is
+        active and its first tab's boxes are there; returns that probe state."""
+        self.key("alt+s")
+        self.wait_active("設定", timeout=timeout)
+        return self.wait_probe(lambda st: "Check5" in self.probe_window(st, "設定")["controls"],
+                               "the settings dialog")
+
+    def choose_own_desktop_folder(self):
+        """In the open settings dialog: goes to the third tab and chooses its second option
+        (Option2, a desktop folder of the user's own)."""
+        self.key("ctrl+Tab", "ctrl+Tab")
+        self.wait_probe(lambda st: "Option2" in self.probe_window(st, "設定")["controls"],
+                        "the third tab")
+        self.click_control("Option2", "設定", where=(0.05, 0.5))
+
     def close_main(self):
         """Closes the main window as a user does (the window manager's close, Alt+F4) and
         waits until the program has ended."""

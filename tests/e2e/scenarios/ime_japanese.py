@@ -89,11 +89,8 @@ def rename_file(s):
 
 
 def settings_folder(s):
-    s.key("alt+s")
-    s.wait_active("設定")
-    s.key("ctrl+Tab", "ctrl+Tab")
-    s.wait_probe(lambda st: "Option2" in s.probe_window(st, "設定")["controls"], "the third tab")
-    s.click_control("Option2", "設定", where=(0.05, 0.5))
+    s.open_settings()
+    s.choose_own_desktop_folder()
     s.wait_probe(lambda st: "Text1" in s.probe_window(st, "設定")["controls"], "the folder box")
     s.click_control("Text1", "設定")
     s.wait_focus("Text1")

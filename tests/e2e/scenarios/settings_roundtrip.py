@@ -6,9 +6,7 @@ from torvi_e2e import ScenarioError
 
 def run(s):
     s.start_main()
-    s.key("alt+s")
-    s.wait_active("設定")
-    s.wait_probe(lambda st: "Check5" in s.probe_window(st, "設定")["controls"], "the settings dialog")
+    s.open_settings()
     s.click_control("Check5", "設定", where=(0.05, 0.5))
     s.wait_probe(lambda st: s.probe_window(st, "設定")["controls"]["Check5"]["checked"], "Check5 ticked")
     s.shot("settings")
@@ -21,9 +19,7 @@ def run(s):
     s.wait_window("ファイル管理", timeout=60)
     s.wait_active("ファイル管理")
     s.wait_probe(lambda st: "left" in st, "the main window")
-    s.key("alt+s")
-    s.wait_active("設定")
-    st = s.wait_probe(lambda st: "Check5" in s.probe_window(st, "設定")["controls"], "the settings dialog")
+    st = s.open_settings()
     controls = s.probe_window(st, "設定")["controls"]
     if not controls["Check5"]["checked"] or controls["Check6"]["checked"]:
         raise ScenarioError(f"after restart: Check5 {controls['Check5']}, Check6 {controls['Check6']}")

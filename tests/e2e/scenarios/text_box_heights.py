@@ -41,11 +41,8 @@ def run(s):
         s.key("alt+F4")
         s.wait_active(MAIN_TITLE)
 
-    s.key("alt+s")
-    s.wait_active("設定", timeout=10)
-    s.key("ctrl+Tab", "ctrl+Tab")
-    s.wait_probe(lambda st: "Option2" in s.probe_window(st, "設定")["controls"], "the third tab")
-    s.click_control("Option2", "設定", where=(0.05, 0.5))
+    s.open_settings(timeout=10)
+    s.choose_own_desktop_folder()
     check(s, "設定", short)
     s.key("alt+F4")
     s.wait_active(MAIN_TITLE)

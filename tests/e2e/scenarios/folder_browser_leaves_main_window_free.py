@@ -6,12 +6,8 @@ from torvi_e2e import MAIN_TITLE
 
 def run(s):
     s.start_main()
-    s.key("alt+s")
-    s.wait_active("設定")
-    s.wait_probe(lambda st: "Check5" in s.probe_window(st, "設定")["controls"], "the settings dialog")
-    s.key("ctrl+Tab", "ctrl+Tab")
-    s.wait_probe(lambda st: "Option2" in s.probe_window(st, "設定")["controls"], "the third tab")
-    s.click_control("Option2", "設定", where=(0.05, 0.5))
+    s.open_settings()
+    s.choose_own_desktop_folder()
     s.wait_probe(lambda st: "Command3" in s.probe_window(st, "設定")["controls"], "the browse button")
     before = {w.id for w in s.windows()}  # taken before the click: the browser may map at once
     s.click_control("Command3", "設定")

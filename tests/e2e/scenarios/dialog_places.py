@@ -37,8 +37,7 @@ def run(s):
         s.key("alt+F4")
         s.wait_active(MAIN_TITLE)
 
-    s.key("alt+s")
-    s.wait_active("設定", timeout=10)
+    s.open_settings(timeout=10)
     dialog = s.stable_window("設定")
     x, y, w, h = dialog.outer
     sw, sh = s.screen

@@ -1,6 +1,6 @@
 """Every caption shows whole inside its control at 2x scale."""
 
-from fault7_captions import check
+from captions_whole import check
 
 SCALE = 2
 SCREEN = (2560, 1600)
