@@ -12,8 +12,9 @@ namespace settings {
 struct SettingsRecord
 {
     bool deleteWithoutConfirmation = false; // deleting files asks no confirmation
-    bool dormantCheck3 = false;             // dormant: stored and carried only
-    bool dormantCheck4 = false;             // dormant: stored and carried only
+    // Not acted on yet (their boxes say they are in development): stored and carried only.
+    bool deleteFoldersWithContents = false; // a folder is deleted with the files in it
+    bool moveToTrash = false;               // deleted files go to the trash
     bool singleClickOpensDirectory = false; // a directory opens with a single click
     bool rememberWindowPosition = false;    // the main window's position is saved on close
     bool skipSplash = false;                // no splash window at start-up
@@ -40,8 +41,8 @@ struct CheckSetting
 // The check boxes in the order they are read and written.
 inline constexpr std::array<CheckSetting, 6> CheckSettings{{
     {{"check", "check1"}, &SettingsRecord::deleteWithoutConfirmation},
-    {{"check", "check3"}, &SettingsRecord::dormantCheck3},
-    {{"check", "check4"}, &SettingsRecord::dormantCheck4},
+    {{"check", "check3"}, &SettingsRecord::deleteFoldersWithContents},
+    {{"check", "check4"}, &SettingsRecord::moveToTrash},
     {{"check", "check5"}, &SettingsRecord::singleClickOpensDirectory},
     {{"check", "check6"}, &SettingsRecord::rememberWindowPosition},
     {{"check", "check7"}, &SettingsRecord::skipSplash},

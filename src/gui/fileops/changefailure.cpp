@@ -62,9 +62,4 @@ void reportRenameFailure(QWidget *owner, Change change, const QString &from, con
            platform::errorText(error));
 }
 
-void reportInvalidName(QWidget *owner, const QString &typed)
-{
-    widgets::reportInvalidName(owner, typed);
-}
-
 } // namespace fileops

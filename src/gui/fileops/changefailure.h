@@ -28,8 +28,4 @@ void reportChangeFailure(QWidget *owner, Change change, const QString &path, con
 void reportRenameFailure(QWidget *owner, Change change, const QString &from, const QString &to,
                          int error);
 
-// Refuses a typed name or path that cannot name a new entry: the text in corner
-// brackets followed by "は名前に使えません", style 48, title "名前エラー".
-void reportInvalidName(QWidget *owner, const QString &typed);
-
 } // namespace fileops

@@ -49,7 +49,7 @@ protected:
     {
         const QString name = nameEdit()->text();
         if (!platform::isValidBareName(name)) {
-            reportInvalidName(this, name);
+            widgets::reportInvalidName(this, name);
             return;
         }
         const QString target = workspace().filePath(side(), name);

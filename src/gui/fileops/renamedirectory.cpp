@@ -63,7 +63,7 @@ protected:
         // A relative path would land beside the program's working directory, which
         // the user cannot see.
         if (!platform::isFullPath(to)) {
-            reportInvalidName(this, to);
+            widgets::reportInvalidName(this, to);
             return;
         }
         if (platform::fileOrDirectoryExists(to)) {

@@ -63,7 +63,7 @@ protected:
         }
         const QString name = nameEdit()->text();
         if (!platform::isValidBareName(name)) {
-            reportInvalidName(this, name);
+            widgets::reportInvalidName(this, name);
             return;
         }
         const QString from = ws.filePath(side(), selected);

@@ -73,7 +73,9 @@ public:
     bool diskStatusReadable(panes::PaneSide side) override;
     QWidget *ownerWindow() override { return this; }
 
-    QStatusBar *statusBar1() const { return m_statusBar; }
+    // The window's own bar (object name StatusBar1), laid out below the panes; it hides
+    // QMainWindow::statusBar(), which would make a second one.
+    QStatusBar *statusBar() const { return m_statusBar; }
     QLabel *statusPanel(int number) const; // 1 to 4
 
     // Lays the controls out for the present size of the area below the menu bar.

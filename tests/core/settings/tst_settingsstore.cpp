@@ -19,7 +19,7 @@ namespace {
 QString describe(const SettingsRecord &r)
 {
     QString s;
-    for (bool b : {r.deleteWithoutConfirmation, r.dormantCheck3, r.dormantCheck4,
+    for (bool b : {r.deleteWithoutConfirmation, r.deleteFoldersWithContents, r.moveToTrash,
                    r.singleClickOpensDirectory, r.rememberWindowPosition, r.skipSplash,
                    r.desktopIsSystemFolder, r.desktopIsCustomFolder})
         s += b ? QLatin1Char('1') : QLatin1Char('0');
@@ -30,8 +30,8 @@ QString describe(const SettingsRecord &r)
 SettingsRecord dialogOf(const QString &boxes, const QString &text)
 {
     SettingsRecord d;
-    bool *fields[] = {&d.deleteWithoutConfirmation, &d.dormantCheck3,          &d.dormantCheck4,
-                      &d.singleClickOpensDirectory, &d.rememberWindowPosition, &d.skipSplash,
+    bool *fields[] = {&d.deleteWithoutConfirmation, &d.deleteFoldersWithContents, &d.moveToTrash,
+                      &d.singleClickOpensDirectory, &d.rememberWindowPosition,    &d.skipSplash,
                       &d.desktopIsSystemFolder,     &d.desktopIsCustomFolder};
     for (int i = 0; i < 8; ++i)
         *fields[i] = boxes.at(i) == QLatin1Char('1');
@@ -42,8 +42,8 @@ SettingsRecord dialogOf(const QString &boxes, const QString &text)
 // The check boxes in the order of describe(), with their keys.
 const std::pair<const char *, bool SettingsRecord::*> CheckKeys[] = {
     {"check1", &SettingsRecord::deleteWithoutConfirmation},
-    {"check3", &SettingsRecord::dormantCheck3},
-    {"check4", &SettingsRecord::dormantCheck4},
+    {"check3", &SettingsRecord::deleteFoldersWithContents},
+    {"check4", &SettingsRecord::moveToTrash},
     {"check5", &SettingsRecord::singleClickOpensDirectory},
     {"check6", &SettingsRecord::rememberWindowPosition},
     {"check7", &SettingsRecord::skipSplash},

@@ -285,7 +285,7 @@ void TestForm1Layout::statusBar()
 {
     const auto *bar = m_form->findChild<QStatusBar *>(QStringLiteral("StatusBar1"));
     QVERIFY(bar);
-    QCOMPARE(m_form->statusBar1(), bar);
+    QCOMPARE(m_form->statusBar(), bar);
     QList<QLabel *> panels;
     for (QLabel *label : bar->findChildren<QLabel *>()) {
         if (label->isVisible())

@@ -42,8 +42,8 @@ const std::vector<BoxRow> &boxTable()
 {
     static const std::vector<BoxRow> rows{
         {"Check1", "check1", &SettingsRecord::deleteWithoutConfirmation, 1},
-        {"Check3", "check3", &SettingsRecord::dormantCheck3, -1},
-        {"Check4", "check4", &SettingsRecord::dormantCheck4, -1},
+        {"Check3", "check3", &SettingsRecord::deleteFoldersWithContents, -1},
+        {"Check4", "check4", &SettingsRecord::moveToTrash, -1},
         {"Check5", "check5", &SettingsRecord::singleClickOpensDirectory, 0},
         {"Check6", "check6", &SettingsRecord::rememberWindowPosition, 0},
         {"Check7", "check7", &SettingsRecord::skipSplash, 0},
@@ -379,7 +379,7 @@ private Q_SLOTS:
 
     void okStoresEverything()
     {
-        m_record.dormantCheck3 = true;
+        m_record.deleteFoldersWithContents = true;
         show();
         click(box("Check5"));
         click(box("Check7"));
@@ -391,8 +391,8 @@ private Q_SLOTS:
         click(button("Command1"));
 
         QTRY_VERIFY(!m_dialog);
-        QVERIFY(m_record.deleteWithoutConfirmation && m_record.dormantCheck3 &&
-                !m_record.dormantCheck4 && m_record.singleClickOpensDirectory &&
+        QVERIFY(m_record.deleteWithoutConfirmation && m_record.deleteFoldersWithContents &&
+                !m_record.moveToTrash && m_record.singleClickOpensDirectory &&
                 !m_record.rememberWindowPosition && m_record.skipSplash);
         QVERIFY(!m_record.desktopIsSystemFolder && m_record.desktopIsCustomFolder);
         QCOMPARE(m_record.customDesktopFolder, QStringLiteral("/data/desk"));
@@ -416,14 +416,14 @@ private Q_SLOTS:
     {
         QFETCH(bool, check3);
         QFETCH(bool, check4);
-        m_record.dormantCheck3 = check3;
-        m_record.dormantCheck4 = check4;
+        m_record.deleteFoldersWithContents = check3;
+        m_record.moveToTrash = check4;
         show();
         QCOMPARE(box("Check3")->checkState(), check3 ? Qt::Checked : Qt::PartiallyChecked);
         QCOMPARE(box("Check4")->checkState(), check4 ? Qt::Checked : Qt::PartiallyChecked);
         click(button("Command1"));
-        QCOMPARE(m_record.dormantCheck3, check3);
-        QCOMPARE(m_record.dormantCheck4, check4);
+        QCOMPARE(m_record.deleteFoldersWithContents, check3);
+        QCOMPARE(m_record.moveToTrash, check4);
         QCOMPARE(stored("check", "check3"), check3 ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(stored("check", "check4"), check4 ? QStringLiteral("1") : QStringLiteral("0"));
     }
