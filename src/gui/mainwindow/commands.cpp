@@ -16,201 +16,267 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <iterator>
+
 using panes::PaneSide;
 
 namespace mainwindow {
 
+namespace {
+
+constexpr auto L = PaneSide::Left;
+constexpr auto R = PaneSide::Right;
+constexpr int ctrl(Qt::Key key)
+{
+    return (Qt::CTRL | key).toCombined();
+}
+constexpr int shift(Qt::Key key)
+{
+    return (Qt::SHIFT | key).toCombined();
+}
+constexpr int plain(Qt::Key key)
+{
+    return QKeyCombination(key).toCombined();
+}
+
+// The menus of the menu bar and the popups of the pane lists.
+constexpr MenuRow Menus[] = {
+    {"file", "Ｌファイル(&L)", false},
+    {"rfile", "Ｒファイル(&R)", false},
+    {"edit", "Ｌ編集(&E)", false},
+    {"ledit", "Ｒ編集(&D)", false},
+    {"lmove", "Ｌ移動(&M)", false},
+    {"rmove", "Ｒ移動(&O)", false},
+    {"help", "ヘルプ(&H)", false},
+    {"mfile", "左クリック（Lファイル）", true},
+    {"mrfile", "右クリック（Rファイル）", true},
+    {"lcdi", "左クリック（Ldir）", true},
+    {"rcdi", "右クリック（Rファイル）", true},
+};
+
+using enum Operation;
+
+constexpr CommandRow Commands[] = {
+    {"filedel", "file", "Ｌファイル削除", ctrl(Qt::Key_F), DeleteFiles, L},
+    {"dirdel", "file", "Ｌディレクトリ削除", ctrl(Qt::Key_D), DeleteDirectory, L},
+    {"line", "file", "", 0, Separator, L},
+    {"end", "file", "終了", 0, End, L},
+
+    {"rfiledel", "rfile", "Ｒファイル削除", ctrl(Qt::Key_R), DeleteFiles, R},
+    {"rdirdel", "rfile", "Ｒディレクトリ削除", ctrl(Qt::Key_T), DeleteDirectory, R},
+
+    {"lcopy", "edit", "Ｌコピー（→）", ctrl(Qt::Key_C), CopyFiles, L},
+    {"ldicopy", "edit", "Ｌディレクトリコピー(D→)", ctrl(Qt::Key_E), CopyDirectory, L},
+    {"mddir", "edit", "Ｌディレクトリ作成", ctrl(Qt::Key_A), MakeDirectory, L},
+    {"lname", "edit", "Ｌファイル名変更", ctrl(Qt::Key_Q), RenameFile, L},
+    {"ldirname", "edit", "Ｌディレクトリ名変更", ctrl(Qt::Key_S), RenameDirectory, L},
+
+    {"r2copy", "ledit", "Ｒコピー（←）", ctrl(Qt::Key_V), CopyFiles, R},
+    {"rdicopy", "ledit", "Rディレクトリコピー(←D)", ctrl(Qt::Key_N), CopyDirectory, R},
+    {"rdiredit", "ledit", "Ｒディレクトリ作成", ctrl(Qt::Key_J), MakeDirectory, R},
+    {"rname", "ledit", "Ｒファイル名変更", ctrl(Qt::Key_U), RenameFile, R},
+    {"rdirname", "ledit", "Ｒディレクトリ名変更", ctrl(Qt::Key_K), RenameDirectory, R},
+
+    {"exmove", "lmove", "Ｌ拡張子へ移動", plain(Qt::Key_F2), FocusFilter, L},
+    {"drvmove", "lmove", "Ｌドライブへ移動", plain(Qt::Key_F3), FocusDrive, L},
+    {"dirmove", "lmove", "Ｌディレクトリへ移動", plain(Qt::Key_F4), FocusDirectory, L},
+    {"filemove", "lmove", "Ｌファイルへ移動", plain(Qt::Key_F5), FocusFiles, L},
+
+    {"rexmove", "rmove", "R拡張子へ移動", shift(Qt::Key_F2), FocusFilter, R},
+    {"rdrvmove", "rmove", "Rドライブへ移動", shift(Qt::Key_F3), FocusDrive, R},
+    {"rdirmove", "rmove", "Ｒディレクトリへ移動", shift(Qt::Key_F4), FocusDirectory, R},
+    {"rfilemove", "rmove", "Rファイルへ移動", shift(Qt::Key_F5), FocusFiles, R},
+
+    {"settei", "", "設定(&S)", 0, Settings, L},
+
+    {"mokuji", "help", "目次", plain(Qt::Key_F1), HelpContents, L},
+    {"sen", "help", "", 0, Separator, L},
+    {"vajyon", "help", "バージョン情報", 0, About, L},
+
+    {"rrcopy", "mfile", "Lファイルコピー(→)", 0, CopyFiles, L},
+    {"mlchange", "mfile", "Lファイル名変更", 0, RenameFile, L},
+    {"rrfile", "mfile", "Lファイル削除", 0, DeleteFiles, L},
+
+    {"mrcopy", "mrfile", "Rファイルコピー(←)", 0, CopyFiles, R},
+    {"mrchange", "mrfile", "Rファイル名変更", 0, RenameFile, R},
+    {"mrdel", "mrfile", "Rファイル削除", 0, DeleteFiles, R},
+
+    {"lcldicopy", "lcdi", "Lディレクトリコピー（D→）", 0, CopyDirectory, L},
+    {"lclmd", "lcdi", "Lディレクトリ作成", 0, MakeDirectory, L},
+    {"lcldina", "lcdi", "Lディレクトリ名変更", 0, RenameDirectory, L},
+    {"lcldide", "lcdi", "Lディレクトリ削除", 0, DeleteDirectory, L},
+
+    {"rcldicopy", "rcdi", "Rディレクトリコピー（←D）", 0, CopyDirectory, R},
+    {"rclmd", "rcdi", "Rディレクトリ作成", 0, MakeDirectory, R},
+    {"rcldina", "rcdi", "Rディレクトリ名変更", 0, RenameDirectory, R},
+    {"rcldide", "rcdi", "Rディレクトリ削除", 0, DeleteDirectory, R},
+};
+
+// The name of the handler an operation runs as on a side (the left's or the right's menu
+// item or button), as commandStarted reports it; empty for an operation that reports none.
+QString handlerName(Operation operation, PaneSide side)
+{
+    const bool left = side == L;
+    switch (operation) {
+    case CopyFiles:
+        return left ? QStringLiteral("Command4") : QStringLiteral("Command5");
+    case CopyDirectory:
+        return left ? QStringLiteral("dcopy") : QStringLiteral("dcopy2");
+    case DeleteFiles:
+        return left ? QStringLiteral("filedel") : QStringLiteral("rfiledel");
+    case DeleteDirectory:
+        return left ? QStringLiteral("dirdel") : QStringLiteral("rdirdel");
+    case MakeDirectory:
+        return left ? QStringLiteral("mddir") : QStringLiteral("rdiredit");
+    case RenameFile:
+        return left ? QStringLiteral("lname") : QStringLiteral("rname");
+    case RenameDirectory:
+        return left ? QStringLiteral("ldirname") : QStringLiteral("rdirname");
+    case DesktopJump:
+        return left ? QStringLiteral("desktop1") : QStringLiteral("desktop2");
+    case Settings:
+        return QStringLiteral("settei");
+    case HelpContents:
+        return QStringLiteral("mokuji");
+    case About:
+        return QStringLiteral("vajyon");
+    case Separator:
+    case FocusFilter:
+    case FocusDrive:
+    case FocusDirectory:
+    case FocusFiles:
+    case End:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 void MainWindow::createCommands()
 {
-    const auto L = PaneSide::Left;
-    const auto R = PaneSide::Right;
-    // One function per operation; every entry of that operation calls it.
-    const auto copyFiles = [this](PaneSide side) {
-        runCommand(side == PaneSide::Left ? QStringLiteral("Command4") : QStringLiteral("Command5"),
-                   [this, side] { fileops::copySelectedFiles(*this, side); });
-    };
-    const auto copyDir = [this](PaneSide side) {
-        runCommand(side == PaneSide::Left ? QStringLiteral("dcopy") : QStringLiteral("dcopy2"),
-                   [this, side] { fileops::copyDirectoryTree(*this, side); });
-    };
-    const auto deleteFiles = [this](PaneSide side) {
-        runCommand(side == PaneSide::Left ? QStringLiteral("filedel") : QStringLiteral("rfiledel"),
-                   [this, side] { fileops::deleteSelectedFiles(*this, side); });
-    };
-    const auto deleteDir = [this](PaneSide side) {
-        runCommand(side == PaneSide::Left ? QStringLiteral("dirdel") : QStringLiteral("rdirdel"),
-                   [this, side] { fileops::deleteDirectory(*this, side); });
-    };
-    const auto makeDir = [this](PaneSide side) {
-        runCommand(side == PaneSide::Left ? QStringLiteral("mddir") : QStringLiteral("rdiredit"),
-                   [this, side] { fileops::showMakeDirectoryDialog(*this, side); });
-    };
-    const auto renameFile = [this](PaneSide side) {
-        runCommand(side == PaneSide::Left ? QStringLiteral("lname") : QStringLiteral("rname"),
-                   [this, side] { fileops::renameFileCommand(*this, side); });
-    };
-    const auto renameDir = [this](PaneSide side) {
-        runCommand(side == PaneSide::Left ? QStringLiteral("ldirname") : QStringLiteral("rdirname"),
-                   [this, side] { fileops::renameDirectoryCommand(*this, side); });
-    };
+    menuBar()->setObjectName(QStringLiteral("menuBar"));
+    for (const CommandRow &row : Commands)
+        addCommand(row);
 
-    QMenuBar *bar = menuBar();
-    bar->setObjectName(QStringLiteral("menuBar"));
-    const auto addMenu = [&](const char *name, const QString &caption) {
-        QMenu *menu = bar->addMenu(caption);
-        menu->setObjectName(QLatin1String(name));
-        return menu;
+    // The buttons run the operations of the menu items.
+    const struct
+    {
+        QAbstractButton *button;
+        Operation operation;
+        PaneSide side;
+    } buttons[] = {
+        {m_copyFilesRight, CopyFiles, L},   {m_copyFilesLeft, CopyFiles, R},
+        {m_copyDirRight, CopyDirectory, L}, {m_copyDirLeft, CopyDirectory, R},
+        {m_left.desktop, DesktopJump, L},   {m_right.desktop, DesktopJump, R},
     };
-    const auto addItem = [&](QMenu *menu, const char *name, const QString &caption,
-                             const QKeySequence &key, std::function<void()> op) {
-        QAction *action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        if (!key.isEmpty()) {
-            action->setShortcut(key);
-            action->setShortcutContext(Qt::WindowShortcut);
-            m_accelerators.append(key);
-        }
-        connect(action, &QAction::triggered, this, [op = std::move(op)] { op(); });
-        m_commands.insert(QLatin1String(name), action);
-        return action;
-    };
-    const auto addSeparator = [&](QMenu *menu, const char *name) {
-        QAction *separator = menu->addSeparator();
-        separator->setObjectName(QLatin1String(name));
-    };
-    const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
-
-    QMenu *file = addMenu("file", QStringLiteral("Ｌファイル(&L)"));
-    addItem(file, "filedel", QStringLiteral("Ｌファイル削除"), ctrl(Qt::Key_F),
-            [=] { deleteFiles(L); });
-    addItem(file, "dirdel", QStringLiteral("Ｌディレクトリ削除"), ctrl(Qt::Key_D),
-            [=] { deleteDir(L); });
-    addSeparator(file, "line");
-    addItem(file, "end", QStringLiteral("終了"), QKeySequence(), [this] { endProgram(); });
-
-    QMenu *rfile = addMenu("rfile", QStringLiteral("Ｒファイル(&R)"));
-    addItem(rfile, "rfiledel", QStringLiteral("Ｒファイル削除"), ctrl(Qt::Key_R),
-            [=] { deleteFiles(R); });
-    addItem(rfile, "rdirdel", QStringLiteral("Ｒディレクトリ削除"), ctrl(Qt::Key_T),
-            [=] { deleteDir(R); });
-
-    QMenu *edit = addMenu("edit", QStringLiteral("Ｌ編集(&E)"));
-    addItem(edit, "lcopy", QStringLiteral("Ｌコピー（→）"), ctrl(Qt::Key_C), [=] { copyFiles(L); });
-    addItem(edit, "ldicopy", QStringLiteral("Ｌディレクトリコピー(D→)"), ctrl(Qt::Key_E),
-            [=] { copyDir(L); });
-    addItem(edit, "mddir", QStringLiteral("Ｌディレクトリ作成"), ctrl(Qt::Key_A),
-            [=] { makeDir(L); });
-    addItem(edit, "lname", QStringLiteral("Ｌファイル名変更"), ctrl(Qt::Key_Q),
-            [=] { renameFile(L); });
-    addItem(edit, "ldirname", QStringLiteral("Ｌディレクトリ名変更"), ctrl(Qt::Key_S),
-            [=] { renameDir(L); });
-
-    QMenu *ledit = addMenu("ledit", QStringLiteral("Ｒ編集(&D)"));
-    addItem(ledit, "r2copy", QStringLiteral("Ｒコピー（←）"), ctrl(Qt::Key_V),
-            [=] { copyFiles(R); });
-    addItem(ledit, "rdicopy", QStringLiteral("Rディレクトリコピー(←D)"), ctrl(Qt::Key_N),
-            [=] { copyDir(R); });
-    addItem(ledit, "rdiredit", QStringLiteral("Ｒディレクトリ作成"), ctrl(Qt::Key_J),
-            [=] { makeDir(R); });
-    addItem(ledit, "rname", QStringLiteral("Ｒファイル名変更"), ctrl(Qt::Key_U),
-            [=] { renameFile(R); });
-    addItem(ledit, "rdirname", QStringLiteral("Ｒディレクトリ名変更"), ctrl(Qt::Key_K),
-            [=] { renameDir(R); });
-
-    const panes::Pane &lp = m_left;
-    const panes::Pane &rp = m_right;
-    QMenu *lmove = addMenu("lmove", QStringLiteral("Ｌ移動(&M)"));
-    addItem(lmove, "exmove", QStringLiteral("Ｌ拡張子へ移動"), QKeySequence(Qt::Key_F2),
-            [=, this] { focusJump(lp.filter); });
-    addItem(lmove, "drvmove", QStringLiteral("Ｌドライブへ移動"), QKeySequence(Qt::Key_F3),
-            [=, this] { focusJump(lp.drive); });
-    addItem(lmove, "dirmove", QStringLiteral("Ｌディレクトリへ移動"), QKeySequence(Qt::Key_F4),
-            [=, this] { focusJump(lp.dir); });
-    addItem(lmove, "filemove", QStringLiteral("Ｌファイルへ移動"), QKeySequence(Qt::Key_F5),
-            [=, this] { focusJump(lp.file); });
-
-    QMenu *rmove = addMenu("rmove", QStringLiteral("Ｒ移動(&O)"));
-    addItem(rmove, "rexmove", QStringLiteral("R拡張子へ移動"), QKeySequence(Qt::SHIFT | Qt::Key_F2),
-            [=, this] { focusJump(rp.filter); });
-    addItem(rmove, "rdrvmove", QStringLiteral("Rドライブへ移動"),
-            QKeySequence(Qt::SHIFT | Qt::Key_F3), [=, this] { focusJump(rp.drive); });
-    addItem(rmove, "rdirmove", QStringLiteral("Ｒディレクトリへ移動"),
-            QKeySequence(Qt::SHIFT | Qt::Key_F4), [=, this] { focusJump(rp.dir); });
-    addItem(rmove, "rfilemove", QStringLiteral("Rファイルへ移動"),
-            QKeySequence(Qt::SHIFT | Qt::Key_F5), [=, this] { focusJump(rp.file); });
-
-    // The menu-bar entry itself is the command: no drop-down.
-    QAction *settei = bar->addAction(QStringLiteral("設定(&S)"));
-    settei->setObjectName(QStringLiteral("settei"));
-    connect(settei, &QAction::triggered, this,
-            [this] { runCommand(QStringLiteral("settei"), [this] { showSettingsDialog(); }); });
-    m_commands.insert(QStringLiteral("settei"), settei);
-
-    QMenu *help = addMenu("help", QStringLiteral("ヘルプ(&H)"));
-    addItem(help, "mokuji", QStringLiteral("目次"), QKeySequence(Qt::Key_F1), [this] {
-        runCommand(QStringLiteral("mokuji"), [this] { Q_EMIT helpContentsRequested(); });
-    });
-    addSeparator(help, "sen");
-    addItem(help, "vajyon", QStringLiteral("バージョン情報"), QKeySequence(),
-            [this] { runCommand(QStringLiteral("vajyon"), [this] { Q_EMIT aboutRequested(); }); });
-
-    // Popup menus of the pane lists; their own captions are never shown.
-    const auto addPopup = [&](const char *name, const QString &caption) {
-        auto *menu = new QMenu(caption, this);
-        menu->setObjectName(QLatin1String(name));
-        m_popups.insert(QLatin1String(name), menu);
-        return menu;
-    };
-    QMenu *mfile = addPopup("mfile", QStringLiteral("左クリック（Lファイル）"));
-    addItem(mfile, "rrcopy", QStringLiteral("Lファイルコピー(→)"), QKeySequence(),
-            [=] { copyFiles(L); });
-    addItem(mfile, "mlchange", QStringLiteral("Lファイル名変更"), QKeySequence(),
-            [=] { renameFile(L); });
-    addItem(mfile, "rrfile", QStringLiteral("Lファイル削除"), QKeySequence(),
-            [=] { deleteFiles(L); });
-    QMenu *mrfile = addPopup("mrfile", QStringLiteral("右クリック（Rファイル）"));
-    addItem(mrfile, "mrcopy", QStringLiteral("Rファイルコピー(←)"), QKeySequence(),
-            [=] { copyFiles(R); });
-    addItem(mrfile, "mrchange", QStringLiteral("Rファイル名変更"), QKeySequence(),
-            [=] { renameFile(R); });
-    addItem(mrfile, "mrdel", QStringLiteral("Rファイル削除"), QKeySequence(),
-            [=] { deleteFiles(R); });
-    QMenu *lcdi = addPopup("lcdi", QStringLiteral("左クリック（Ldir）"));
-    addItem(lcdi, "lcldicopy", QStringLiteral("Lディレクトリコピー（D→）"), QKeySequence(),
-            [=] { copyDir(L); });
-    addItem(lcdi, "lclmd", QStringLiteral("Lディレクトリ作成"), QKeySequence(),
-            [=] { makeDir(L); });
-    addItem(lcdi, "lcldina", QStringLiteral("Lディレクトリ名変更"), QKeySequence(),
-            [=] { renameDir(L); });
-    addItem(lcdi, "lcldide", QStringLiteral("Lディレクトリ削除"), QKeySequence(),
-            [=] { deleteDir(L); });
-    QMenu *rcdi = addPopup("rcdi", QStringLiteral("右クリック（Rファイル）"));
-    addItem(rcdi, "rcldicopy", QStringLiteral("Rディレクトリコピー（←D）"), QKeySequence(),
-            [=] { copyDir(R); });
-    addItem(rcdi, "rclmd", QStringLiteral("Rディレクトリ作成"), QKeySequence(),
-            [=] { makeDir(R); });
-    addItem(rcdi, "rcldina", QStringLiteral("Rディレクトリ名変更"), QKeySequence(),
-            [=] { renameDir(R); });
-    addItem(rcdi, "rcldide", QStringLiteral("Rディレクトリ削除"), QKeySequence(),
-            [=] { deleteDir(R); });
-
-    // The buttons.
-    connect(m_copyFilesRight, &QAbstractButton::clicked, this, [=] { copyFiles(L); });
-    connect(m_copyFilesLeft, &QAbstractButton::clicked, this, [=] { copyFiles(R); });
-    connect(m_copyDirRight, &QAbstractButton::clicked, this, [=] { copyDir(L); });
-    connect(m_copyDirLeft, &QAbstractButton::clicked, this, [=] { copyDir(R); });
-    connect(m_left.desktop, &QAbstractButton::clicked, this, [this] {
-        runCommand(QStringLiteral("desktop1"),
-                   [this] { fileops::desktopJump(*this, PaneSide::Left); });
-    });
-    connect(m_right.desktop, &QAbstractButton::clicked, this, [this] {
-        runCommand(QStringLiteral("desktop2"),
-                   [this] { fileops::desktopJump(*this, PaneSide::Right); });
-    });
+    for (const auto &b : buttons)
+        connect(b.button, &QAbstractButton::clicked, this,
+                [this, op = b.operation, side = b.side] { runOperation(op, side); });
 
     // Line edits and item views claim some of these keys (Ctrl+C, Ctrl+A, ...) before the
     // window's shortcuts see them; the window takes them back.
     qApp->installEventFilter(this);
+}
+
+void MainWindow::addCommand(const CommandRow &row)
+{
+    const QString name = QLatin1String(row.name);
+    QMenu *menu = *row.menu ? commandMenu(row.menu) : nullptr;
+    if (row.operation == Separator) {
+        menu->addSeparator()->setObjectName(name);
+        return;
+    }
+    const QString caption = QString::fromUtf8(row.caption);
+    QAction *action = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+    action->setObjectName(name);
+    if (row.key) {
+        const QKeySequence key(row.key);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        m_accelerators.append(key);
+    }
+    connect(action, &QAction::triggered, this,
+            [this, op = row.operation, side = row.side] { runOperation(op, side); });
+    m_commands.insert(name, action);
+}
+
+QMenu *MainWindow::commandMenu(const char *name)
+{
+    const QString key = QLatin1String(name);
+    if (QMenu *made = m_menus.value(key, m_popups.value(key)))
+        return made;
+    // Made when its first entry comes, so the menu bar shows the menus in the order of the
+    // rows and an entry of the bar itself ("settei") stands between them.
+    const auto row = std::find_if(std::begin(Menus), std::end(Menus),
+                                  [name](const MenuRow &m) { return qstrcmp(m.name, name) == 0; });
+    Q_ASSERT(row != std::end(Menus));
+    const QString caption = QString::fromUtf8(row->caption);
+    QMenu *menu = row->popup ? new QMenu(caption, this) : menuBar()->addMenu(caption);
+    menu->setObjectName(key);
+    (row->popup ? m_popups : m_menus).insert(key, menu);
+    return menu;
+}
+
+void MainWindow::runOperation(Operation operation, PaneSide side)
+{
+    const QString handler = handlerName(operation, side);
+    if (!handler.isEmpty())
+        Q_EMIT commandStarted(handler);
+    panes::Pane &p = pane(side);
+    switch (operation) {
+    case Separator:
+        break;
+    case CopyFiles:
+        fileops::copySelectedFiles(*this, side);
+        break;
+    case CopyDirectory:
+        fileops::copyDirectoryTree(*this, side);
+        break;
+    case DeleteFiles:
+        fileops::deleteSelectedFiles(*this, side);
+        break;
+    case DeleteDirectory:
+        fileops::deleteDirectory(*this, side);
+        break;
+    case MakeDirectory:
+        fileops::showMakeDirectoryDialog(*this, side);
+        break;
+    case RenameFile:
+        fileops::renameFileCommand(*this, side);
+        break;
+    case RenameDirectory:
+        fileops::renameDirectoryCommand(*this, side);
+        break;
+    case DesktopJump:
+        fileops::desktopJump(*this, side);
+        break;
+    case FocusFilter:
+        focusJump(p.filter);
+        break;
+    case FocusDrive:
+        focusJump(p.drive);
+        break;
+    case FocusDirectory:
+        focusJump(p.dir);
+        break;
+    case FocusFiles:
+        focusJump(p.file);
+        break;
+    case Settings:
+        showSettingsDialog();
+        break;
+    case HelpContents:
+        Q_EMIT helpContentsRequested();
+        break;
+    case About:
+        Q_EMIT aboutRequested();
+        break;
+    case End:
+        endProgram();
+        break;
+    }
 }
 
 QAction *MainWindow::command(const QString &name) const
@@ -221,12 +287,6 @@ QAction *MainWindow::command(const QString &name) const
 QMenu *MainWindow::popupMenu(const QString &name) const
 {
     return m_popups.value(name);
-}
-
-void MainWindow::runCommand(const QString &operation, const std::function<void()> &body)
-{
-    Q_EMIT commandStarted(operation);
-    body();
 }
 
 void MainWindow::focusJump(QWidget *target)

@@ -2,6 +2,7 @@
 
 #include "core/settings/settingsrecord.h"
 #include "gui/fileops/workspace.h"
+#include "gui/mainwindow/commandtable.h"
 #include "gui/panes/pane.h"
 
 #include <QHash>
@@ -131,8 +132,12 @@ private:
     // The start folder came after the window: the panes go there.
     void onStartFolderRead(const panes::StartFolder &start);
 
-    // Runs an operation on behalf of the named command entry.
-    void runCommand(const QString &operation, const std::function<void()> &body);
+    // Appends a command's action to its menu (the menu bar when it names none).
+    void addCommand(const CommandRow &row);
+    // The menu or popup of that object name, made from its row when first asked for.
+    QMenu *commandMenu(const char *name);
+    // Runs what a command entry or button runs, on side.
+    void runOperation(Operation operation, panes::PaneSide side);
     void focusJump(QWidget *target);
     void showSettingsDialog();
 
@@ -155,6 +160,7 @@ private:
     settings::SettingsRecord m_record;
     QHash<QString, QAction *> m_commands;
     QHash<QString, QMenu *> m_popups;
+    QHash<QString, QMenu *> m_menus;    // of the menu bar
     QList<QKeySequence> m_accelerators; // keys the window takes back from its controls
 };
 
