@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into a build folder:
 #   scripts/build.sh DIR [cmake options...] [--target NAME ...]
-# A build folder from before new QObject headers came in can keep stale moc output and
-# fail to link; one failed build clears the generated moc files and tries once more.
 set -euo pipefail
 dir=$1
 shift
@@ -24,8 +22,4 @@ build() {
 # build with nothing to do prints nothing.
 [ -f "$dir/CMakeCache.txt" ] || echo "build.sh: configuring and building $dir/ (the first build takes a few minutes)"
 quiet() { grep --line-buffered -v '^ninja: no work to do\.$' || true; }
-if ! build 2>&1 | quiet; then
-    echo "build.sh: the build failed; building once more without the generated moc files"
-    find "$dir" -maxdepth 2 -type d -name '*_autogen' -prune -exec rm -rf {} +
-    build 2>&1 | quiet
-fi
+build 2>&1 | quiet
