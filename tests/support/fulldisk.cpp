@@ -1,48 +1,23 @@
 #include "support/fulldisk.h"
 
+#include "support/mountnamespace.h"
+
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 namespace testsupport {
 
-namespace {
-
-QString reason(const char *what)
-{
-    return QLatin1String(what) + QStringLiteral(": ") +
-           QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// The mount namespace is entered once; every later mount of the process stays in it.
-QString ownMountNamespace()
-{
-    static const QString whyNot = [] {
-        if (::unshare(CLONE_NEWNS) != 0)
-            return reason("unshare(CLONE_NEWNS)");
-        // Mounts made from now on must not reach the namespace we came from.
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return reason("making / private");
-        return QString();
-    }();
-    return whyNot;
-}
-
-} // namespace
-
 FullDisk::FullDisk(const QString &directory) : m_directory(directory)
 {
-    m_whyNot = ownMountNamespace();
+    m_whyNot = enterOwnMountNamespace();
     if (!m_whyNot.isEmpty())
         return;
     if (::mount("tmpfs", QFile::encodeName(directory).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                 "size=64k,nr_inodes=64,mode=0777") != 0)
-        m_whyNot = reason("mounting a tmpfs");
+        m_whyNot = mountFailure("mounting a tmpfs");
 }
 
 FullDisk::~FullDisk()

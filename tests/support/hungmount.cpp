@@ -1,5 +1,7 @@
 #include "support/hungmount.h"
 
+#include "support/mountnamespace.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <thread>
@@ -21,12 +22,6 @@ namespace {
 
 // Debian's interpreter: python3-fuse installs for it, not for one found first on the PATH.
 const QString Python = QStringLiteral("/usr/bin/python3");
-
-QString reason(const char *what)
-{
-    return QLatin1String(what) + QStringLiteral(": ") +
-           QString::fromLocal8Bit(std::strerror(errno));
-}
 
 bool isMountPoint(const QString &path)
 {
@@ -44,19 +39,6 @@ bool isMountPoint(const QString &path)
 
 } // namespace
 
-QString HungMount::enterOwnMountNamespace()
-{
-    static const QString whyNot = [] {
-        if (::unshare(CLONE_NEWNS) != 0)
-            return reason("unshare(CLONE_NEWNS)");
-        // Mounts made from now on must not reach the namespace we came from.
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return reason("making / private");
-        return QString();
-    }();
-    return whyNot;
-}
-
 HungMount::HungMount()
 {
     if (!m_dir.isValid()) {
@@ -64,7 +46,7 @@ HungMount::HungMount()
         return;
     }
     if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-        m_whyNot = reason("/dev/fuse");
+        m_whyNot = mountFailure("/dev/fuse");
         return;
     }
     m_whyNot = enterOwnMountNamespace();

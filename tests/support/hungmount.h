@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/mountnamespace.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -15,8 +17,8 @@ namespace testsupport {
 // as on a dead share: only an answer or the end of the connection wakes it. No hang lasts
 // longer than HangLimitSeconds, so that a test that fails ends all the same.
 //
-// Enter the namespace (enterOwnMountNamespace) before any thread the test relies on is
-// made: a thread keeps the namespace it was made in and would not see the mount.
+// Enter the namespace (enterOwnMountNamespace, support/mountnamespace.h) before any thread the test
+// relies on is made: a thread keeps the namespace it was made in and would not see the mount.
 //
 // When the machine cannot mount (no /dev/fuse, no python3-fuse, no right to mount),
 // mounted() is false and whyNot() says why, for the test to skip with. The destructor
@@ -42,9 +44,6 @@ public:
     bool reached(const QString &operation) const;
     // Waits up to timeoutMs, without running the event loop, for reached().
     bool waitReached(const QString &operation, int timeoutMs) const;
-
-    // Enters a mount namespace of this process's own, once; empty, or why it cannot.
-    static QString enterOwnMountNamespace();
 
 private:
     QString controlPath(const QString &name) const;

@@ -15,6 +15,28 @@
 
 namespace testsupport {
 
+bool NameDialogFixture::startFixture()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    if (!m_tmp->isValid())
+        return false;
+    widgets::MessageBoxTest::startRecording();
+    m_ws = std::make_unique<FakeWorkspace>();
+    return true;
+}
+
+void NameDialogFixture::showInBothPanes(const QString &directory)
+{
+    for (const panes::PaneSide side : {panes::PaneSide::Left, panes::PaneSide::Right})
+        m_ws->setDirectory(side, directory);
+}
+
+void NameDialogFixture::endFixture()
+{
+    m_ws.reset();
+    widgets::MessageBoxTest::stopRecording();
+}
+
 namespace {
 
 QString describeFocus(const QWidget *w)

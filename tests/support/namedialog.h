@@ -1,10 +1,15 @@
 #pragma once
 
+#include "gui/panes/paneside.h"
 #include "gui/widgets/messagebox.h"
+#include "support/fakeworkspace.h"
 
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 class QDialog;
 class QGroupBox;
@@ -14,6 +19,23 @@ class QPushButton;
 class QWidget;
 
 namespace testsupport {
+
+// What each test of a name dialog starts from: a temporary folder (m_tmp), message boxes
+// recorded, and a fake workspace (m_ws) whose two panes show one folder. A test class
+// derives from it, calls startFixture() from init() and endFixture() from cleanup().
+class NameDialogFixture
+{
+protected:
+    // False when the temporary folder cannot be made.
+    bool startFixture();
+    // Both panes show directory.
+    void showInBothPanes(const QString &directory);
+    void endFixture();
+    QWidget &owner() { return *m_ws->ownerWindow(); }
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<FakeWorkspace> m_ws;
+};
 
 // The controls of a dialog that asks for a name: Frame1 round Label1 (what is there now),
 // Label2 (the prompt), Text1 (the name), Command1 (OK) and Command2 (キャンセル).

@@ -1,5 +1,4 @@
 #include "core/platform/appinfo.h"
-#include "gui/widgets/help.h"
 
 #include <QtTest>
 
@@ -12,8 +11,6 @@ class TestDataDirectories : public QObject
 private Q_SLOTS:
     void searchOrder_data();
     void searchOrder();
-    void helpFoundInShareBesideBin_data();
-    void helpFoundInShareBesideBin();
 };
 
 void TestDataDirectories::searchOrder_data()
@@ -48,36 +45,5 @@ void TestDataDirectories::searchOrder()
     QCOMPARE(platform::dataDirectories(executableDirectory), expected);
 }
 
-void TestDataDirectories::helpFoundInShareBesideBin_data()
-{
-    QTest::addColumn<QStringList>("documents"); // relative to the prefix
-    QTest::addColumn<QString>("found");
-    QTest::newRow("installed layout")
-        << QStringList{QStringLiteral("share/torvi")} << QStringLiteral("share/torvi");
-    QTest::newRow("beside the executable first")
-        << QStringList{QStringLiteral("bin"), QStringLiteral("share/torvi")}
-        << QStringLiteral("bin");
-}
-
-void TestDataDirectories::helpFoundInShareBesideBin()
-{
-    QFETCH(QStringList, documents);
-    QFETCH(QString, found);
-    QTemporaryDir prefix;
-    QVERIFY(prefix.isValid());
-    QVERIFY(QDir(prefix.path()).mkdir(QStringLiteral("bin")));
-    for (const QString &directory : documents) {
-        QVERIFY(QDir(prefix.path()).mkpath(directory));
-        QFile file(prefix.filePath(directory + QStringLiteral("/torvi103.html")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    widgets::HelpTest::setSearchDirectories(
-        platform::dataDirectories(prefix.filePath(QStringLiteral("bin"))));
-    QCOMPARE(
-        widgets::findHelpDocument(QStringLiteral("torvi103.hlp")),
-        QFileInfo(prefix.filePath(found + QStringLiteral("/torvi103.html"))).absoluteFilePath());
-    widgets::HelpTest::reset();
-}
-
-QTEST_MAIN(TestDataDirectories)
+QTEST_GUILESS_MAIN(TestDataDirectories)
 #include "tst_datadirectories.moc"

@@ -1,8 +1,8 @@
 #include "core/platform/desktopentry.h"
-#include "core/platform/desktophandler.h"
 #include "core/platform/detachedprocess.h"
 #include "core/platform/namecodec.h"
 #include "core/platform/shellopen.h"
+#include "support/desktophandler.h"
 #include "support/fixture.h"
 
 #include <QtTest>

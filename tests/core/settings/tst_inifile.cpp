@@ -1,6 +1,5 @@
 #include "core/platform/namecodec.h"
 #include "core/settings/inifile.h"
-#include "gui/widgets/messagebox.h"
 #include "support/fixture.h"
 #include "support/fulldisk.h"
 #include "support/immutable.h"
@@ -89,14 +88,10 @@ void TestIniFile::init()
     m_ini = m_dir->path() + QStringLiteral("/torvi.ini");
     m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
     m_savedHome = qgetenv("HOME");
-    widgets::MessageBoxTest::startRecording();
 }
 
 void TestIniFile::cleanup()
 {
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>());
-    widgets::MessageBoxTest::stopRecording();
-    widgets::MessageBoxTest::clear();
     IniFileTest::reset();
     qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
     qputenv("HOME", m_savedHome);
@@ -645,5 +640,5 @@ void TestIniFile::whereReadsAndWritesGo()
              QStringLiteral("15"));
 }
 
-QTEST_MAIN(TestIniFile)
+QTEST_GUILESS_MAIN(TestIniFile)
 #include "tst_inifile.moc"

@@ -1,3 +1,4 @@
+#include "core/platform/appinfo.h"
 #include "core/settings/inifile.h"
 #include "gui/app/shell.h"
 #include "gui/mainwindow/mainwindow.h"
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void documentNameForHelpFile();
     void contentsShownInHelpWindow();
     void firstDirectoryWins();
+    void helpFoundInShareBesideBin_data();
+    void helpFoundInShareBesideBin();
     void backAndForward();
     void shownAgainAtContents();
     void missingDocumentNamesIt();
@@ -114,6 +117,37 @@ void TestHelp::firstDirectoryWins()
     QTextBrowser *browser = openHelp();
     QVERIFY(browser);
     QCOMPARE(browser->source(), QUrl::fromLocalFile(m_beside + QStringLiteral("/torvi103.html")));
+}
+
+void TestHelp::helpFoundInShareBesideBin_data()
+{
+    QTest::addColumn<QStringList>("documents"); // relative to the prefix
+    QTest::addColumn<QString>("found");
+    QTest::newRow("installed layout")
+        << QStringList{QStringLiteral("share/torvi")} << QStringLiteral("share/torvi");
+    QTest::newRow("beside the executable first")
+        << QStringList{QStringLiteral("bin"), QStringLiteral("share/torvi")}
+        << QStringLiteral("bin");
+}
+
+void TestHelp::helpFoundInShareBesideBin()
+{
+    QFETCH(QStringList, documents);
+    QFETCH(QString, found);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    QVERIFY(QDir(prefix.path()).mkdir(QStringLiteral("bin")));
+    for (const QString &directory : documents) {
+        QVERIFY(QDir(prefix.path()).mkpath(directory));
+        QFile file(prefix.filePath(directory + QStringLiteral("/torvi103.html")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    widgets::HelpTest::setSearchDirectories(
+        platform::dataDirectories(prefix.filePath(QStringLiteral("bin"))));
+    QCOMPARE(
+        widgets::findHelpDocument(QStringLiteral("torvi103.hlp")),
+        QFileInfo(prefix.filePath(found + QStringLiteral("/torvi103.html"))).absoluteFilePath());
+    widgets::HelpTest::reset();
 }
 
 void TestHelp::backAndForward()

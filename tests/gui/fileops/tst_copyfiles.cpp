@@ -6,6 +6,7 @@
 #include "gui/widgets/messagebox.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"
+#include "support/progresswindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -306,20 +307,13 @@ void TestCopyFiles::cancelInProgressWindow()
     });
     QWidget *owner = nullptr;
     QString name;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("frmCopyProgress") || !w->isVisible())
-                continue;
-            poll.stop();
+    const testsupport::ProgressCanceller canceller(
+        [&](QWidget *w) {
             owner = w->parentWidget();
             name = w->findChild<QLabel *>(QStringLiteral("lblCurrent"))->text();
-            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
-                              Qt::LeftButton);
-            release.store(true);
-        }
-    });
-    poll.start(10);
+            return true;
+        },
+        [&] { release.store(true); });
 
     m_ws->clearActions();
     fileops::copySelectedFiles(*m_ws, PaneSide::Left);
@@ -431,20 +425,13 @@ void TestCopyFiles::longRunShowsProgressAndCancels()
     });
     QString current;
     QString files;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("frmCopyProgress") || !w->isVisible())
-                continue;
-            poll.stop();
+    const testsupport::ProgressCanceller canceller(
+        [&](QWidget *w) {
             current = w->findChild<QLabel *>(QStringLiteral("lblCurrent"))->text();
             files = w->findChild<QLabel *>(QStringLiteral("lblFiles"))->text();
-            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
-                              Qt::LeftButton);
-            release.store(true);
-        }
-    });
-    poll.start(10);
+            return true;
+        },
+        [&] { release.store(true); });
 
     m_ws->clearActions();
     fileops::copySelectedFiles(*m_ws, PaneSide::Left);

@@ -6,6 +6,7 @@
 #include "gui/widgets/messagebox.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"
+#include "support/progresswindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -242,21 +243,13 @@ void TestDeleteFiles::longRunShowsProgressAndCancels()
     ws.setSelectedNames(PaneSide::Left, names);
     QString files;
     bool bytesShown = true;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("frmCopyProgress") || !w->isVisible())
-                continue;
-            poll.stop();
-            files = w->findChild<QLabel *>(QStringLiteral("lblFiles"))->text();
-            // A delete moves no bytes: none are counted, no speed is told.
-            bytesShown = !w->findChild<QLabel *>(QStringLiteral("lblBytes"))->isHidden() ||
-                         !w->findChild<QLabel *>(QStringLiteral("lblSpeed"))->isHidden();
-            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
-                              Qt::LeftButton);
-        }
+    const testsupport::ProgressCanceller canceller([&](QWidget *w) {
+        files = w->findChild<QLabel *>(QStringLiteral("lblFiles"))->text();
+        // A delete moves no bytes: none are counted, no speed is told.
+        bytesShown = !w->findChild<QLabel *>(QStringLiteral("lblBytes"))->isHidden() ||
+                     !w->findChild<QLabel *>(QStringLiteral("lblSpeed"))->isHidden();
+        return true;
     });
-    poll.start(10);
 
     ws.updateDelayMs = 3;
     fileops::deleteSelectedFiles(ws, PaneSide::Left);

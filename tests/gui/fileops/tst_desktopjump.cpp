@@ -1,6 +1,7 @@
 #include "core/platform/drives.h"
 #include "gui/fileops/operations.h"
 #include "gui/widgets/messagebox.h"
+#include "support/fakedrives.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"
 
@@ -13,49 +14,33 @@ using widgets::ShownMessage;
 
 Q_DECLARE_METATYPE(PaneSide)
 
-namespace {
-
-// Two drives: the root, and a folder of the test's own mounted as "USB".
-class TwoDrives final : public platform::DriveSource
-{
-public:
-    QString usb;
-    QList<platform::Drive> drives() const override
-    {
-        return {{QStringLiteral("/"), QStringLiteral("root")}, {usb, QStringLiteral("USB")}};
-    }
-    std::optional<platform::DiskSpace> space(const QString &) const override
-    {
-        return platform::DiskSpace{1000, 400};
-    }
-};
-
-} // namespace
-
 class TestDesktopJump : public QObject
 {
     Q_OBJECT
 
 private:
     QTemporaryDir m_tmp;
-    TwoDrives m_drives;
+    // Two drives: the root, and a folder of the test's own mounted as "USB".
+    testsupport::FakeDrives m_drives;
+    QString m_usb;
     std::unique_ptr<testsupport::FakeWorkspace> m_ws;
     QString m_start; // where both panes stand before a jump, on the root drive
 
     QString rootDriveText() const { return QStringLiteral("/ [root]"); }
-    QString usbDriveText() const { return m_drives.usb + QStringLiteral(" [USB]"); }
+    QString usbDriveText() const { return m_usb + QStringLiteral(" [USB]"); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_tmp.isValid());
-        m_drives.usb = testsupport::makeDir(m_tmp.path(), QStringLiteral("usb"));
-        platform::setDriveSource(&m_drives);
+        m_usb = testsupport::makeDir(m_tmp.path(), QStringLiteral("usb"));
+        m_drives.add(QStringLiteral("/"), QStringLiteral("root"), 1000, 400);
+        m_drives.add(m_usb, QStringLiteral("USB"), 1000, 400);
         m_start = testsupport::makeDir(m_tmp.path(), QStringLiteral("start"));
         testsupport::makeDir(m_tmp.path(), QStringLiteral("desk on root"));
-        testsupport::makeDir(m_drives.usb, QStringLiteral("desk"));
-        testsupport::makeDir(m_drives.usb, QStringLiteral("WINDOWS"));
-        testsupport::makeDir(m_drives.usb + QStringLiteral("/WINDOWS"), QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ"));
+        testsupport::makeDir(m_usb, QStringLiteral("desk"));
+        testsupport::makeDir(m_usb, QStringLiteral("WINDOWS"));
+        testsupport::makeDir(m_usb + QStringLiteral("/WINDOWS"), QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ"));
         const QString desktop = testsupport::makeDir(m_tmp.path(), QStringLiteral("My Desktop"));
         // The user's desktop directory, for when windir is not set.
         const QString config = testsupport::makeDir(m_tmp.path(), QStringLiteral("config"));
@@ -64,8 +49,6 @@ private Q_SLOTS:
         dirs.write("XDG_DESKTOP_DIR=\"" + desktop.toUtf8() + "\"\n");
         qputenv("XDG_CONFIG_HOME", config.toUtf8());
     }
-
-    void cleanupTestCase() { platform::setDriveSource(nullptr); }
 
     void init()
     {

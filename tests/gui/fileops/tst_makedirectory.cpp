@@ -59,7 +59,7 @@ ShownMessage failure(const QString &path, int error)
 
 } // namespace
 
-class TestMakeDirectory : public QObject
+class TestMakeDirectory : public QObject, protected testsupport::NameDialogFixture
 {
     Q_OBJECT
 
@@ -78,26 +78,17 @@ private Q_SLOTS:
 
 private:
     QString dir(const char *name) const;
-    QWidget &owner() { return *m_ws->ownerWindow(); }
-
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<testsupport::FakeWorkspace> m_ws;
 };
 
 void TestMakeDirectory::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
-    widgets::MessageBoxTest::startRecording();
-    m_ws = std::make_unique<testsupport::FakeWorkspace>();
-    for (const PaneSide side : {PaneSide::Left, PaneSide::Right})
-        m_ws->setDirectory(side, m_tmp->path());
+    QVERIFY(startFixture());
+    showInBothPanes(m_tmp->path());
 }
 
 void TestMakeDirectory::cleanup()
 {
-    m_ws.reset();
-    widgets::MessageBoxTest::stopRecording();
+    endFixture();
 }
 
 QString TestMakeDirectory::dir(const char *name) const

@@ -1,8 +1,8 @@
-#include "core/platform/desktophandler.h"
 #include "core/platform/namecodec.h"
 #include "core/platform/shellopen.h"
 #include "gui/fileops/operations.h"
 #include "gui/widgets/messagebox.h"
+#include "support/desktophandler.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"
 

@@ -62,7 +62,7 @@ ShownMessage failure(const QString &from, const QString &to, int error)
 
 } // namespace
 
-class TestRenameDirectory : public QObject
+class TestRenameDirectory : public QObject, protected testsupport::NameDialogFixture
 {
     Q_OBJECT
 
@@ -80,31 +80,22 @@ private Q_SLOTS:
 
 private:
     QDialog *open(PaneSide side);
-    QWidget &owner() { return *m_ws->ownerWindow(); }
-
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<testsupport::FakeWorkspace> m_ws;
     QString m_work;
     QString m_old;
 };
 
 void TestRenameDirectory::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
+    QVERIFY(startFixture());
     m_work = m_tmp->path();
     m_old = testsupport::makeDir(m_work, QStringLiteral("old"));
     testsupport::makeFile(m_old, QStringLiteral("inside.txt"));
-    widgets::MessageBoxTest::startRecording();
-    m_ws = std::make_unique<testsupport::FakeWorkspace>();
-    for (const PaneSide side : {PaneSide::Left, PaneSide::Right})
-        m_ws->setDirectory(side, m_old);
+    showInBothPanes(m_old);
 }
 
 void TestRenameDirectory::cleanup()
 {
-    m_ws.reset();
-    widgets::MessageBoxTest::stopRecording();
+    endFixture();
 }
 
 QDialog *TestRenameDirectory::open(PaneSide side)

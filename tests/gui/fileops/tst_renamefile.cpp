@@ -71,7 +71,7 @@ ShownMessage failure(const QString &from, const QString &to, int error)
 
 } // namespace
 
-class TestRenameFile : public QObject
+class TestRenameFile : public QObject, protected testsupport::NameDialogFixture
 {
     Q_OBJECT
 
@@ -90,31 +90,22 @@ private Q_SLOTS:
 
 private:
     QDialog *open(PaneSide side);
-    QWidget &owner() { return *m_ws->ownerWindow(); }
-
-    std::unique_ptr<QTemporaryDir> m_tmp;
-    std::unique_ptr<testsupport::FakeWorkspace> m_ws;
     QString m_work;
 };
 
 void TestRenameFile::init()
 {
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
+    QVERIFY(startFixture());
     m_work = m_tmp->path();
     testsupport::makeFile(m_work, QStringLiteral("a.txt"), 3);
-    widgets::MessageBoxTest::startRecording();
-    m_ws = std::make_unique<testsupport::FakeWorkspace>();
-    for (const PaneSide side : {PaneSide::Left, PaneSide::Right}) {
-        m_ws->setDirectory(side, m_work);
+    showInBothPanes(m_work);
+    for (const PaneSide side : {PaneSide::Left, PaneSide::Right})
         m_ws->setSelectedFile(side, QStringLiteral("a.txt"));
-    }
 }
 
 void TestRenameFile::cleanup()
 {
-    m_ws.reset();
-    widgets::MessageBoxTest::stopRecording();
+    endFixture();
 }
 
 QDialog *TestRenameFile::open(PaneSide side)

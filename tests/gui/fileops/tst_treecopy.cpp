@@ -5,6 +5,7 @@
 #include "gui/widgets/messagebox.h"
 #include "support/checks.h"
 #include "support/fixture.h"
+#include "support/progresswindow.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -565,24 +566,17 @@ void TestTreeCopy::cancelFromProgressWindow()
     });
 
     QString title, name, files;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("frmCopyProgress") || !w->isVisible())
-                continue;
+    const testsupport::ProgressCanceller canceller(
+        [&](QWidget *w) {
             auto *current = w->findChild<QLabel *>(QStringLiteral("lblCurrent"));
             if (!current->text().endsWith(QLatin1String("big.bin")))
-                return;
-            poll.stop();
+                return false;
             title = w->windowTitle();
             name = current->text();
             files = w->findChild<QLabel *>(QStringLiteral("lblFiles"))->text();
-            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
-                              Qt::LeftButton);
-            release.store(true);
-        }
-    });
-    poll.start(10);
+            return true;
+        },
+        [&] { release.store(true); });
     run(src, m_dst);
     release.store(true);
 

@@ -1,4 +1,3 @@
-#include "core/platform/desktophandler.h"
 #include "core/platform/drives.h"
 #include "core/platform/namecodec.h"
 #include "core/platform/shellopen.h"
@@ -9,9 +8,11 @@
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/folderbrowser.h"
 #include "gui/widgets/messagebox.h"
+#include "support/desktophandler.h"
 #include "support/fixture.h"
 #include "support/form.h"
 #include "support/hungmount.h"
+#include "support/progresswindow.h"
 #include "support/realfaults.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -128,7 +130,7 @@ private:
 void TestHungMount::initTestCase()
 {
     // Before any thread is made: each thread keeps the namespace it was born in.
-    HungMount::enterOwnMountNamespace();
+    testsupport::enterOwnMountNamespace();
     platform::setDriveSource(nullptr);
     QVERIFY(m_desktop.setUp(m_desktopDir.path()));
     QVERIFY(m_desktop.associate({QStringLiteral("application/octet-stream")}));
@@ -373,25 +375,19 @@ void TestHungMount::copyOfAHungFile()
     Heartbeat heart;
     qint64 gapWhileHung = -1;
     QWidget *progress = nullptr;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("frmCopyProgress") || !w->isVisible())
-                continue;
+    std::optional<testsupport::ProgressCanceller> canceller;
+    canceller.emplace(
+        [&](QWidget *w) {
             if (!m_mount->reached(QStringLiteral("read")))
-                return;
-            poll.stop();
+                return false;
             progress = w;
             // The window has kept turning since the copy started, though the read hangs.
             gapWhileHung = heart.longestGap();
-            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdCancel")),
-                              Qt::LeftButton);
-            QTimer::singleShot(300, [&] { m_mount->release(QStringLiteral("read")); });
-        }
-    });
-    poll.start(10);
+            return true;
+        },
+        [&] { QTimer::singleShot(300, [&] { m_mount->release(QStringLiteral("read")); }); });
     fileops::copySelectedFiles(*m_form, PaneSide::Left);
-    poll.stop();
+    canceller.reset();
     QVERIFY(progress);
     QVERIFY2(gapWhileHung >= 0 && gapWhileHung < Bound, qPrintable(QString::number(gapWhileHung)));
     // Cancel cannot wake a read blocked in the share; the window goes on turning until the

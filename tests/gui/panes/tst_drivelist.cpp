@@ -212,7 +212,7 @@ void TestDriveList::driveThatWentAwayStaysShown()
 // outside UTF-8 and the four characters that show it.
 void TestDriveList::mountPointsOutsideUtf8AreListed()
 {
-    const QString whyNot = testsupport::HungMount::enterOwnMountNamespace();
+    const QString whyNot = testsupport::enterOwnMountNamespace();
     if (!whyNot.isEmpty())
         QSKIP(qPrintable(QStringLiteral("this machine cannot mount: ") + whyNot));
     const QByteArray base = platform::encodeName(m_root);
