@@ -14,8 +14,8 @@ RUN_PACKAGES=(
     xdg-utils
 )
 TEST_PACKAGES=(
-    xvfb xdotool x11-utils weston
-    desktop-file-utils appstream man-db dpkg-dev
+    xvfb xdotool x11-utils weston librsvg2-bin
+    desktop-file-utils appstream man-db dpkg-dev lintian
     libbenchmark-dev hyperfine
     clang-format # the format check
     clang-tidy   # the tidy check of changed files (scripts/check-tidy.sh)

@@ -23,8 +23,9 @@ constexpr int EndGraceMs = 500;
 void setUpApplication(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("torvi"));
-    // Names the menu entry torvi.desktop, so that Wayland shells show its icon and name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("torvi"));
+    // Names the menu entry io.github.torvi.torvi.desktop (the software-centre metadata's id),
+    // so that Wayland shells show its icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.torvi.torvi"));
     // No display name: on X11 Qt would add it to every window's title.
     application.setApplicationVersion(QStringLiteral("%1.%2.%3")
                                           .arg(platform::VersionMajor)
