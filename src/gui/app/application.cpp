@@ -6,8 +6,10 @@
 #include "gui/widgets/look.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTextStream>
 #include <QTranslator>
 #include <QWidget>
 
@@ -37,6 +39,10 @@ void setUpApplication(QApplication &application)
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
     widgets::installFontSubstitutes();
+    const QString notice =
+        widgets::missingJapaneseFontNotice(QFontDatabase::families(QFontDatabase::Japanese));
+    if (!notice.isEmpty())
+        QTextStream(stderr) << notice;
     // As after "終了": every window hidden, no close handling.
     platform::installTerminationHandling([] {
         for (QWidget *w : QApplication::topLevelWidgets())
