@@ -14,8 +14,8 @@ RUN_PACKAGES=(
     xdg-utils
 )
 TEST_PACKAGES=(
-    xvfb xdotool x11-utils weston
-    desktop-file-utils appstream man-db dpkg-dev
+    xvfb xdotool x11-utils weston librsvg2-bin
+    desktop-file-utils appstream man-db dpkg-dev lintian
     libbenchmark-dev hyperfine
     clang-format # the format check
     clang-tidy   # the tidy check of changed files (scripts/check-tidy.sh)
@@ -28,6 +28,8 @@ TEST_PACKAGES=(
     fcitx5 fcitx5-frontend-qt6 fcitx5-anthy dbus-daemon
     # A FUSE file system of the tests' own that stands for a dead network share.
     python3-fuse fuse3
+    # What a screen reader reads, asked through the accessibility bus (AT-SPI).
+    at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 case ${1:-} in

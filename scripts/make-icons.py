@@ -2,16 +2,12 @@
 """Draws the program's pictures as 32 x 32 XPM files of the 16 classic colours with a
 transparent background, into resources/icons/, and each once more at twice the size
 (name@2x.xpm) for screens at a scale of 2: the same drawing on a 32-unit grid, with its
-slopes, arrow heads and outlines worked out at the finer pixels rather than doubled. The
-program icon is drawn once more at each size of the desktop's icon theme, as PNG files into
-resources/icons/hicolor/ (drawn at that size, lines as thick as the size allows, so each is
-sharp), and once as an SVG of the same rectangles for the theme's scalable size. Run from
-anywhere; the files are committed, so the build does not need Python."""
+slopes, arrow heads and outlines worked out at the finer pixels rather than doubled. (The
+icon the desktop shows for the program is resources/icons/torvi.svg; see export-icons.sh.)
+Run from anywhere; the files are committed, so the build does not need Python."""
 
 import math
 import os
-import struct
-import zlib
 
 SIZE = 32
 
@@ -130,50 +126,6 @@ class Picture:
         lines.append(",\n".join(rows) + "};")
         return "\n".join(lines) + "\n"
 
-    def png(self):
-        """The picture as an 8-bit RGBA PNG file, transparent where nothing is drawn."""
-        raw = bytearray()
-        for row in self.px:
-            raw.append(0)  # no filter
-            for c in row:
-                raw += bytes(4) if c == "." else bytes.fromhex(PALETTE[c][1:]) + b"\xff"
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-        header = struct.pack(">IIBBBBB", self.n, self.n, 8, 6, 0, 0, 0)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-                + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
-
-
-class SvgPicture:
-    """The same drawing calls as Picture, for the rectangles the program icon is made of,
-    written as an SVG on the SIZE-unit grid."""
-
-    def __init__(self):
-        self.shapes = []
-
-    def rect(self, x0, y0, x1, y1, fill, outline=None):
-        if x1 < x0 or y1 < y0:
-            return
-        if outline:
-            self.shapes.append((x0, y0, x1, y1, outline))
-            x0, y0, x1, y1 = x0 + 1, y0 + 1, x1 - 1, y1 - 1
-            if x1 < x0 or y1 < y0:
-                return
-        self.shapes.append((x0, y0, x1, y1, fill))
-
-    def svg(self):
-        lines = ['<?xml version="1.0" encoding="UTF-8"?>',
-                 '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
-                 'viewBox="0 0 %d %d" shape-rendering="crispEdges">' % (SIZE, SIZE, SIZE, SIZE)]
-        for x0, y0, x1, y1, c in self.shapes:
-            lines.append('  <rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>'
-                         % (x0, y0, x1 - x0 + 1, y1 - y0 + 1, PALETTE[c]))
-        lines.append("</svg>")
-        return "\n".join(lines) + "\n"
-
 
 def folder(p, x0, y0, x1, y1, u=1):
     """A closed yellow folder in the box (x0, y0)-(x1, y1), tab at the top left; u is the
@@ -251,23 +203,6 @@ def program_icon(scale):
     return p
 
 
-# The sizes of the program icon in the desktop's icon theme.
-THEME_SIZES = (16, 24, 32, 48, 64, 128, 256)
-
-
-def theme_icon(size):
-    """The program icon drawn at size pixels: the 32-pixel folder's box scaled, its lines
-    one pixel wide per 32 pixels of size."""
-    p = Picture(size=size)
-    scale = size / SIZE
-
-    def at(v):
-        return int(v * scale + 0.5)
-
-    folder(p, at(1), at(5), size - 1 - at(1), at(27), max(1, at(1)))
-    return p
-
-
 def file_copy(right, scale):
     p = Picture(scale)
     page(p, 5 if right else 12, 1, 19 if right else 26, 25)
@@ -331,18 +266,6 @@ def main():
         for scale, suffix in ((1, ""), (2, "@2x")):
             with open(os.path.join(out, name + suffix + ".xpm"), "w", encoding="ascii") as f:
                 f.write(draw(scale).xpm(name + suffix))
-    for size in THEME_SIZES:
-        directory = os.path.join(out, "hicolor", "%dx%d" % (size, size), "apps")
-        os.makedirs(directory, exist_ok=True)
-        with open(os.path.join(directory, "torvi.png"), "wb") as f:
-            f.write(theme_icon(size).png())
-    directory = os.path.join(out, "hicolor", "scalable", "apps")
-    os.makedirs(directory, exist_ok=True)
-    svg = SvgPicture()
-    folder(svg, 1, 5, 30, 27)
-    with open(os.path.join(directory, "torvi.svg"), "w", encoding="ascii") as f:
-        f.write(svg.svg())
-
 
 
 if __name__ == "__main__":

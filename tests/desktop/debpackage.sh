@@ -32,9 +32,24 @@ debs=("$tmp"/out/torvi_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single torvi_*.deb in $(ls "$tmp/out")"
 deb=${debs[0]}
 
+# What Debian's own check says: no error and no warning (overrides, if any, say why).
+if command -v lintian >/dev/null; then
+    # Its findings go to standard output; its own notes (such as running as root) do not count.
+    lintian --fail-on error,warning --display-level '>=warning' "$deb" >"$tmp/lintian.log" \
+        2>"$tmp/lintian.err" ||
+        { cat "$tmp/lintian.log" "$tmp/lintian.err" >&2; fail "lintian found errors or warnings in $(basename "$deb")"; }
+    [ ! -s "$tmp/lintian.log" ] || { cat "$tmp/lintian.log" >&2; fail "lintian: $(head -n 1 "$tmp/lintian.log")"; }
+    # Every override says why, on the line before it.
+    overrides=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/lintian/overrides/torvi)
+    awk '!/^#/ && NF && prev !~ /^#/ { bad = 1 } { prev = $0 } END { exit bad }' <<<"$overrides" ||
+        fail "a lintian override without its reason: $overrides"
+else
+    echo "note: lintian is not installed; the package was not checked by it"
+fi
+
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = torvi ] || fail "Package: $(field Package)"
-[ "$(field Version)" = 1.1.2 ] || fail "Version: $(field Version)"
+[ "$(field Version)" = 1.1.2-1 ] || fail "Version: $(field Version)"
 depends=$(field Depends)
 for need in fonts-noto-cjk xdg-utils libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
     grep -Eq "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
@@ -45,12 +60,15 @@ done
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
 expected=(
     ./usr/bin/torvi
-    ./usr/share/applications/torvi.desktop
+    ./usr/share/applications/io.github.torvi.torvi.desktop
     ./usr/share/man/ja/man1/torvi.1.gz
     ./usr/share/man/man1/torvi.1.gz
     ./usr/share/icons/hicolor/scalable/apps/torvi.svg
-    ./usr/share/metainfo/io.github.torvi.Torvi.metainfo.xml
+    ./usr/share/metainfo/io.github.torvi.torvi.metainfo.xml
     ./usr/share/torvi/torvi103.html
+    ./usr/share/doc/torvi/copyright
+    ./usr/share/doc/torvi/changelog.Debian.gz
+    ./usr/share/lintian/overrides/torvi
 )
 for s in 16 24 32 48 64 128 256; do expected+=("./usr/share/icons/hicolor/${s}x${s}/apps/torvi.png"); done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(echo "$files") ||
@@ -126,7 +144,7 @@ start_and_open_help() {
 }
 
 cp "$XDG_CONFIG_HOME/torvi/torvi.ini" "$root/usr/bin/torvi.ini"
-start_and_open_help "$torvi" "$root/usr/share/applications/torvi.desktop"
+start_and_open_help "$torvi" "$root/usr/share/applications/io.github.torvi.torvi.desktop"
 
 # --- installed with apt, as a user would ------------------------------------------------------
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
@@ -137,13 +155,13 @@ else
     installed_here=1
     DEBIAN_FRONTEND=noninteractive timeout 600 apt-get install -y -qq --no-install-recommends \
         "$deb" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; fail "apt-get install $deb"; }
-    [ "$(dpkg-query -W -f='${Status} ${Version}' torvi)" = "install ok installed 1.1.2" ] ||
+    [ "$(dpkg-query -W -f='${Status} ${Version}' torvi)" = "install ok installed 1.1.2-1" ] ||
         fail "dpkg says: $(dpkg-query -W -f='${Status} ${Version}' torvi)"
     [ "$(command -v torvi)" = /usr/bin/torvi ] || fail "torvi is not on the PATH as /usr/bin/torvi"
     [ "$(torvi --version)" = "torvi 1.1.2" ] || fail "installed torvi --version"
     # What the application menu reads: the entry in an XDG data directory, in the menu's
     # categories, and its icon in the hicolor theme.
-    entry=/usr/share/applications/torvi.desktop
+    entry=/usr/share/applications/io.github.torvi.torvi.desktop
     desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
     grep -qx 'Categories=System;FileManager;' "$entry" || fail "$entry: $(grep Categories "$entry")"
     icon=$(sed -n 's/^Icon=//p' "$entry")

@@ -15,21 +15,52 @@ cd "$prefix"
 sizes=(16 24 32 48 64 128 256)
 expected=(
     bin/torvi
-    share/applications/torvi.desktop
+    share/applications/io.github.torvi.torvi.desktop
     share/man/ja/man1/torvi.1.gz
     share/man/man1/torvi.1.gz
     share/icons/hicolor/scalable/apps/torvi.svg
-    share/metainfo/io.github.torvi.Torvi.metainfo.xml
+    share/metainfo/io.github.torvi.torvi.metainfo.xml
     share/torvi/torvi103.html
+    share/doc/torvi/copyright
+    share/doc/torvi/changelog.Debian.gz
+    share/lintian/overrides/torvi
 )
 for s in "${sizes[@]}"; do expected+=("share/icons/hicolor/${s}x${s}/apps/torvi.png"); done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(find . -type f -printf '%P\n' | sort) ||
     fail "installed files differ from the list (< expected, > installed)"
 [ -x bin/torvi ] || fail "bin/torvi is not executable"
 
-desktop-file-validate share/applications/torvi.desktop || fail "desktop-file-validate"
-appstreamcli validate --no-net share/metainfo/io.github.torvi.Torvi.metainfo.xml ||
-    fail "appstreamcli validate"
+desktop-file-validate share/applications/io.github.torvi.torvi.desktop || fail "desktop-file-validate"
+# Pedantic, with the screenshot downloaded: from its configured address where that answers,
+# else the same metadata with the address of docs/screenshot.png served here.
+metainfo=share/metainfo/io.github.torvi.torvi.metainfo.xml
+url=$(sed -n 's:.*<image>\(.*\)</image>.*:\1:p' "$metainfo")
+[ "${url%/screenshot.png}" != "$url" ] || fail "screenshot address $url is not a screenshot.png"
+if curl -sfI --max-time 5 "$url" >/dev/null 2>&1; then
+    appstreamcli validate --pedantic "$metainfo" || fail "appstreamcli validate --pedantic"
+else
+    echo "note: $url does not answer here; validating with docs/screenshot.png served locally"
+    appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli validate --pedantic"
+    port_file=$tmp/port
+    /usr/bin/python3 -c '
+import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+server = http.server.HTTPServer(("127.0.0.1", 0), handler)
+open(sys.argv[2], "w").write(str(server.server_address[1]))
+server.timeout = 30
+server.handle_request()
+' "$2/docs" "$port_file" 2>/dev/null &
+    server=$!
+    for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
+    sed "s|<image>.*</image>|<image>http://127.0.0.1:$(cat "$port_file")/screenshot.png</image>|" \
+        "$metainfo" >"$tmp/local.metainfo.xml"
+    out=$(appstreamcli validate --pedantic "$tmp/local.metainfo.xml" 2>&1) ||
+        { kill "$server" 2>/dev/null; fail "appstreamcli validate --pedantic (local screenshot): $out"; }
+    wait "$server" || true
+    # Plain http is all a local server offers; anything else the validator says fails.
+    grep -v -e screenshot-media-url-not-secure -e '^ *$' -e 'Validation was successful' <<<"$out" &&
+        fail "appstreamcli: $out"
+fi
 # The metadata, the menu entry and the icons together, as a software centre reads them.
 appstreamcli validate-tree --no-net "$tmp" || fail "appstreamcli validate-tree"
 
@@ -43,34 +74,18 @@ for s in "${sizes[@]}"; do
     [ "${h[13]}" -eq 6 ] || fail "$png has no alpha channel (colour type ${h[13]})"
     cmp -s "$png" "$2/resources/icons/hicolor/${s}x${s}/apps/torvi.png" || fail "$png differs"
 done
-# The scalable icon is the 32-pixel drawing: its rectangles, painted in order, give the PNG.
-python3 - share/icons/hicolor/scalable/apps/torvi.svg share/icons/hicolor/32x32/apps/torvi.png <<'PY' ||
-import re, struct, sys, zlib
-svg, png = open(sys.argv[1]).read(), open(sys.argv[2], "rb").read()
-assert re.search(r'<svg [^>]*viewBox="0 0 32 32"', svg), "no 32-unit viewBox"
-want = [[(0, 0, 0, 0)] * 32 for _ in range(32)]
-for x, y, w, h, c in re.findall(r'<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="#(\w{6})"/>', svg):
-    rgba = tuple(bytes.fromhex(c)) + (255,)
-    for j in range(int(y), int(y) + int(h)):
-        for i in range(int(x), int(x) + int(w)):
-            want[j][i] = rgba
-pos, data = 8, b""
-while pos < len(png):
-    n, kind = struct.unpack(">I4s", png[pos:pos + 8])
-    if kind == b"IDAT":
-        data += png[pos + 8:pos + 8 + n]
-    pos += 12 + n
-raw = zlib.decompress(data)
-for j in range(32):
-    row = raw[j * 129:(j + 1) * 129]
-    assert row[0] == 0, "filtered PNG row"
-    for i in range(32):
-        got = tuple(row[1 + 4 * i:5 + 4 * i])
-        if got[3] == 0:
-            got = (0, 0, 0, 0)
-        assert got == want[j][i], "pixel %d,%d: svg %s, png %s" % (i, j, want[j][i], got)
-PY
-    fail "the SVG icon is not the 32-pixel drawing"
+# Each size is the scalable master drawn at that size, as scripts/export-icons.sh renders it
+# (a pixel or two may differ between versions of the renderer).
+if command -v rsvg-convert >/dev/null && command -v compare >/dev/null; then
+    for s in "${sizes[@]}"; do
+        rsvg-convert -w "$s" -h "$s" share/icons/hicolor/scalable/apps/torvi.svg -o "$tmp/$s.png"
+        differ=$(compare -metric AE "$tmp/$s.png" "share/icons/hicolor/${s}x$s/apps/torvi.png" null: 2>&1) || true
+        [ "${differ%% *}" -le $((s * s / 100)) ] 2>/dev/null ||
+            fail "the $s px icon is not the scalable master at $s px ($differ pixels differ)"
+    done
+else
+    echo "note: rsvg-convert or compare is missing; the icon sizes were not compared with the master"
+fi
 
 # The man pages render without a warning, in English and in Japanese.
 for page in share/man/man1/torvi.1.gz share/man/ja/man1/torvi.1.gz; do

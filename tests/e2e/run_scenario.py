@@ -50,6 +50,7 @@ def main():
                           screen=getattr(scenario, "SCREEN", (1280, 1024)),
                           scale=getattr(scenario, "SCALE", None))
     ok = False
+    skipped = False
     signal.alarm(getattr(scenario, "TIME_LIMIT", 240))
     try:
         s.start_display()
@@ -57,6 +58,9 @@ def main():
             s.start_input_method(scenario.INPUT_METHOD)
         scenario.run(s)
         ok = True
+    except torvi_e2e.Skip as e:
+        print(f"{args.name}: skipped: {e}")
+        skipped = True
     except BaseException:
         traceback.print_exc()
         try:
@@ -67,7 +71,7 @@ def main():
     finally:
         signal.alarm(0)
         s.close()
-        if not ok and s.app_log.exists():
+        if not ok and not skipped and s.app_log.exists():
             print("--- torvi output ---")
             print(s.app_log.read_text(errors="replace")[-4000:])
         if not ok and s.fcitx_log.exists():
@@ -77,6 +81,8 @@ def main():
             print("kept", s.root)
         else:
             s.cleanup()
+    if skipped:
+        return 77  # CTest counts it as skipped
     print(f"{args.name}: {'passed' if ok else 'FAILED'}")
     return 0 if ok else 1
 

@@ -63,6 +63,10 @@ class ScenarioError(AssertionError):
     pass
 
 
+class Skip(Exception):
+    """Raised by a scenario that cannot run here; the message says why."""
+
+
 def px(twips):
     """Twips to pixels, rounded as the program rounds."""
     return int(twips / TWIPS_PER_PIXEL + 0.5)

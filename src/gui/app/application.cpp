@@ -6,8 +6,10 @@
 #include "gui/widgets/look.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTextStream>
 #include <QTranslator>
 #include <QWidget>
 
@@ -23,8 +25,9 @@ constexpr int EndGraceMs = 500;
 void setUpApplication(QApplication &application)
 {
     application.setApplicationName(QStringLiteral("torvi"));
-    // Names the menu entry torvi.desktop, so that Wayland shells show its icon and name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("torvi"));
+    // Names the menu entry io.github.torvi.torvi.desktop (the software-centre metadata's id),
+    // so that Wayland shells show its icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.torvi.torvi"));
     // No display name: on X11 Qt would add it to every window's title.
     application.setApplicationVersion(QStringLiteral("%1.%2.%3")
                                           .arg(platform::VersionMajor)
@@ -36,6 +39,10 @@ void setUpApplication(QApplication &application)
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
     widgets::installFontSubstitutes();
+    const QString notice =
+        widgets::missingJapaneseFontNotice(QFontDatabase::families(QFontDatabase::Japanese));
+    if (!notice.isEmpty())
+        QTextStream(stderr) << notice;
     // As after "終了": every window hidden, no close handling.
     platform::installTerminationHandling([] {
         for (QWidget *w : QApplication::topLevelWidgets())

@@ -130,7 +130,8 @@ void restoreWindowPosition(QWidget &window)
                 place = stored;
         }
     }
-    widgets::placeOuterCorner(window, place);
+    // At a large scale the window may not fit where the twips put it: moved in.
+    widgets::placeOuterCornerOnScreen(window, place);
     if (!followerOf(window))
         new NormalPlace(window);
 }

@@ -7,6 +7,7 @@
 #include "gui/panes/filelistmodel.h"
 #include "gui/panes/keys.h"
 #include "gui/panes/listcontrol.h"
+#include "gui/widgets/accessibility.h"
 
 #include <QApplication>
 #include <QDir>
@@ -165,6 +166,7 @@ DirListBox::DirListBox(QWidget *parent, const QString &start)
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
+    widgets::announceHighlightedEntry(*this);
     if (!m_model->load(cleanAbsolute(start.isEmpty() ? currentWorkingDirectory() : start)))
         m_model->load(QStringLiteral("/"));
     // The start folder is its drive's current directory, as any folder shown later.

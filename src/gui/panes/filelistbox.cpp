@@ -4,6 +4,7 @@
 #include "gui/panes/filelistmodel.h"
 #include "gui/panes/keys.h"
 #include "gui/panes/listcontrol.h"
+#include "gui/widgets/accessibility.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,6 +24,7 @@ FileListBox::FileListBox(QWidget *parent, const QString &start)
     setTextElideMode(Qt::ElideNone);
     setLayoutMode(QListView::SinglePass);
     setFocusPolicy(Qt::StrongFocus);
+    widgets::announceHighlightedEntry(*this);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileListBox::markChanged);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -227,6 +227,9 @@ SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
     QString caption = systemDesktopFolder() + QStringLiteral("を使用");
     caption.replace(QLatin1Char('&'), QLatin1String("&&"));
     m_systemFolderOption->setText(caption);
+    // A folder too long for the option is cut off there: the whole of it in a tooltip.
+    if (m_systemFolderOption->sizeHint().width() > m_systemFolderOption->width())
+        m_systemFolderOption->setToolTip(systemDesktopFolder());
     if (!m_systemFolderOption->isChecked() && !m_customFolderOption->isChecked())
         m_systemFolderOption->setChecked(true);
 

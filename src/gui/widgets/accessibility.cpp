@@ -1,6 +1,10 @@
 #include "gui/widgets/accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -22,7 +26,47 @@ QAccessibleInterface *windowWithRole(const QString &, QObject *object)
     return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
 }
 
+// Announces the list's current entry each time the list has taken the focus.
+class HighlightedEntry : public QObject
+{
+public:
+    explicit HighlightedEntry(QAbstractItemView &list) : QObject(&list), m_list(&list)
+    {
+        list.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // The list's own focus is announced once this event has been handled: the entry
+        // follows it, so that it is what is heard last.
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, this, &HighlightedEntry::announce);
+        return false;
+    }
+
+private:
+    void announce()
+    {
+        if (!m_list || !m_list->hasFocus())
+            return;
+        const QModelIndex current = m_list->currentIndex();
+        if (!current.isValid())
+            return;
+        QAccessibleEvent focus(m_list.data(), QAccessible::Focus);
+        focus.setChild(current.row());
+        QAccessible::updateAccessibility(&focus);
+    }
+
+    QPointer<QAbstractItemView> m_list;
+};
+
 } // namespace
+
+void announceHighlightedEntry(QAbstractItemView &list)
+{
+    new HighlightedEntry(list);
+}
 
 void setAccessibleWindowRole(QWidget *window, QAccessible::Role role)
 {

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace widgets {
@@ -10,5 +11,10 @@ namespace widgets {
 // tools in the given role (a dialog, a frame) with its title as its name, instead of as
 // a bare client area.
 void setAccessibleWindowRole(QWidget *window, QAccessible::Role role);
+
+// Has a screen reader speak the highlighted entry of list (its current item) when the list
+// takes the focus: the entry is announced as the focused child after the list itself. Moves
+// within the list and selection changes are announced by Qt's item views.
+void announceHighlightedEntry(QAbstractItemView &list);
 
 } // namespace widgets

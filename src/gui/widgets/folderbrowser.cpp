@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QQueue>
 #include <QSet>
 #include <QSettings>
@@ -95,6 +97,16 @@ QString prepareStart(const QString &initial)
     return QDir::homePath();
 }
 
+// Qt's translations leave the type column's "Folder" in English: named in Japanese here.
+class FolderTypes : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo &info) const override
+    {
+        return info.isDir() ? QStringLiteral("フォルダー") : QFileIconProvider::type(info);
+    }
+};
+
 } // namespace
 
 QString browseForFolder(QWidget *owner, const QString &title, const QString &initial)
@@ -108,6 +120,11 @@ QString browseForFolder(QWidget *owner, const QString &title, const QString &ini
     dialog.setObjectName(QStringLiteral("FolderBrowser"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Qt's own dialog under every platform theme: a GTK theme's would speak English beside
+    // Japanese buttons and open nearly as wide as the screen.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FolderTypes types;
+    dialog.setIconProvider(&types);
     // Modal to its owner only: the other windows of the program stay usable. exec() would
     // otherwise block the whole application.
     dialog.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);

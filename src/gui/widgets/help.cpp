@@ -74,6 +74,8 @@ HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
 
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
+    // A document a screen reader walks by its headings, paragraphs and links.
+    m_browser->setAccessibleName(QStringLiteral("ヘルプの内容"));
     m_browser->setOpenExternalLinks(true);
     connect(back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
     connect(forward, &QToolButton::clicked, m_browser, &QTextBrowser::forward);

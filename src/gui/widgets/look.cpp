@@ -80,6 +80,16 @@ void installFontSubstitutes()
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), gothic);
 }
 
+QString missingJapaneseFontNotice(const QStringList &japaneseFamilies)
+{
+    if (!japaneseFamilies.isEmpty())
+        return QString();
+    // In English too: without such a font the reader's terminal may show no Japanese either.
+    return QStringLiteral("torvi: 日本語のフォントがありません。fonts-noto-cjk を入れてください "
+                          "(no installed font covers Japanese: install the package "
+                          "fonts-noto-cjk)\n");
+}
+
 QFont designFont(const QString &family, double pointSize, bool bold)
 {
     QFont font(family);

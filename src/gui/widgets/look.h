@@ -22,6 +22,10 @@ void placeInTwips(QWidget *widget, double left, double top, double width, double
 // Registers substitutes for the design's Japanese font names ("ＭＳ ゴシック",
 // "ＭＳ Ｐゴシック") so that an installed Japanese Gothic draws them. Call once.
 void installFontSubstitutes();
+// The one line start-up prints to standard error when no installed font covers Japanese
+// (given the families QFontDatabase lists for that writing system): every text would be
+// boxes. It names the package that brings such a font. Empty when one is installed.
+QString missingJapaneseFontNotice(const QStringList &japaneseFamilies);
 // The design font of the given name, size in points and weight.
 QFont designFont(const QString &family, double pointSize, bool bold = false);
 QFont gothicFont(double pointSize, bool bold = false);  // "ＭＳ ゴシック"

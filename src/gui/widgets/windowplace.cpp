@@ -86,7 +86,97 @@ private:
     QMargins m_assumed;
 };
 
+const QScreen *screenHolding(const QRect &outer)
+{
+    const QScreen *best = nullptr;
+    qint64 most = -1;
+    const auto screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens) {
+        const QRect common = screen->geometry().intersected(outer);
+        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            best = screen;
+        }
+    }
+    return most > 0 ? best : QGuiApplication::primaryScreen();
+}
+
+// Moves (and if need be shrinks) the window so that its outer rectangle, with the frame
+// given, lies on the screen that holds the most of it.
+void keepOnScreen(QWidget &window, const QMargins &frame)
+{
+    const QRect outer = window.geometry().marginsAdded(frame);
+    const QScreen *screen = screenHolding(outer);
+    if (!screen)
+        return;
+    const QSize minimum = window.minimumSize().expandedTo(window.minimumSizeHint()).grownBy(frame);
+    const QRect kept = keptOnScreen(outer, screen->availableGeometry(), minimum);
+    if (kept == outer)
+        return;
+    if (kept.size() != outer.size())
+        window.resize(kept.size().shrunkBy(frame));
+    // Moved by the difference: what pos() means for a window being framed is the platform's.
+    window.move(window.pos() + (kept.topLeft() - outer.topLeft()));
+}
+
+// Keeps a placed window on its screen again once its own frame is known: the place was
+// checked with the frame its owner has, or none.
+class KeepFramedOnScreen : public QObject
+{
+public:
+    explicit KeepFramedOnScreen(QWidget &window) : QObject(&window), m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Move && type != QEvent::Show && type != QEvent::Paint &&
+            type != QEvent::WindowActivate)
+            return false;
+        if (!m_window.isVisible())
+            return false;
+        const QMargins frame = marginsOf(m_window);
+        if (frame.isNull())
+            return false; // not framed yet
+        m_window.removeEventFilter(this);
+        keepOnScreen(m_window, frame);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+};
+
 } // namespace
+
+QRect keptOnScreen(const QRect &outer, const QRect &area, const QSize &minimum)
+{
+    QSize size = outer.size();
+    if (size.width() > area.width())
+        size.setWidth(std::max(area.width(), minimum.width()));
+    if (size.height() > area.height())
+        size.setHeight(std::max(area.height(), minimum.height()));
+    // Moved in from the right and bottom first, so that a window still larger than the area
+    // ends with its top-left corner on it.
+    const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - size.height()));
+    return QRect(QPoint(x, y), size);
+}
+
+void placeOuterCornerOnScreen(QWidget &window, const QPoint &topLeft)
+{
+    placeOuterCorner(window, topLeft);
+    if (!windowPositionsKnown())
+        return;
+    keepOnScreen(window, frameMargins(window));
+    if (!window.isVisible())
+        new KeepFramedOnScreen(window);
+}
 
 void placeOuterCorner(QWidget &window, const QPoint &topLeft)
 {

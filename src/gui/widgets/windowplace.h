@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QScreen;
 class QWidget;
@@ -13,6 +15,14 @@ namespace widgets {
 
 // Puts the outer corner of the window (frame included) at topLeft.
 void placeOuterCorner(QWidget &window, const QPoint &topLeft);
+// Puts the outer corner at topLeft as placeOuterCorner does, then keeps the window on the
+// screen that holds the most of it (keptOnScreen on its available area); once the window
+// manager has framed it, the frame is kept there too.
+void placeOuterCornerOnScreen(QWidget &window, const QPoint &topLeft);
+// The outer rectangle of a window kept wholly on area: moved in as far as needed. One larger
+// than the area is made smaller, but not below minimum (an outer size); one that is still
+// larger keeps its top-left corner on the area.
+QRect keptOnScreen(const QRect &outer, const QRect &area, const QSize &minimum);
 // Puts the top-left corner of the window's client area at topLeft; the frame goes around it.
 void placeClientArea(QWidget &window, const QPoint &topLeft);
 // Centres the window, frame included, on the available area of screen (none: the primary

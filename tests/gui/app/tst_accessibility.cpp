@@ -1,5 +1,7 @@
+#include "gui/app/aboutbox.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
+#include "gui/panes/filelistbox.h"
 #include "gui/widgets/help.h"
 #include "gui/widgets/messagebox.h"
 #include "support/dialogs.h"
@@ -31,6 +33,9 @@ private Q_SLOTS:
     void namesAndRoles();
     void sizeFieldsTiedToTheirCaptions_data();
     void sizeFieldsTiedToTheirCaptions();
+    void listSpeaksItsHighlightedEntry_data();
+    void listSpeaksItsHighlightedEntry();
+    void aboutBoxNamedApartWithItsVersion();
 
 private:
     QWidget *find(const QString &window, const QString &control) const;
@@ -45,6 +50,7 @@ void TestAccessibility::initTestCase()
     QVERIFY(m_tmp.isValid());
     const QString dir = testsupport::makeDir(m_tmp.path(), QStringLiteral("pane"));
     testsupport::makeFile(dir, QStringLiteral("a.txt"));
+    testsupport::makeFile(dir, QStringLiteral("b.txt"));
     testsupport::makeFile(m_tmp.path(), QStringLiteral("torvi103.html"));
     widgets::HelpTest::setSearchDirectories({m_tmp.path()});
     m_drives.add(QStringLiteral("/"), QStringLiteral("vda"), 1000, 500);
@@ -118,6 +124,7 @@ void TestAccessibility::namesAndRoles_data()
         {"Form16", "", "Ｒディレクトリ名変更", QAccessible::Dialog},
         {"Form16", "Text1", "ディレクトリ名", QAccessible::EditableText},
         {"HelpWindow", "", "ファイル管理 ヘルプ", QAccessible::Window},
+        {"HelpWindow", "HelpBrowser", "ヘルプの内容", QAccessible::StaticText},
     };
     for (const Row &r : rows) {
         QTest::addRow("%s %s", r.window, *r.control ? r.control : "window")
@@ -177,6 +184,65 @@ void TestAccessibility::sizeFieldsTiedToTheirCaptions()
     QVERIFY(labelled);
     if (!description.isEmpty())
         QCOMPARE(a->text(QAccessible::Description), description);
+}
+
+// The highlighted entry of a list is its focused and selected child, named by the entry's
+// text, when the list has the focus and after every move. (That it is announced when the
+// list takes the focus is seen through AT-SPI: tests/e2e/scenarios/screen_reader.py.)
+void TestAccessibility::listSpeaksItsHighlightedEntry_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("key"); // moves the highlight by one entry
+    QTest::newRow("directory list") << "Dir1" << int(Qt::Key_Up);
+    QTest::newRow("file list") << "File2" << int(Qt::Key_Down);
+}
+
+void TestAccessibility::listSpeaksItsHighlightedEntry()
+{
+    QFETCH(QString, list);
+    QFETCH(int, key);
+    auto *view = qobject_cast<QAbstractItemView *>(find(QStringLiteral("Form1"), list));
+    QVERIFY(view);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    view->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(view->hasFocus());
+
+    const auto checkEntry = [&] {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(a);
+        QAccessibleInterface *entry = a->child(view->currentIndex().row());
+        QVERIFY(entry);
+        QCOMPARE(entry->text(QAccessible::Name), view->currentIndex().data().toString());
+        QVERIFY(entry->state().focused);
+        QVERIFY(entry->state().selected);
+    };
+    if (list == QLatin1String("File2"))
+        QTest::keyClick(view, Qt::Key_Space); // the file list highlights without selecting
+    checkEntry();
+    const int before = view->currentIndex().row();
+    QTest::keyClick(view, static_cast<Qt::Key>(key));
+    QVERIFY(view->currentIndex().row() != before);
+    if (list == QLatin1String("File2"))
+        QTest::keyClick(view, Qt::Key_Space);
+    checkEntry();
+}
+
+// The about box is not a second "ファイル管理": it has a name of its own, and its product
+// name and version are read with it.
+void TestAccessibility::aboutBoxNamedApartWithItsVersion()
+{
+    auto *box = new app::AboutBox(m_form.get());
+    box->show();
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(a && a->isValid());
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("バージョン情報"));
+    QCOMPARE(a->role(), QAccessible::Dialog);
+    QCOMPARE(a->text(QAccessible::Description), QStringLiteral("ファイル管理 ﾊﾞｰｼﾞｮﾝ %1.%2.%3")
+                                                    .arg(TORVI_VERSION_MAJOR)
+                                                    .arg(TORVI_VERSION_MINOR)
+                                                    .arg(TORVI_VERSION_PATCH));
+    box->close();
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -232,8 +232,9 @@ void TestStartup::storedPlace_data()
     QTest::newRow("no file") << QByteArray() << standard;
     QTest::newRow("stored place") << QByteArray("[main]\ntop=1500\nleft=3000\n")
                                   << QPoint(3000, 1500);
+    // Moved in until the whole window is on the screen.
     QTest::newRow("partly off the screen")
-        << QByteArray("[main]\ntop=-300\nleft=-450\n") << QPoint(-450, -300);
+        << QByteArray("[main]\ntop=-300\nleft=-450\n") << QPoint(0, 0);
     QTest::newRow("empty values") << QByteArray("[main]\ntop=\nleft=\n") << standard;
     QTest::newRow("empty top, left stored") << QByteArray("[main]\ntop=\nleft=3000\n") << standard;
     QTest::newRow("top not a number") << QByteArray("[main]\ntop=abc\nleft=3000\n") << standard;

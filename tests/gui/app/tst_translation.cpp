@@ -1,4 +1,5 @@
 #include "gui/app/application.h"
+#include "gui/widgets/look.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -12,6 +13,8 @@ class TestTranslation : public QObject
 private Q_SLOTS:
     void standardButtonsAreJapanese_data();
     void standardButtonsAreJapanese();
+    void missingJapaneseFont_data();
+    void missingJapaneseFont();
 };
 
 void TestTranslation::standardButtonsAreJapanese_data()
@@ -37,6 +40,26 @@ void TestTranslation::standardButtonsAreJapanese()
     QString shown = box.button(standard)->text();
     shown.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
     QCOMPARE(shown, text);
+}
+
+// Without a font that covers Japanese every text is boxes: start-up says what to install.
+void TestTranslation::missingJapaneseFont_data()
+{
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("none") << QStringList()
+                          << QStringLiteral("torvi: 日本語のフォントがありません。fonts-noto-cjk "
+                                            "を入れてください (no installed font covers "
+                                            "Japanese: install the package fonts-noto-cjk)\n");
+    QTest::newRow("Noto Sans CJK JP")
+        << QStringList{QStringLiteral("Noto Sans CJK JP")} << QString();
+}
+
+void TestTranslation::missingJapaneseFont()
+{
+    QFETCH(QStringList, families);
+    QFETCH(QString, notice);
+    QCOMPARE(widgets::missingJapaneseFontNotice(families), notice);
 }
 
 QTEST_MAIN(TestTranslation)

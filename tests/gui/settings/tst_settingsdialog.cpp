@@ -218,16 +218,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("windir");
         QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("toolTip"); // the whole folder, when it does not fit
         QTest::newRow("windir set") << QByteArrayLiteral("/mnt/c/WINDOWS")
-                                    << QStringLiteral("/mnt/c/WINDOWS/ﾃﾞｽｸﾄｯﾌﾟを使用");
+                                    << QStringLiteral("/mnt/c/WINDOWS/ﾃﾞｽｸﾄｯﾌﾟを使用") << QString();
         QTest::newRow("windir with separator")
-            << QByteArrayLiteral("/win/") << QStringLiteral("/win/ﾃﾞｽｸﾄｯﾌﾟを使用");
+            << QByteArrayLiteral("/win/") << QStringLiteral("/win/ﾃﾞｽｸﾄｯﾌﾟを使用") << QString();
         QTest::newRow("an ampersand is no access key")
-            << QByteArrayLiteral("/A&B") << QStringLiteral("/A&&B/ﾃﾞｽｸﾄｯﾌﾟを使用");
+            << QByteArrayLiteral("/A&B") << QStringLiteral("/A&&B/ﾃﾞｽｸﾄｯﾌﾟを使用") << QString();
+        const QString deep = QStringLiteral("/home/someone/projects/二〇二六年/shared folders/"
+                                            "client documents/archive/WINDOWS");
+        QTest::newRow("a folder too long for the option")
+            << deep.toUtf8() << deep + QStringLiteral("/ﾃﾞｽｸﾄｯﾌﾟを使用")
+            << deep + QStringLiteral("/ﾃﾞｽｸﾄｯﾌﾟ");
         QTest::newRow("windir not set")
             << QByteArray()
             << QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) +
-                   QStringLiteral("を使用");
+                   QStringLiteral("を使用")
+            << QString();
     }
 
     void optionOneCaption()
@@ -236,8 +243,10 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         if (!windir.isNull())
             qputenv("windir", windir);
+        QFETCH(QString, toolTip);
         show();
         QCOMPARE(option(1)->text(), caption);
+        QCOMPARE(option(1)->toolTip(), toolTip);
     }
 
     void noStoredSettings()

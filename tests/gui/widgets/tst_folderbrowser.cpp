@@ -1,5 +1,6 @@
 #include "gui/widgets/folderbrowser.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPushButton>
@@ -62,8 +63,12 @@ private Q_SLOTS:
         QString title;
         bool foldersOnly = false;
         QString startedIn;
+        bool ownDialog = false;
+        QString folderType;
         whenDialogShows([&](QFileDialog *dialog) {
             title = dialog->windowTitle();
+            ownDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            folderType = dialog->iconProvider()->type(QFileInfo(m_tmp.path()));
             foldersOnly = dialog->fileMode() == QFileDialog::Directory &&
                           dialog->testOption(QFileDialog::ShowDirsOnly);
             startedIn = dialog->directory().absolutePath();
@@ -77,6 +82,9 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("フォルダを選択してください"));
         QVERIFY(foldersOnly);
         QCOMPARE(startedIn, m_tmp.path());
+        // Qt's own dialog, whatever the platform theme, with its type column in Japanese.
+        QVERIFY(ownDialog);
+        QCOMPARE(folderType, QStringLiteral("フォルダー"));
     }
 
     void chosenFolderComesBack()

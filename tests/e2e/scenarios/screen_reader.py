@@ -1,0 +1,159 @@
+"""What a screen reader reads, asked through the accessibility bus (AT-SPI) as Orca asks: the
+main window, the settings dialog and the help window each expose their controls with a name,
+a role, the caption tied to them and whether the keyboard reaches them. Then moving in a
+directory list raises the focus and selection events a screen reader speaks, with the entry
+as their source. Skipped, with the reason, where the bus or pyatspi cannot run."""
+
+import os
+import subprocess
+import time
+
+from torvi_e2e import MAIN_TITLE, ScenarioError, Skip
+
+TIME_LIMIT = 240
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+# (window, control's name, role (None: any), name of the caption tied to it or None,
+# reachable by keys)
+CONTROLS = [
+    (MAIN_TITLE, "Ｌフォルダ一覧", "list", None, True),
+    (MAIN_TITLE, "Ｒファイル一覧", "list", None, True),
+    (MAIN_TITLE, "Ｌコピー（→）", "push button", None, True),
+    (MAIN_TITLE, "Ｒデスクトップへ移動", "push button", None, True),
+    ("設定", "使用するフォルダ", "text", None, True),
+    ("設定", "OK", "push button", None, True),
+    ("設定", "キャンセル", "push button", None, True),
+    ("ファイル管理 ヘルプ", "ヘルプの内容", None, None, True),
+    ("ファイル管理 ヘルプ", "目次", "push button", None, True),
+]
+
+
+def start_accessibility_bus(s):
+    if not os.path.exists(LAUNCHER):
+        raise Skip(f"{LAUNCHER} is missing (at-spi2-core)")
+    # pyatspi finds the accessibility bus through the session bus it sees when it loads.
+    s.start_bus(30)
+    os.environ.update(DISPLAY=s.display, **s.im_env)
+    try:
+        import gi
+        gi.require_version("Atspi", "2.0")
+        import pyatspi  # noqa: F401
+    except (ImportError, ValueError) as e:
+        raise Skip(f"pyatspi cannot be loaded: {e}")
+    launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"], env=s.env(),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+    return launcher
+
+
+def app_of(pyatspi, s):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == "torvi":
+            return app
+    return None
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for child in node:
+        yield from walk(child, depth + 1)
+
+
+def window_named(pyatspi, s, title):
+    app = app_of(pyatspi, s)
+    if app is None:
+        return None
+    for window in app:
+        if window is not None and window.name == title:
+            return window
+    return None
+
+
+def check_controls(pyatspi, s, title):
+    window = s.wait_until(lambda: window_named(pyatspi, s, title), f"{title} on the bus")
+    rows = [r for r in CONTROLS if r[0] == title]
+    nodes = list(walk(window))
+    for _window, name, role, label, keys in rows:
+        found = [n for n in nodes if n.name == name and role in (None, n.getRoleName())]
+        if not found:
+            seen = sorted({(n.name, n.getRoleName()) for n in nodes if n.name})
+            raise ScenarioError(f"{title}: no {role} named {name}; seen {seen}")
+        node = found[0]
+        if label is not None:
+            labels = [t.name for r in node.getRelationSet()
+                      if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                      for t in (r.getTarget(i) for i in range(r.getNTargets()))]
+            if label not in labels:
+                raise ScenarioError(f"{title}: {name} is labelled by {labels}, not {label}")
+        if keys and not node.getState().contains(pyatspi.STATE_FOCUSABLE):
+            raise ScenarioError(f"{title}: {name} cannot take the focus")
+
+
+def run(s):
+    launcher = start_accessibility_bus(s)
+    try:
+        import pyatspi
+        from gi.repository import GLib
+
+        (s.work / "b").mkdir()
+        (s.work / "c").mkdir()
+        s.write_ini("[check]\ncheck7=1\n")
+        s.start(extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "NO_AT_BRIDGE": "0",
+                           "QT_ACCESSIBILITY": "1", **s.im_env})
+        s.stable_window(MAIN_TITLE, timeout=60)
+        s.wait_active(MAIN_TITLE)
+        check_controls(pyatspi, s, MAIN_TITLE)
+        heard = []
+
+        def on_event(event):
+            try:
+                heard.append((event.type, event.source.name, event.source.getRoleName(),
+                              event.detail1))
+            except Exception:  # a source gone in the meantime
+                pass
+
+        for kind in ("object:state-changed:focused", "object:selection-changed",
+                     "object:state-changed:selected"):
+            pyatspi.Registry.registerEventListener(on_event, kind)
+
+        def pump(until, what, timeout=20):
+            deadline = time.monotonic() + timeout
+            context = GLib.MainContext.default()
+            while time.monotonic() < deadline:
+                while context.pending():
+                    context.iteration(False)
+                if until():
+                    return
+                time.sleep(0.05)
+            raise ScenarioError(f"timed out waiting for {what}; heard {heard}")
+
+        s.key("alt+s")  # the menu bar's 設定
+        s.wait_window("設定")
+        check_controls(pyatspi, s, "設定")
+        s.key("alt+F4")
+        s.wait_no_window("設定")
+        s.wait_active(MAIN_TITLE)
+        s.key("F1")
+        s.wait_window("ファイル管理 ヘルプ")
+        check_controls(pyatspi, s, "ファイル管理 ヘルプ")
+        s.key("alt+F4")
+        s.wait_no_window("ファイル管理 ヘルプ")
+        s.wait_active(MAIN_TITLE)
+
+        heard.clear()
+        s.key("F4")  # the focus goes to the left directory list: its folder is spoken
+        pump(lambda: any(t == "object:state-changed:focused" and role == "list item" and
+                         n == s.work.name and d == 1 for t, n, role, d in heard),
+             "the highlighted folder to be focused")
+        heard.clear()
+        s.key("Down")
+        pump(lambda: any(t == "object:state-changed:focused" and n == "b" and d == 1
+                         for t, n, _r, d in heard), "the next folder to be focused")
+        pump(lambda: any(t.startswith("object:selection-changed") or
+                         (t == "object:state-changed:selected" and n == "b")
+                         for t, n, _r, _d in heard), "the selection change")
+    finally:
+        s.stop(launcher)
