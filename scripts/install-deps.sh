@@ -28,6 +28,8 @@ TEST_PACKAGES=(
     fcitx5 fcitx5-frontend-qt6 fcitx5-anthy dbus-daemon
     # A FUSE file system of the tests' own that stands for a dead network share.
     python3-fuse fuse3
+    # The volume tests: a stick image (mkfs.ext2) and a fake udisks2 on a private bus.
+    e2fsprogs python3-dbusmock
 )
 
 case ${1:-} in

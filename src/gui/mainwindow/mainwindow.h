@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/drives.h"
 #include "core/settings/settingsrecord.h"
 #include "gui/fileops/workspace.h"
 #include "gui/panes/pane.h"
@@ -19,6 +20,10 @@ class QToolButton;
 
 namespace files {
 class LengthTotal;
+}
+
+namespace platform {
+class MountWatcher;
 }
 
 namespace panes {
@@ -129,6 +134,15 @@ private:
     // The start folder came after the window: the panes go there.
     void onStartFolderRead(const panes::StartFolder &start);
 
+    // Volumes (volumes.cpp): the drive lists follow what is mounted, and a pane whose volume
+    // goes away goes to the nearest folder above its mount point.
+    void watchVolumes();
+    void onMountsChanged();
+    // The unmount command of each pane, appended to its move menu.
+    void createVolumeCommands();
+    void unmountPaneDrive(panes::PaneSide side);
+    void updateUnmountCommands();
+
     // Runs an operation on behalf of the named command entry.
     void runCommand(const QString &operation, const std::function<void()> &body);
     void focusJump(QWidget *target);
@@ -154,6 +168,8 @@ private:
     QHash<QString, QAction *> m_commands;
     QHash<QString, QMenu *> m_popups;
     QList<QKeySequence> m_accelerators; // keys the window takes back from its controls
+    platform::MountWatcher *m_mountWatcher = nullptr;
+    QList<platform::Drive> m_volumes; // the drives when the mount table was last read
 };
 
 } // namespace mainwindow
