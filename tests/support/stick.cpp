@@ -37,7 +37,7 @@ QString reason(const char *what)
 QString ownRun()
 {
     static const QString whyNot = [] {
-        const QString entered = HungMount::enterOwnMountNamespace();
+        QString entered = HungMount::enterOwnMountNamespace();
         if (!entered.isEmpty())
             return entered;
         if (::mount("tmpfs", "/run", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
@@ -75,7 +75,7 @@ Stick::Stick(const QString &label)
     m_image = m_dir.filePath(QStringLiteral("stick.img"));
     QString output;
     QFile image(m_image);
-    if (image.open(QIODevice::WriteOnly) && image.resize(4 * 1024 * 1024)) {
+    if (image.open(QIODevice::WriteOnly) && image.resize(qint64{4} * 1024 * 1024)) {
         image.close();
         if (run(QStringLiteral("mkfs.ext2"),
                 {QStringLiteral("-q"), QStringLiteral("-L"), label, m_image}, &output) &&
