@@ -34,6 +34,13 @@ skip1m=${TORVI_BENCH_SKIP_1M:-0}
 if [ "$skip1m" != 1 ]; then
     step "making the folder of 1,000,000 empty files ..."
     "$bench" fixture-1m "$tmp/million"
+    # Real-world names. TORVI_BENCH_REALNAMES names a folder made before with
+    # "torvi_bench fixture-1m-real DIR", to be used instead of making it again.
+    realnames=${TORVI_BENCH_REALNAMES:-$tmp/realnames}
+    if [ ! -d "$realnames" ]; then
+        step "making the folder of 1,000,000 files with real-world names ..."
+        "$bench" fixture-1m-real "$realnames"
+    fi
 fi
 sync # no write-back of the fixtures during the figures
 
@@ -98,6 +105,20 @@ if [ "$skip1m" != 1 ]; then
         rss+=("$(tail -n 1 "$tmp/rss")")
     done
     R[rss_empty]=$(printf '%s\n' "${rss[@]}" | median)
+    step "1,000,000 real-world names: listing, start-up and peak memory (5 processes) ..."
+    load 1m_real_lists
+    collect lists-1m-real "$realnames" "$fx/empty"
+    load 1m_real_start
+    starts=()
+    rss=()
+    for _ in 1 2 3 4 5; do
+        /usr/bin/time -f '%M' -o "$tmp/rss" "$bench" startup "$realnames" 1000000 >"$tmp/out"
+        starts+=("$(awk '$1 == "startup" { print $2 }' "$tmp/out")")
+        rss+=("$(tail -n 1 "$tmp/rss")")
+    done
+    R[startup_1m_real]=$(printf '%s\n' "${starts[@]}" | median)
+    R[rss_1m_real]=$(printf '%s\n' "${rss[@]}" | median)
+    R[startup_1m_real_all]=$(printf '%s\n' "${starts[@]}" | sort -g | awk '{ printf "%s%.2f", (NR > 1 ? "/" : ""), $1 }')
 fi
 
 step "copying, alternating with cp and cp -r (9 and 7 runs, cache synced before every run) ..."
@@ -174,6 +195,18 @@ if [ "$skip1m" != 1 ]; then
         "window in an empty folder $(mib "${R[rss_empty]}"); names (readdir) $(mib "$(awk -v b="${R[names_1m]}" 'BEGIN { print b / 1024 }')")" \
         "target <= 120 MiB" \
         "$(verdict "${R[rss_1m]} <= 120 * 1024")"
+    line filelist_1m_real "$(ms "${R[filelist_1m_real]}")" \
+        "readdir $(ms "${R[readdir_1m_real]}") $(ratio "${R[filelist_1m_real]}" "${R[readdir_1m_real]}"); load ${R[load_1m_real_lists]}" \
+        "target <= 2x readdir" \
+        "$(verdict "${R[filelist_1m_real]} <= 2 * ${R[readdir_1m_real]}")"
+    line startup_1m_real "$(ms "${R[startup_1m_real]}")" \
+        "readdir $(ms "${R[readdir_1m_real]}") $(ratio "${R[startup_1m_real]}" "${R[readdir_1m_real]}"); runs ${R[startup_1m_real_all]} s; load ${R[load_1m_real_start]}" \
+        "target <= 1000 ms" \
+        "$(verdict "${R[startup_1m_real]} <= 1.0")"
+    line peak_rss_1m_real "$(mib "${R[rss_1m_real]}")" \
+        "names (readdir) $(mib "$(awk -v b="${R[names_1m_real]}" 'BEGIN { print b / 1024 }')")" \
+        "target <= 110 MiB" \
+        "$(verdict "${R[rss_1m_real]} <= 110 * 1024")"
 else
     line "*_1m" "left out" "TORVI_BENCH_SKIP_1M=1: the folder of 1,000,000 files was not made" "" "-"
 fi

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 
+#include <cctype>
+#include <cerrno>
+
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
@@ -154,6 +157,178 @@ void makeMillionFixture(const QString &dir)
             ::openat(dirFd, fileName(i).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
             fail(QStringLiteral("cannot make file %1 of %2").arg(i).arg(dir));
+        ::close(fd);
+    }
+    ::close(dirFd);
+}
+
+namespace {
+
+std::uint64_t mix(std::uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// Mixed case applies to the Latin words; the Japanese ones stay as they are.
+QByteArray cased(const char *word, int style)
+{
+    QByteArray w(word);
+    if (static_cast<unsigned char>(w.at(0)) >= 0x80)
+        return w;
+    switch (style) {
+    case 0:
+        return w.toLower();
+    case 1:
+        w = w.toLower();
+        w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w.at(0))));
+        return w;
+    default:
+        return w.toUpper();
+    }
+}
+
+} // namespace
+
+QByteArray realName(int i)
+{
+    static const char *const words[] = {"report",
+                                        "invoice",
+                                        "photo",
+                                        "scan",
+                                        "draft",
+                                        "final",
+                                        "backup",
+                                        "meeting",
+                                        "notes",
+                                        "project",
+                                        "budget",
+                                        "summary",
+                                        "holiday",
+                                        "trip",
+                                        "family",
+                                        "music",
+                                        "track",
+                                        "episode",
+                                        "chapter",
+                                        "lecture",
+                                        "slides",
+                                        "contract",
+                                        "resume",
+                                        "letter",
+                                        "design",
+                                        "mockup",
+                                        "logo",
+                                        "screenshot",
+                                        "export",
+                                        "data",
+                                        "results",
+                                        "test",
+                                        "sample",
+                                        "copy",
+                                        "new",
+                                        "old",
+                                        "v",
+                                        "rev",
+                                        "Tokyo",
+                                        "Osaka",
+                                        "Kyoto",
+                                        "spring",
+                                        "summer",
+                                        "winter",
+                                        "autumn",
+                                        "birthday",
+                                        "wedding",
+                                        "receipt",
+                                        "manual",
+                                        "請求書",
+                                        "見積書",
+                                        "議事録",
+                                        "報告書",
+                                        "写真",
+                                        "旅行",
+                                        "会議",
+                                        "資料",
+                                        "企画書",
+                                        "契約書",
+                                        "家族",
+                                        "東京",
+                                        "大阪",
+                                        "春",
+                                        "夏",
+                                        "秋",
+                                        "冬",
+                                        "新しいフォルダー",
+                                        "コピー",
+                                        "最終版",
+                                        "確認用",
+                                        "ｶﾀｶﾅ",
+                                        "テスト",
+                                        "データ",
+                                        "まとめ"};
+    static const char *const separators[] = {" ", "_", "-", ".", ""};
+    static const char *const extensions[] = {
+        ".txt", ".pdf", ".jpg",  ".JPG",  ".png", ".docx", ".xlsx", ".pptx",   ".mp3",  ".mp4",
+        ".zip", ".csv", ".html", ".json", ".md",  ".c",    ".py",   ".tar.gz", ".HEIC", ".log"};
+    constexpr int WordCount = sizeof words / sizeof *words;
+    std::uint64_t h = mix(static_cast<std::uint64_t>(i));
+    const auto pick = [&h](int n) {
+        const int v = static_cast<int>(h % static_cast<std::uint64_t>(n));
+        h /= static_cast<std::uint64_t>(n);
+        if (h < 1000000)
+            h = mix(h ^ 0x5bd1e995ULL);
+        return v;
+    };
+    const int count = 1 + pick(4);
+    const int caseStyle = pick(3);
+    const char *separator = separators[pick(5)];
+    // The number is the file's own, so that names seldom clash; where it goes varies.
+    const int numberPlace = pick(count + 1);
+    const int numberStyle = pick(3);
+    char number[32];
+    if (numberStyle == 0)
+        std::snprintf(number, sizeof number, "%d", i);
+    else if (numberStyle == 1)
+        std::snprintf(number, sizeof number, "%07d", i);
+    else
+        std::snprintf(number, sizeof number, "(%d)", i);
+    QByteArray name;
+    for (int w = 0; w <= count; ++w) {
+        if (w == numberPlace) {
+            if (!name.isEmpty())
+                name += separator;
+            name += number;
+        }
+        if (w == count)
+            break;
+        if (!name.isEmpty())
+            name += separator;
+        name += cased(words[pick(WordCount)], caseStyle);
+    }
+    name += extensions[pick(20)];
+    return name;
+}
+
+void makeRealNamesFixture(const QString &dir)
+{
+    const QByteArray d = platform::encodeName(dir);
+    makeDirectory(d);
+    const int dirFd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        fail(QStringLiteral("cannot open %1").arg(dir));
+    for (int i = 0; i < MillionCount; ++i) {
+        QByteArray name = realName(i);
+        int fd = -1;
+        // A clash (the same words around the same number) takes a copy's mark, as people's do.
+        for (int copy = 2; fd < 0; ++copy) {
+            fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0 && errno != EEXIST)
+                fail(QStringLiteral("cannot make file %1 of %2").arg(i).arg(dir));
+            if (fd < 0)
+                name = realName(i) + " (" + QByteArray::number(copy) + ')';
+        }
         ::close(fd);
     }
     ::close(dirFd);

@@ -25,4 +25,12 @@ void makeFixtures(const QString &root);
 // One open directory and an openat/close per file: about as fast as a folder fills.
 void makeMillionFixture(const QString &dir);
 
+// Makes dir (which must not exist) with MillionCount empty files whose names are like the
+// ones people keep: 1 to 4 words from a mixed Latin and Japanese list, joined by blanks,
+// "_", "-", "." or nothing, in lower, title or upper case, a number as "42", "0042" or
+// "(42)", and one of 20 extensions. The same names every time; none hidden.
+void makeRealNamesFixture(const QString &dir);
+// The name of file i of that fixture, before any clash is settled.
+QByteArray realName(int i);
+
 } // namespace bench

@@ -253,12 +253,13 @@ void runListingFigures(const QString &root, const QString &only)
 }
 
 // The folder of a million files: fewer runs, as each takes a good part of a second.
-void runScaleListing(const QString &dir, const QString &empty)
+void runScaleListing(const QString &dir, const QString &empty, const char *suffix)
 {
     constexpr int ScaleRuns = 5;
-    report("readdir_1m", readdirFloor(dir, ScaleRuns));
-    report("names_1m", double(nameBytes(dir)));
-    report("filelist_1m",
+    const auto key = [suffix](const char *figure) { return QByteArray(figure) + suffix; };
+    report(key("readdir_1m").constData(), readdirFloor(dir, ScaleRuns));
+    report(key("names_1m").constData(), double(nameBytes(dir)));
+    report(key("filelist_1m").constData(),
            fileListFigure(dir, empty, QStringLiteral("*.*"), MillionCount, ScaleRuns));
 }
 

@@ -17,7 +17,7 @@ void runFileSystemModelPanes(const QString &dir);
 void runFileCopy(const QString &source, const QString &target, int runs);
 void runTreeCopy(const QString &source, const QString &target, int runs);
 void runStalls(const QString &root, const QString &work, const QString &only);
-void runScaleListing(const QString &dir, const QString &empty);
+void runScaleListing(const QString &dir, const QString &empty, const char *suffix);
 void runTwoHundredThousand(const QString &work);
 } // namespace bench
 
@@ -39,8 +39,9 @@ int main(int argc, char **argv)
     qInstallMessageHandler(quietHandler);
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: torvi_bench fixtures ROOT | fixture-1m DIR |\n"
+                     "usage: torvi_bench fixtures ROOT | fixture-1m DIR | fixture-1m-real DIR |\n"
                      "       lists ROOT [FIGURE] | qfsm ROOT | lists-1m DIR EMPTY |\n"
+                     "       lists-1m-real DIR EMPTY |\n"
                      "       startup DIR [FILES] | qfsm-panes DIR |\n"
                      "       copy-file SOURCE TARGET RUNS | copy-tree SOURCE TARGET RUNS |\n"
                      "       stalls ROOT WORK [FIGURE,...] | run-200k WORK\n");
@@ -55,6 +56,10 @@ int main(int argc, char **argv)
         bench::makeMillionFixture(QString::fromLocal8Bit(argv[2]));
         return 0;
     }
+    if (std::strcmp(mode, "fixture-1m-real") == 0 && argc == 3) {
+        bench::makeRealNamesFixture(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     QApplication application(argc, argv);
     app::setUpApplication(application);
     const QString first = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -67,7 +72,9 @@ int main(int argc, char **argv)
     else if (std::strcmp(mode, "startup") == 0)
         bench::runStartup(first, argc > 3 ? std::atoi(argv[3]) : bench::FileCount);
     else if (std::strcmp(mode, "lists-1m") == 0)
-        bench::runScaleListing(first, second);
+        bench::runScaleListing(first, second, "");
+    else if (std::strcmp(mode, "lists-1m-real") == 0)
+        bench::runScaleListing(first, second, "_real");
     else if (std::strcmp(mode, "run-200k") == 0)
         bench::runTwoHundredThousand(first);
     else if (std::strcmp(mode, "qfsm-panes") == 0)

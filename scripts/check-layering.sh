@@ -2,7 +2,8 @@
 # Checks the promises of docs/ARCHITECTURE.md that the compiler cannot:
 #  - only the core's platform part (src/core/platform) includes POSIX and Linux headers or
 #    asks which system it runs on;
-#  - the core (src/core) includes nothing of the windows (src/gui) and links Qt Core alone;
+#  - the core (src/core) includes nothing of the windows (src/gui) and links Qt Core alone,
+#    and, privately, Qt D-Bus, which only its platform part includes (the system's services);
 #  - the file operations (src/gui/fileops) reach the panes through their workspace only:
 #    of the panes they include the side enum alone;
 #  - the core holds no text the user reads: a string literal there is ASCII, unless its line
@@ -30,8 +31,13 @@ done < <(sources '#[[:space:]]*include[[:space:]]*"gui/panes/' src/gui/fileops |
 while IFS= read -r hit; do fail "the core holds no user-visible text" "$hit"
 done < <(grep -rnP --include='*.cpp' --include='*.h' '^(?!\s*//).*"[^"]*[^\x00-\x7F][^"]*"' src/core |
     grep -v "// a folder's name" || true)
-if ! grep -qE '^torvi_room\(torvi_core src/core Qt6::Core\)$' CMakeLists.txt; then
-    fail "the core links Qt Core alone" "CMakeLists.txt"
+while IFS= read -r hit; do fail "only the platform part talks D-Bus" "$hit"
+done < <(sources '#[[:space:]]*include[[:space:]]*<QtDBus|#[[:space:]]*include[[:space:]]*<QDBus' src |
+    grep -v '^src/core/platform/')
+if ! grep -qE '^torvi_room\(torvi_core src/core Qt6::Core\)$' CMakeLists.txt ||
+    [ "$(grep -cE '^target_link_libraries\(torvi_core ' CMakeLists.txt)" != 1 ] ||
+    ! grep -qE '^target_link_libraries\(torvi_core PRIVATE Qt6::DBus\)$' CMakeLists.txt; then
+    fail "the core links Qt Core alone, and Qt D-Bus privately" "CMakeLists.txt"
 fi
 [ $status -eq 0 ] && echo "layering: ok"
 exit $status

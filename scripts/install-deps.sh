@@ -30,6 +30,8 @@ TEST_PACKAGES=(
     python3-fuse fuse3
     # What a screen reader reads, asked through the accessibility bus (AT-SPI).
     at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+    # The volume tests: a stick image (mkfs.ext2) and a fake udisks2 on a private bus.
+    e2fsprogs python3-dbusmock
 )
 
 case ${1:-} in

@@ -21,6 +21,37 @@ int compareLengths(std::uint32_t a, std::uint32_t b)
     return a == b ? 0 : (a < b ? -1 : 1);
 }
 
+// The first PrefixBytes bytes of text into the key's integers, each code unit written as
+// UTF-8 writes a code point of its value (a surrogate too): the bytes keep the order of
+// the code units, and an ASCII unit is its own byte, as in an ASCII name's key. No byte is
+// 0, so the zeros of a short text order it before its longer ones.
+void putCodeUnits(NameOrder::Key &key, QStringView text)
+{
+    std::uint32_t n = 0;
+    const auto put = [&](unsigned byte) {
+        if (n >= PrefixBytes)
+            return;
+        std::uint64_t &word = n < 8 ? key.prefix : key.prefix2;
+        word |= static_cast<std::uint64_t>(byte & 0xFFU) << (8 * (7 - n % 8));
+        ++n;
+    };
+    for (const QChar c : text) {
+        if (n >= PrefixBytes)
+            break;
+        const unsigned u = c.unicode();
+        if (u < 0x80) {
+            put(u);
+        } else if (u < 0x800) {
+            put(0xC0U | (u >> 6));
+            put(0x80U | (u & 0x3FU));
+        } else {
+            put(0xE0U | (u >> 12));
+            put(0x80U | ((u >> 6) & 0x3FU));
+            put(0x80U | (u & 0x3FU));
+        }
+    }
+}
+
 } // namespace
 
 NameOrder::NameOrder(const platform::DirListing &listing) : m_listing(listing)
@@ -34,8 +65,13 @@ NameOrder::Key NameOrder::key(std::uint32_t entry)
     key.entry = entry;
     const char *name = m_listing.nameData(e);
     if (!isAscii(name, e.length)) {
-        key.folded = static_cast<std::int32_t>(m_folded.size());
-        m_folded.push_back(m_listing.name(e).toCaseFolded());
+        const QString text = m_listing.name(e).toCaseFolded();
+        if (m_foldedStart.empty())
+            m_foldedStart.push_back(0);
+        key.folded = static_cast<std::int32_t>(m_foldedStart.size() - 1);
+        m_foldedText.insert(m_foldedText.end(), text.utf16(), text.utf16() + text.size());
+        m_foldedStart.push_back(static_cast<std::uint32_t>(m_foldedText.size()));
+        putCodeUnits(key, text);
         return key;
     }
     // Names hold no NUL byte, so padding with zeros keeps the order of the bytes.
@@ -52,20 +88,20 @@ int NameOrder::compareFoldedWithAscii(const Key &folded, const Key &ascii) const
     QVarLengthArray<char, 256> lowered(e.length);
     std::transform(m_listing.nameData(e), m_listing.nameData(e) + e.length, lowered.data(),
                    lowerAscii);
-    return QStringView(this->folded(folded))
-        .compare(QLatin1String(lowered.constData(), lowered.size()));
+    return this->folded(folded).compare(QLatin1String(lowered.constData(), lowered.size()));
 }
 
 bool NameOrder::less(const Key &a, const Key &b) const
 {
     const auto &ea = m_listing.entries[a.entry];
     const auto &eb = m_listing.entries[b.entry];
+    // Every key holds its name's first folded bytes in the same form.
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix;
+    if (a.prefix2 != b.prefix2)
+        return a.prefix2 < b.prefix2;
     int c = 0;
     if (a.folded < 0 && b.folded < 0) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        if (a.prefix2 != b.prefix2)
-            return a.prefix2 < b.prefix2;
         // The first bytes are equal; a name no longer than them equals the other.
         const std::uint32_t n = std::min(ea.length, eb.length);
         const char *x = m_listing.nameData(ea);
@@ -76,7 +112,7 @@ bool NameOrder::less(const Key &a, const Key &b) const
         if (c == 0)
             c = compareLengths(ea.length, eb.length);
     } else if (a.folded >= 0 && b.folded >= 0) {
-        c = QStringView(folded(a)).compare(folded(b));
+        c = folded(a).compare(folded(b));
     } else if (a.folded >= 0) {
         c = compareFoldedWithAscii(a, b);
     } else {
@@ -123,9 +159,11 @@ std::vector<std::uint32_t> NameOrder::sortedEntries(std::vector<Key> &keys) cons
     return sorted;
 }
 
-const QString &NameOrder::folded(const Key &k) const
+QStringView NameOrder::folded(const Key &k) const
 {
-    return m_folded[static_cast<std::size_t>(k.folded)];
+    const auto i = static_cast<std::size_t>(k.folded);
+    return QStringView(m_foldedText.data() + m_foldedStart[i],
+                       static_cast<qsizetype>(m_foldedStart[i + 1] - m_foldedStart[i]));
 }
 
 std::vector<std::uint32_t> sortedEntries(const platform::DirListing &listing,

@@ -15,9 +15,11 @@
 #include <memory>
 #include <mntent.h>
 #include <mutex>
+#include <pwd.h>
 #include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -159,39 +161,75 @@ DiskSpace spaceOf(const struct statvfs &st)
                      static_cast<qint64>(st.f_bavail) * unit};
 }
 
-// What the mount table alone tells: the file system's type and where it is mounted.
-bool isBrowsableMount(const QString &root, const QByteArray &type)
+// The label of a volume without a name of its own: its device, else its file system's name.
+QString tableLabelOf(const QByteArray &deviceBytes, const QByteArray &type)
 {
-    static const QList<QByteArray> pseudo{
-        "proc",     "sysfs",    "cgroup",    "cgroup2",    "devpts",      "devtmpfs",
-        "mqueue",   "debugfs",  "tracefs",   "securityfs", "pstore",      "bpf",
-        "configfs", "fusectl",  "hugetlbfs", "autofs",     "binfmt_misc", "rpc_pipefs",
-        "nsfs",     "efivarfs", "squashfs",  "overlay",    "fuse.portal", "fuse.gvfsd-fuse",
-        "ramfs",    "rootfs"};
-    if (root == QLatin1String("/"))
-        return true;
-    if (pseudo.contains(type))
-        return false;
-    for (const char *prefix : {"/proc", "/sys", "/dev", "/run", "/var/run", "/var/lock", "/snap",
-                               "/var/lib/docker", "/boot/efi"}) {
-        const QString p = QLatin1String(prefix);
-        if (root == p || root.startsWith(p + QLatin1Char('/')))
-            return false;
-    }
-    return type != "tmpfs" || root == QLatin1String("/tmp");
-}
-
-// The label of a volume: its name, else its device, else its file system's name.
-QString labelOf(const QString &name, const QByteArray &deviceBytes, const QByteArray &type)
-{
-    if (!name.isEmpty())
-        return name;
     QString device = QString::fromLocal8Bit(deviceBytes);
     if (device.startsWith(QLatin1Char('/')))
         return device.mid(device.lastIndexOf(QLatin1Char('/')) + 1);
     if (!device.isEmpty() && device != QLatin1String("none"))
         return device;
     return QString::fromLatin1(type);
+}
+
+bool isAtOrBelow(const QString &path, const QString &place)
+{
+    return path == place || path.startsWith(place + QLatin1Char('/'));
+}
+
+bool isBelow(const QString &path, const QString &place)
+{
+    return path.size() > place.size() + 1 && path.startsWith(place + QLatin1Char('/'));
+}
+
+// The user id a FUSE mount runs for ("user_id=1000"), or nothing.
+std::optional<uint> fuseOwner(const QByteArray &options)
+{
+    for (const QByteArray &option : options.split(',')) {
+        if (option.startsWith("user_id=")) {
+            bool ok = false;
+            const uint uid = option.mid(8).toUInt(&ok);
+            if (ok)
+                return uid;
+        }
+    }
+    return std::nullopt;
+}
+
+// What the mount table alone tells: the file system's type, where it is mounted, for whom.
+bool isBrowsableMount(const MountRow &row, const MountViewer &viewer)
+{
+    static const QList<QByteArray> pseudo{
+        "proc",        "sysfs",      "cgroup",        "cgroup2",
+        "devpts",      "devtmpfs",   "mqueue",        "debugfs",
+        "tracefs",     "securityfs", "pstore",        "bpf",
+        "configfs",    "fusectl",    "hugetlbfs",     "autofs",
+        "binfmt_misc", "rpc_pipefs", "nsfs",          "efivarfs",
+        "squashfs",    "overlay",    "fuse.portal",   "ramfs",
+        "rootfs",      "fuse.lxcfs", "fuse.snapfuse", "fuse.fuse-overlayfs"};
+    const QString &root = row.mountPoint;
+    if (root == QLatin1String("/"))
+        return true;
+    if (pseudo.contains(row.type))
+        return false;
+    // A FUSE file system answers only the user it runs for (fuseblk is a disk's own).
+    if (row.type == "fuse" || row.type.startsWith("fuse.")) {
+        if (fuseOwner(row.options) != viewer.uid)
+            return false;
+    }
+    const QString uid = QString::number(viewer.uid);
+    if (row.type == "fuse.gvfsd-fuse")
+        return root == QStringLiteral("/run/user/") + uid + QStringLiteral("/gvfs");
+    // Where removable media are mounted: whatever is there is the user's to browse.
+    if (isBelow(root, QStringLiteral("/run/media/") + viewer.userName) ||
+        isBelow(root, QStringLiteral("/media")))
+        return true;
+    for (const char *place : {"/proc", "/sys", "/dev", "/run", "/var/run", "/var/lock", "/snap",
+                              "/var/lib/docker", "/var/lib/containers", "/boot/efi"}) {
+        if (isAtOrBelow(root, QLatin1String(place)))
+            return false;
+    }
+    return row.type != "tmpfs" || root == QLatin1String("/tmp");
 }
 
 // The name of the volume on device, from the links udev makes for labels (their names
@@ -243,10 +281,10 @@ QHash<QString, QString> g_labels;
 // had: it is still mounted, and a pane may be on it. One that has never answered in time
 // is left out.
 std::optional<QString> readyVolumeLabel(const QString &root, const QByteArray &device,
-                                        const QByteArray &type)
+                                        const QString &tableLabel)
 {
     auto label = std::make_shared<QString>();
-    const SpaceAnswer answer = askerFor(root).ask([root, device, type,
+    const SpaceAnswer answer = askerFor(root).ask([root, device, tableLabel,
                                                    label]() -> std::optional<DiskSpace> {
         const std::optional<struct statvfs> st = statMount(root);
         if (!st || (st->f_blocks == 0 && root != QLatin1String("/")))
@@ -255,7 +293,8 @@ std::optional<QString> readyVolumeLabel(const QString &root, const QByteArray &d
             return std::nullopt;
         if (!qtReaches(root)) {
             // The table's own fields then, read the same way QStorageInfo reads them.
-            *label = labelOf(volumeNameOf(device), device, type);
+            const QString name = volumeNameOf(device);
+            *label = name.isEmpty() ? tableLabel : name;
             return spaceOf(*st);
         }
         // QStorageInfo asks the volume again (statvfs), so here, never on the caller's
@@ -263,7 +302,7 @@ std::optional<QString> readyVolumeLabel(const QString &root, const QByteArray &d
         const QStorageInfo volume(root);
         if (!volume.isValid() || !volume.isReady() || volume.rootPath() != root)
             return std::nullopt;
-        *label = labelOf(volume.name(), volume.device(), volume.fileSystemType());
+        *label = volume.name().isEmpty() ? tableLabel : volume.name();
         return spaceOf(*st);
     });
     const std::lock_guard lock(g_labelMutex);
@@ -292,15 +331,20 @@ public:
     {
         QList<Drive> result;
         FILE *table = setmntent("/proc/self/mounts", "re");
+        const MountViewer viewer = MountViewer::current();
         if (table) {
             struct mntent entry;
             char buffer[4096];
             while (getmntent_r(table, &entry, buffer, sizeof buffer)) {
-                const QString root = decodeName(QByteArray(entry.mnt_dir));
-                if (!isBrowsableMount(root, QByteArray(entry.mnt_type)))
+                const MountRow row{decodeName(QByteArray(entry.mnt_dir)),
+                                   QByteArray(entry.mnt_fsname), QByteArray(entry.mnt_type),
+                                   QByteArray(entry.mnt_opts)};
+                const std::optional<QString> tableLabel = browsableMountLabel(row, viewer);
+                if (!tableLabel)
                     continue;
-                const std::optional<QString> label = readyVolumeLabel(
-                    root, QByteArray(entry.mnt_fsname), QByteArray(entry.mnt_type));
+                const QString &root = row.mountPoint;
+                const std::optional<QString> label =
+                    readyVolumeLabel(root, row.device, *tableLabel);
                 if (!label)
                     continue;
                 const Drive drive{root, *label};
@@ -350,6 +394,25 @@ bool isUnder(const QString &path, const QString &mountPoint)
 }
 
 } // namespace
+
+MountViewer MountViewer::current()
+{
+    MountViewer viewer;
+    viewer.uid = getuid();
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    if (getpwuid_r(viewer.uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        viewer.userName = decodeName(QByteArray(found->pw_name));
+    return viewer;
+}
+
+std::optional<QString> browsableMountLabel(const MountRow &row, const MountViewer &viewer)
+{
+    if (!isBrowsableMount(row, viewer))
+        return std::nullopt;
+    return tableLabelOf(row.device, row.type);
+}
 
 QString Drive::text() const
 {

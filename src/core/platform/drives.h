@@ -25,6 +25,32 @@ struct DiskSpace
     qint64 available = 0; // bytes available to the current user
 };
 
+// One row of the mount table, as /proc/self/mounts gives it.
+struct MountRow
+{
+    QString mountPoint; // decoded as names are (decodeName)
+    QByteArray device;  // the mounted source: "/dev/sdb1", "//server/share", "gvfsd-fuse"
+    QByteArray type;    // "ext4", "fuse.sshfs", ...
+    QByteArray options; // "rw,nosuid,user_id=1000,..."
+};
+
+// Who looks at the mount table: the user's id and login name.
+struct MountViewer
+{
+    uint uid = 0;
+    QString userName;
+    static MountViewer current();
+};
+
+// Whether viewer browses the volume of row, and the label the table gives it (its device's
+// last part, else its device, else its file system's name; the volume's own name replaces
+// it where it has one). Nothing for what no user browses: pseudo file systems, /proc,
+// /sys, /dev, snaps, container layers, /boot/efi, the system's places under /run, FUSE
+// mounts of other users. Listed beside "/" and real file systems: removable media under
+// /run/media/<user>/, /media/<user>/ and /media/, the user's network and FUSE mounts and the
+// desktop's network mounts at /run/user/<uid>/gvfs (one entry).
+std::optional<QString> browsableMountLabel(const MountRow &row, const MountViewer &viewer);
+
 // Where the drives come from. The system's source reads the mount table; tests put in
 // their own, for example with a drive whose mount point vanished.
 class DriveSource

@@ -128,6 +128,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createControls(start ? start->folder : QStringLiteral("/"));
     setTabOrder();
     createCommands();
+    createVolumeCommands();
     m_leftTotal = new files::LengthTotal(this);
     m_rightTotal = new files::LengthTotal(this);
     connectPaneEvents(PaneSide::Left);
@@ -141,6 +142,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
          {m_left.filterCaption, m_left.sizeCaption, m_right.sizeCaption, m_right.filterCaption})
         widgets::fitCaption(caption);
     load();
+    watchVolumes();
     m_left.drive->setFocus();
     if (!start) {
         connect(startRead, &panes::StartFolderRead::ready, this, &MainWindow::onStartFolderRead);

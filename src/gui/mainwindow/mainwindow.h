@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/drives.h"
 #include "core/settings/settingsrecord.h"
 #include "gui/fileops/workspace.h"
 #include "gui/mainwindow/commandtable.h"
@@ -20,6 +21,10 @@ class QToolButton;
 
 namespace files {
 class LengthTotal;
+}
+
+namespace platform {
+class MountWatcher;
 }
 
 namespace panes {
@@ -138,6 +143,15 @@ private:
     QMenu *commandMenu(const char *name);
     // Runs what a command entry or button runs, on side.
     void runOperation(Operation operation, panes::PaneSide side);
+    // Volumes (volumes.cpp): the drive lists follow what is mounted, and a pane whose volume
+    // goes away goes to the nearest folder above its mount point.
+    void watchVolumes();
+    void onMountsChanged();
+    // The unmount command of each pane, appended to its move menu.
+    void createVolumeCommands();
+    void unmountPaneDrive(panes::PaneSide side);
+    void updateUnmountCommands();
+
     void focusJump(QWidget *target);
     void showSettingsDialog();
 
@@ -162,6 +176,8 @@ private:
     QHash<QString, QMenu *> m_popups;
     QHash<QString, QMenu *> m_menus;    // of the menu bar
     QList<QKeySequence> m_accelerators; // keys the window takes back from its controls
+    platform::MountWatcher *m_mountWatcher = nullptr;
+    QList<platform::Drive> m_volumes; // the drives when the mount table was last read
 };
 
 } // namespace mainwindow

@@ -4,9 +4,11 @@
 #include "gui/panes/keys.h"
 #include "gui/panes/listcontrol.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QTimer>
 
 namespace panes {
 
@@ -87,8 +89,30 @@ void DriveListBox::refreshDrives()
 
 void DriveListBox::showPopup()
 {
+    m_refreshOnClose = false;
     refreshDrives();
     QComboBox::showPopup();
+}
+
+void DriveListBox::followMounts()
+{
+    if (view()->isVisible())
+        m_refreshOnClose = true;
+    else
+        refreshDrives();
+}
+
+void DriveListBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    if (!m_refreshOnClose)
+        return;
+    m_refreshOnClose = false;
+    // After the pick the closing list may still report: its rows stay until then.
+    QTimer::singleShot(0, this, [this] {
+        if (!view()->isVisible())
+            refreshDrives();
+    });
 }
 
 void DriveListBox::setBackColor(const QColor &color)

@@ -25,8 +25,12 @@ public:
     bool showDrive(const platform::Drive &drive);
     // Reads the mounted drives again, keeping the current one.
     void refreshDrives();
+    // The mounted volumes changed: reads them again now, or when the list closes if it is
+    // dropped down, so that no row moves under the user's pointer.
+    void followMounts();
 
     void showPopup() override;
+    void hidePopup() override;
 
     void setBackColor(const QColor &color);
 
@@ -46,6 +50,7 @@ private:
     int rowOf(const QString &text);
 
     QString m_shown; // the drive text last shown, to tell a real change
+    bool m_refreshOnClose = false;
 };
 
 } // namespace panes
