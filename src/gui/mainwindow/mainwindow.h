@@ -22,6 +22,7 @@ class LengthTotal;
 }
 
 namespace panes {
+class LiveListing;
 class DriveListBox;
 class DirListBox;
 class FileListBox;
@@ -72,6 +73,11 @@ public:
     bool updateDiskStatus(panes::PaneSide side) override;
     bool diskStatusReadable(panes::PaneSide side) override;
     QWidget *ownerWindow() override { return this; }
+    void holdLiveRefresh() override;
+    void releaseLiveRefresh() override;
+
+    // What keeps a side's lists as the disk has them.
+    panes::LiveListing *liveListing(panes::PaneSide side) const;
 
     QStatusBar *statusBar1() const { return m_statusBar; }
     QLabel *statusPanel(int number) const; // 1 to 4
@@ -125,6 +131,11 @@ private:
     void onListMouseDown(QWidget *control, Qt::MouseButton button, const QPoint &pos);
     void openHighlightedDirectory(panes::PaneSide side);
     void showSizeTotal(panes::PaneSide side, qint64 total);
+    // The total of the side's selection again, after its files changed on the disk; the
+    // selected-file field stays as it is.
+    void recomputeSizeTotal(panes::PaneSide side);
+    // The side's folder went away from outside: the pane goes to parent as a user would.
+    void onFolderGone(panes::PaneSide side, const QString &parent);
     void reportOpenFailure(const QString &path, int error);
     // The start folder came after the window: the panes go there.
     void onStartFolderRead(const panes::StartFolder &start);
@@ -142,6 +153,8 @@ private:
     QString m_rightSelectedFile; // txtfilename2
     files::LengthTotal *m_leftTotal = nullptr;
     files::LengthTotal *m_rightTotal = nullptr;
+    panes::LiveListing *m_leftLive = nullptr;
+    panes::LiveListing *m_rightLive = nullptr;
     QToolButton *m_copyDirRight = nullptr;
     QToolButton *m_copyFilesRight = nullptr;
     QToolButton *m_copyFilesLeft = nullptr;
