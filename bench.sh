@@ -137,6 +137,10 @@ while read -r key value; do
     R[$key]=$value
 done <<<"$out"
 
+step "a folder of 100,000 files filled by another process while a pane shows it (once) ..."
+mkdir "$tmp/live100k"
+collect live-100k "$tmp/live100k"
+
 # --- the table -------------------------------------------------------------------------
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
@@ -222,6 +226,11 @@ for op in select_200k copy_200k delete_200k; do
         "target: ends, stall <= 100 ms" \
         "$(verdict "${R[stall_$op]} <= 0.1")"
 done
+if [ "${R[equal_live_100k]}" = 1 ]; then listed="list = folder"; else listed="list differs"; fi
+line live_fill_100k "$(ms "${R[stall_live_100k]}")" \
+    "longest gap while another process made 100,000 files ($(ms "${R[took_live_100k]}")); ${R[rereads_live_100k]} re-reads; $listed" \
+    "target: stall <= 100 ms, list = folder" \
+    "$(verdict "${R[stall_live_100k]} <= 0.1 && ${R[equal_live_100k]} == 1")"
 if [ "${R[hash_200k]}" = 1 ]; then hashes="hash ok"; else hashes=MISS; fi
 line run_200k_trees "$hashes" \
     "files differing: copies ${R[copied_differ_200k]} (after the delete ${R[copies_differ_after_delete_200k]}), sources ${R[source_differ_200k]}; left after delete ${R[left_after_delete_200k]}" \

@@ -19,6 +19,7 @@ void runTreeCopy(const QString &source, const QString &target, int runs);
 void runStalls(const QString &root, const QString &work, const QString &only);
 void runScaleListing(const QString &dir, const QString &empty, const char *suffix);
 void runTwoHundredThousand(const QString &work);
+void runLiveFill(const QString &work);
 } // namespace bench
 
 namespace {
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
                      "       lists-1m-real DIR EMPTY |\n"
                      "       startup DIR [FILES] | qfsm-panes DIR |\n"
                      "       copy-file SOURCE TARGET RUNS | copy-tree SOURCE TARGET RUNS |\n"
-                     "       stalls ROOT WORK [FIGURE,...] | run-200k WORK\n");
+                     "       stalls ROOT WORK [FIGURE,...] | run-200k WORK | live-100k WORK\n");
         return 1;
     }
     const char *mode = argv[1];
@@ -77,6 +78,8 @@ int main(int argc, char **argv)
         bench::runScaleListing(first, second, "_real");
     else if (std::strcmp(mode, "run-200k") == 0)
         bench::runTwoHundredThousand(first);
+    else if (std::strcmp(mode, "live-100k") == 0)
+        bench::runLiveFill(first);
     else if (std::strcmp(mode, "qfsm-panes") == 0)
         bench::runFileSystemModelPanes(first);
     else if (std::strcmp(mode, "copy-file") == 0)

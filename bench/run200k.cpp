@@ -10,11 +10,13 @@
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
+#include "gui/panes/livelisting.h"
 #include "gui/widgets/messagebox.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <dirent.h>
@@ -160,6 +162,24 @@ void checkNoMessage(const char *step)
                  .arg(QLatin1String(step), shown.first().text));
 }
 
+// Until both panes show what the run left: the run's own refreshes, read on a worker, and
+// the one read of each pane's watch after the run are in.
+void waitUntilShown(mainwindow::MainWindow &form)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto busy = [&] {
+        for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
+            if (form.pane(side).file->fileModel()->isReadPending() ||
+                !form.liveListing(side)->isQuiet())
+                return true;
+        }
+        return false;
+    };
+    while (busy() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
 void reportStep(const char *step, const StallFigure &figure)
 {
     report((QByteArray("took_") + step).constData(), figure.took);
@@ -197,8 +217,10 @@ void runTwoHundredThousand(const QString &work)
     checkAllSelected(list);
     checkNoMessage("selection");
 
-    reportStep("copy_200k",
-               runWithStallWatch([&] { fileops::copySelectedFiles(form, PaneSide::Left); }));
+    reportStep("copy_200k", runWithStallWatch([&] {
+                   fileops::copySelectedFiles(form, PaneSide::Left);
+                   waitUntilShown(form);
+               }));
     checkNoMessage("copy");
     const int copyMisses = differences(source, hashTree(right));
     const int sourceMisses = differences(source, hashTree(left));
@@ -209,8 +231,10 @@ void runTwoHundredThousand(const QString &work)
     QCoreApplication::processEvents();
     checkAllSelected(list);
     form.record().deleteWithoutConfirmation = true;
-    reportStep("delete_200k",
-               runWithStallWatch([&] { fileops::deleteSelectedFiles(form, PaneSide::Left); }));
+    reportStep("delete_200k", runWithStallWatch([&] {
+                   fileops::deleteSelectedFiles(form, PaneSide::Left);
+                   waitUntilShown(form);
+               }));
     checkNoMessage("delete");
     const int leftAfter = static_cast<int>(hashTree(left).size());
     const int copyMissesAfter = differences(source, hashTree(right));

@@ -67,6 +67,8 @@ bool updateBothPanels(Workspace &ws)
 void copySelectedFiles(Workspace &ws, PaneSide side)
 {
     const PaneSide targetSide = panes::opposite(side);
+    // The panes follow the disk again after the run's own refreshes.
+    const LiveRefreshHold hold(ws);
     // Quoted by the abort message, so it lives for the whole run.
     QString sourcePath;
     // The copy that ended the run, if one did, and its target.

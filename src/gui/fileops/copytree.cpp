@@ -26,6 +26,8 @@ void copyDirectoryTree(Workspace &ws, panes::PaneSide side)
                             QStringLiteral("フォルダコピー")) != widgets::IdYes)
         return;
 
+    // The panes follow the disk again after the run's own refreshes.
+    const LiveRefreshHold hold(ws);
     // Returns when the copy has ended, however it ended; the window painted meanwhile.
     copyOrMoveTree(owner, source, target, 2);
 

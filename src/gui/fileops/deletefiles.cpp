@@ -13,6 +13,8 @@ namespace fileops {
 
 void deleteSelectedFiles(Workspace &ws, panes::PaneSide side)
 {
+    // The panes follow the disk again after the run's own refreshes.
+    const LiveRefreshHold hold(ws);
     // The names are taken once, in list order: the list is refreshed only after the
     // loop, and what goes is what was selected when the command started. The directory
     // cannot change meanwhile, since every window is blocked while the run goes on.

@@ -51,8 +51,28 @@ public:
     virtual bool diskStatusReadable(panes::PaneSide side) = 0;
     virtual QWidget *ownerWindow() = 0;
 
+    // While one of the program's own runs goes on, the panes do not follow the disk by
+    // themselves; after the last release each reads its folder once if it changed
+    // meanwhile. Holds nest. A workspace without live panes does nothing.
+    virtual void holdLiveRefresh();
+    virtual void releaseLiveRefresh();
+
     // files::dirWithSeparator of the side's directory followed directly by name.
     QString filePath(panes::PaneSide side, const QString &name);
+};
+
+// Holds the panes' own re-reads for its lifetime: made as a run begins, ended after the
+// run's own refreshes.
+class LiveRefreshHold
+{
+public:
+    explicit LiveRefreshHold(Workspace &ws);
+    ~LiveRefreshHold();
+    LiveRefreshHold(const LiveRefreshHold &) = delete;
+    LiveRefreshHold &operator=(const LiveRefreshHold &) = delete;
+
+private:
+    Workspace &m_ws;
 };
 
 } // namespace fileops

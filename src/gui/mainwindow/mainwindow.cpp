@@ -8,6 +8,7 @@
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/panes/filelistmodel.h"
+#include "gui/panes/livelisting.h"
 #include "gui/panes/startfolder.h"
 #include "gui/widgets/look.h"
 
@@ -131,6 +132,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createVolumeCommands();
     m_leftTotal = new files::LengthTotal(this);
     m_rightTotal = new files::LengthTotal(this);
+    m_leftLive = new panes::LiveListing(m_left.dir, m_left.file, this);
+    m_rightLive = new panes::LiveListing(m_right.dir, m_right.file, this);
     connectPaneEvents(PaneSide::Left);
     connectPaneEvents(PaneSide::Right);
     const QSize design(twipsToPixels(DesignWidth), twipsToPixels(DesignHeight));
@@ -323,9 +326,10 @@ QString MainWindow::drive(PaneSide side)
     return pane(side).drive->drive();
 }
 
+// Read on a worker: whoever needs the new rows before going on gets them from the list.
 void MainWindow::refreshFiles(PaneSide side)
 {
-    pane(side).file->refresh();
+    pane(side).file->refreshInBackground();
 }
 
 void MainWindow::refreshDirectories(PaneSide side)
@@ -375,6 +379,23 @@ bool MainWindow::diskStatusReadable(PaneSide side)
     // the run's own reading when it has just made one.
     const auto drive = platform::driveByText(pane(side).drive->drive());
     return drive && platform::askDiskSpace(*drive).state != platform::SpaceAnswer::Failed;
+}
+
+void MainWindow::holdLiveRefresh()
+{
+    m_leftLive->hold();
+    m_rightLive->hold();
+}
+
+void MainWindow::releaseLiveRefresh()
+{
+    m_leftLive->release();
+    m_rightLive->release();
+}
+
+panes::LiveListing *MainWindow::liveListing(PaneSide side) const
+{
+    return side == PaneSide::Left ? m_leftLive : m_rightLive;
 }
 
 QLabel *MainWindow::statusPanel(int number) const

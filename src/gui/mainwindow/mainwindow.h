@@ -28,6 +28,7 @@ class MountWatcher;
 }
 
 namespace panes {
+class LiveListing;
 class DriveListBox;
 class DirListBox;
 class FileListBox;
@@ -78,6 +79,11 @@ public:
     bool updateDiskStatus(panes::PaneSide side) override;
     bool diskStatusReadable(panes::PaneSide side) override;
     QWidget *ownerWindow() override { return this; }
+    void holdLiveRefresh() override;
+    void releaseLiveRefresh() override;
+
+    // What keeps a side's lists as the disk has them.
+    panes::LiveListing *liveListing(panes::PaneSide side) const;
 
     // The window's own bar (object name StatusBar1), laid out below the panes; it hides
     // QMainWindow::statusBar(), which would make a second one.
@@ -133,6 +139,11 @@ private:
     void onListMouseDown(QWidget *control, Qt::MouseButton button, const QPoint &pos);
     void openHighlightedDirectory(panes::PaneSide side);
     void showSizeTotal(panes::PaneSide side, qint64 total);
+    // The total of the side's selection again, after its files changed on the disk; the
+    // selected-file field stays as it is.
+    void recomputeSizeTotal(panes::PaneSide side);
+    // The side's folder went away from outside: the pane goes to parent as a user would.
+    void onFolderGone(panes::PaneSide side, const QString &parent);
     void reportOpenFailure(const QString &path, int error);
     // The start folder came after the window: the panes go there.
     void onStartFolderRead(const panes::StartFolder &start);
@@ -163,6 +174,8 @@ private:
     QString m_rightSelectedFile; // txtfilename2
     files::LengthTotal *m_leftTotal = nullptr;
     files::LengthTotal *m_rightTotal = nullptr;
+    panes::LiveListing *m_leftLive = nullptr;
+    panes::LiveListing *m_rightLive = nullptr;
     QToolButton *m_copyDirRight = nullptr;
     QToolButton *m_copyFilesRight = nullptr;
     QToolButton *m_copyFilesLeft = nullptr;

@@ -11,6 +11,7 @@
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/panes/keys.h"
+#include "gui/panes/livelisting.h"
 #include "gui/widgets/look.h"
 
 #include <QComboBox>
@@ -88,6 +89,12 @@ void MainWindow::connectPaneEvents(PaneSide side)
     connect(p.file, &panes::FileListBox::dblClick, this,
             [this, side] { fileops::openSelectedFile(*this, side); });
     connect(p.dir, &panes::DirListBox::openFailed, this, &MainWindow::reportOpenFailure);
+    panes::LiveListing *live = liveListing(side);
+    connect(live, &panes::LiveListing::folderGone, this,
+            [this, side](const QString &parent) { onFolderGone(side, parent); });
+    connect(live, &panes::LiveListing::selectedFilesChanged, this,
+            [this, side] { recomputeSizeTotal(side); });
+    live->follow(p.dir->path());
 
     QWidget *drive = p.drive;
     QWidget *dir = p.dir;
@@ -161,6 +168,19 @@ void MainWindow::onDirChange(PaneSide side)
     p.file->refresh();
     if (driveChanged)
         updateDiskStatus(side);
+    liveListing(side)->follow(p.dir->path());
+}
+
+void MainWindow::onFolderGone(PaneSide side, const QString &parent)
+{
+    // As a user's change of directory there; nothing is said. A folder above that went
+    // too meanwhile gives way to the next one up.
+    panes::DirListBox *dir = pane(side).dir;
+    QString target = parent;
+    while (!dir->setPath(target) && target != QLatin1String("/")) {
+        const qsizetype slash = target.lastIndexOf(platform::Separator);
+        target = slash > 0 ? target.left(slash) : QStringLiteral("/");
+    }
 }
 
 void MainWindow::onFilterChange(PaneSide side)
@@ -223,6 +243,23 @@ void MainWindow::selectedSizeTotal(PaneSide side)
     if (names.entries.empty())
         return; // the caption keeps its previous text
     // A file removed meanwhile by another program counts nothing.
+    files::LengthTotal *total = side == PaneSide::Left ? m_leftTotal : m_rightTotal;
+    const std::optional<qint64> sum =
+        total->request(p.dir->path(), std::move(names), std::chrono::milliseconds(SizeTotalWaitMs));
+    if (sum)
+        showSizeTotal(side, *sum);
+    else
+        p.sizeLabel->setEnabled(false);
+}
+
+void MainWindow::recomputeSizeTotal(PaneSide side)
+{
+    panes::Pane &p = pane(side);
+    platform::ListedNames names = p.file->selectedListedNames();
+    if (names.entries.empty()) {
+        showSizeTotal(side, 0); // every selected file went away
+        return;
+    }
     files::LengthTotal *total = side == PaneSide::Left ? m_leftTotal : m_rightTotal;
     const std::optional<qint64> sum =
         total->request(p.dir->path(), std::move(names), std::chrono::milliseconds(SizeTotalWaitMs));

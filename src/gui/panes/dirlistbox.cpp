@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -60,8 +61,9 @@ QString cleanAbsolute(const QString &path)
     return clean;
 }
 
-// The subdirectories of a listing in the lists' name order.
-QList<QString> sortedSubdirectories(const platform::DirListing &listing)
+} // namespace
+
+QList<QString> DirListModel::subdirectoriesOf(const platform::DirListing &listing)
 {
     const std::vector<std::uint32_t> order =
         files::sortedEntries(listing, platform::EntryType::Directory);
@@ -71,8 +73,6 @@ QList<QString> sortedSubdirectories(const platform::DirListing &listing)
         sorted.append(listing.name(listing.entries[entry]));
     return sorted;
 }
-
-} // namespace
 
 DirListModel::DirListModel(QObject *parent) : QAbstractListModel(parent)
 {
@@ -86,13 +86,13 @@ bool DirListModel::load(const QString &dir, int *error)
         const auto listing = FileListModel::readDirectory(dir, error);
         if (!listing)
             return false;
-        subdirs = sortedSubdirectories(*listing);
+        subdirs = subdirectoriesOf(*listing);
     } else {
         // Only the directories: a folder of a million files costs no buffer of its names.
         platform::DirListing listing;
         if (!platform::listDirectories(dir, &listing, error))
             return false;
-        subdirs = sortedSubdirectories(listing);
+        subdirs = subdirectoriesOf(listing);
     }
 
     beginResetModel();
@@ -108,6 +108,16 @@ bool DirListModel::load(const QString &dir, int *error)
         m_ancestors.append(dir.left(slash));
         from = slash + 1;
     }
+    endResetModel();
+    return true;
+}
+
+bool DirListModel::adopt(const QString &dir, QList<QString> subdirs)
+{
+    if (dir != m_path)
+        return false;
+    beginResetModel();
+    m_subdirs = std::move(subdirs);
     endResetModel();
     return true;
 }
@@ -252,6 +262,31 @@ void DirListBox::refresh()
     if (!m_model->load(path()))
         return;
     setListIndex(std::min(index, entryCount() - 1));
+}
+
+bool DirListBox::adoptSubdirectories(const QString &dir, QList<QString> subdirs)
+{
+    const int index = listIndex();
+    const QString highlighted = entry(index);
+    const int scroll = verticalScrollBar()->value();
+    if (!m_model->adopt(dir, std::move(subdirs)))
+        return false;
+    int now = index < 0 ? index : -1;
+    if (index >= 0) {
+        for (int i = 0; i < entryCount(); ++i) {
+            if (entry(i) == highlighted) {
+                now = i;
+                break;
+            }
+        }
+    }
+    // The highlight moves without a scroll of its own; the list stays where it was.
+    if (now >= -m_model->ancestorCount())
+        selectionModel()->setCurrentIndex(m_model->index(now + m_model->ancestorCount()),
+                                          QItemSelectionModel::ClearAndSelect);
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(scroll);
+    return true;
 }
 
 void DirListBox::highlightPath()

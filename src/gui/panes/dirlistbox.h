@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/drives.h"
+#include "core/platform/fs.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -22,6 +23,11 @@ public:
     // Shows dir (a clean, absolute path). Returns false, leaving the rows as they were and
     // setting *error to the errno value, when dir cannot be read as a directory.
     bool load(const QString &dir, int *error = nullptr);
+    // Takes the subdirectories of the present path read elsewhere (bare names, sorted), in
+    // one reset; false, changing nothing, when dir is not the present path.
+    bool adopt(const QString &dir, QList<QString> subdirs);
+    // The subdirectories of a listing in the lists' name order; on any thread.
+    static QList<QString> subdirectoriesOf(const platform::DirListing &listing);
     QString path() const { return m_path; }
     int ancestorCount() const { return static_cast<int>(m_ancestors.size()); }
     int subdirectoryCount() const { return static_cast<int>(m_subdirs.size()); }
@@ -62,6 +68,9 @@ public:
     int listIndex() const;
     void setListIndex(int i);
     void refresh();
+    // Takes the subdirectories of Path as read elsewhere, keeping the highlighted entry (by
+    // its path) and the scroll position; raises nothing. False when dir is not Path.
+    bool adoptSubdirectories(const QString &dir, QList<QString> subdirs);
 
     void setBackColor(const QColor &color);
     QColor backColor() const;

@@ -8,7 +8,11 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
+#include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace panes {
@@ -60,23 +64,113 @@ void FileListBox::refresh()
     m_model->reload();
 }
 
+void FileListBox::refreshInBackground()
+{
+    m_model->reloadInBackground();
+}
+
+namespace {
+
+std::string_view nameOf(const platform::DirListing &listing, std::uint32_t entry)
+{
+    const auto &e = listing.entries[entry];
+    return {listing.nameData(e), e.length};
+}
+
+} // namespace
+
+FileListBox::Adopted FileListBox::adoptLiveRead(const FileListModel::FolderRead &read,
+                                                const QList<QByteArray> &touched, bool anyTouched)
+{
+    Adopted result;
+    if (m_model->isReadPending())
+        return result; // a refresh of the design's own is on its way, and newer
+    // The old listing stays alive while its names are looked up in the new one.
+    const std::shared_ptr<const platform::DirListing> before = m_model->listing();
+    std::unordered_set<std::string_view> selected;
+    const std::vector<int> rows = selectedRows();
+    selected.reserve(rows.size());
+    for (int row : rows)
+        selected.insert(nameOf(*before, static_cast<std::uint32_t>(m_model->entryOfRow(row))));
+    const auto nameAt = [&](const QModelIndex &index) {
+        return index.isValid()
+                   ? std::optional(nameOf(
+                         *before, static_cast<std::uint32_t>(m_model->entryOfRow(index.row()))))
+                   : std::nullopt;
+    };
+    const std::optional<std::string_view> current = nameAt(currentIndex());
+    const std::optional<std::string_view> top = nameAt(indexAt(QPoint(0, 0)));
+    const int scroll = verticalScrollBar()->value();
+    if (!m_model->adopt(read))
+        return result;
+    result.taken = true;
+
+    const platform::DirListing &now = *read.listing;
+    const FileListModel::Rows &shown = *read.rows;
+    QItemSelection selection;
+    std::size_t kept = 0;
+    int runStart = -1;
+    int currentRow = -1;
+    int topRow = -1;
+    for (int row = 0; row <= static_cast<int>(shown.size()); ++row) {
+        const bool inRange = row < static_cast<int>(shown.size());
+        std::string_view name;
+        if (inRange)
+            name = nameOf(now, shown[static_cast<std::size_t>(row)]);
+        const bool isSelected = inRange && !selected.empty() && selected.count(name) > 0;
+        if (isSelected) {
+            ++kept;
+            if (runStart < 0)
+                runStart = row;
+        } else if (runStart >= 0) {
+            selection.select(m_model->index(runStart), m_model->index(row - 1));
+            runStart = -1;
+        }
+        if (inRange && current && name == *current)
+            currentRow = row;
+        if (inRange && top && name == *top)
+            topRow = row;
+    }
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Select);
+    if (currentRow >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(currentRow),
+                                          QItemSelectionModel::NoUpdate);
+    executeDelayedItemsLayout();
+    if (topRow >= 0)
+        scrollTo(m_model->index(topRow), QAbstractItemView::PositionAtTop);
+    else
+        verticalScrollBar()->setValue(scroll);
+
+    result.selectionTouched = kept < selected.size() || (!selected.empty() && anyTouched);
+    for (qsizetype i = 0; i < touched.size() && !result.selectionTouched; ++i)
+        result.selectionTouched =
+            selected.count(std::string_view(touched.at(i).constData(),
+                                            static_cast<std::size_t>(touched.at(i).size()))) > 0;
+    return result;
+}
+
 int FileListBox::entryCount() const
 {
+    m_model->settle();
     return m_model->rowCount();
 }
 
 QString FileListBox::entry(int i) const
 {
+    m_model->settle();
     return m_model->name(i);
 }
 
 bool FileListBox::isSelected(int i) const
 {
+    m_model->settle();
     return selectionModel()->isRowSelected(i, QModelIndex());
 }
 
 void FileListBox::setSelected(int i, bool selected)
 {
+    m_model->settle();
     const QModelIndex index = m_model->index(i);
     if (index.isValid())
         selectionModel()->select(index, selected ? QItemSelectionModel::Select
@@ -85,6 +179,7 @@ void FileListBox::setSelected(int i, bool selected)
 
 std::vector<int> FileListBox::selectedRows() const
 {
+    m_model->settle();
     std::vector<bool> marks;
     std::vector<int> rows;
     const QItemSelection selection = selectionModel()->selection();
@@ -108,11 +203,13 @@ std::vector<int> FileListBox::selectedRows() const
 
 platform::ListedNames FileListBox::selectedListedNames() const
 {
+    m_model->settle();
     return m_model->listedNames(selectedRows());
 }
 
 QString FileListBox::fileName() const
 {
+    m_model->settle();
     const QModelIndex current = currentIndex();
     return current.isValid() ? m_model->name(current.row()) : QString();
 }
@@ -151,6 +248,8 @@ void FileListBox::keyPressEvent(QKeyEvent *event)
     if (raiseKeyDown(
             event, [this](int &code, Qt::KeyboardModifiers shift) { Q_EMIT keyDown(code, shift); }))
         return;
+    // The key acts on the rows the disk has now.
+    m_model->settle();
     m_changed = false;
     QListView::keyPressEvent(event);
     emitClickIfChanged();
@@ -183,6 +282,7 @@ void FileListBox::mousePressEvent(QMouseEvent *event)
         return;
     }
     Q_EMIT mouseDown(event->button(), event->modifiers(), event->position().toPoint());
+    m_model->settle();
     const QModelIndex pressed = indexAt(event->position().toPoint());
     // The list leaves the selection as it is until the release (the press might start a
     // drag), so the Click that would report it waits for the release too.
@@ -222,6 +322,7 @@ void FileListBox::mouseDoubleClickEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    m_model->settle();
     // The second press of a double-click held its Click back; it still comes first.
     m_changed = std::exchange(m_clickOnRelease, false);
     QListView::mouseDoubleClickEvent(event);

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/platform/fs.h"
+#include "gui/panes/filelistmodel.h"
 
 #include <QListView>
 
 #include <vector>
 
 namespace panes {
-
-class FileListModel;
 
 // The file list of a pane: the files of Path that match Pattern, with extended
 // multiple selection. Click is raised whenever the user changes the selection or
@@ -30,6 +29,22 @@ public:
     void setPattern(const QString &pattern);
     // Reads the directory again; the selection is dropped.
     void refresh();
+    // The same, read on a thread of its own: the list shows its rows until the new ones
+    // are in. Whatever asks the list for its entries or selection, and every key or button
+    // the user presses in it, gets the new rows first.
+    void refreshInBackground();
+
+    // What a re-read of the folder by the list's own watch did.
+    struct Adopted
+    {
+        bool taken = false;            // false: the list had moved on, nothing changed
+        bool selectionTouched = false; // a selected file went away or is one of touched
+    };
+    // Takes the folder as read elsewhere, keeping the selection (by name), the highlighted
+    // entry and the scroll position; raises no Click. touched: names that changed since the
+    // last read (anyTouched: any may have).
+    Adopted adoptLiveRead(const FileListModel::FolderRead &read, const QList<QByteArray> &touched,
+                          bool anyTouched);
 
     int entryCount() const;
     QString entry(int i) const;

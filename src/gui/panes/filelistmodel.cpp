@@ -3,10 +3,14 @@
 #include "core/files/nameorder.h"
 #include "core/platform/namecodec.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace panes {
 
@@ -71,7 +75,23 @@ bool pairListings(const platform::DirListing &before, const platform::DirListing
 
 int openBatches = 0;
 
-using Rows = std::vector<std::uint32_t>;
+using Rows = FileListModel::Rows;
+
+// The files of a listing that match pattern, in the lists' order.
+std::shared_ptr<const Rows> sortedFiles(const platform::DirListing &listing,
+                                        const files::NamePattern &pattern)
+{
+    files::NameOrder order(listing);
+    std::vector<files::NameOrder::Key> keys;
+    keys.reserve(listing.entries.size());
+    for (std::uint32_t i = 0; i < listing.entries.size(); ++i) {
+        const auto &e = listing.entries[i];
+        if (e.type == platform::EntryType::File &&
+            pattern.matchesBytes(listing.nameData(e), e.length))
+            keys.push_back(order.key(i));
+    }
+    return std::make_shared<const Rows>(order.sortedEntries(keys));
+}
 
 // What the open batch has read and sorted, for the other lists of it.
 struct BatchShare
@@ -174,14 +194,134 @@ std::shared_ptr<const platform::DirListing> FileListModel::readDirectory(const Q
     return listing;
 }
 
+// A read on a thread of its own. The model waits for it only when it settles; a dropped
+// one ends unseen.
+struct FileListModel::PendingRead
+{
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    FolderRead result;
+    FileListModel *owner = nullptr; // cleared under the mutex when dropped
+};
+
+FileListModel::FolderRead FileListModel::readFolder(const QString &dir, const QString &pattern)
+{
+    FolderRead read{dir, pattern, nullptr, noRows(), 0};
+    auto listing = std::make_shared<platform::DirListing>();
+    if (!platform::listDirectory(dir, listing.get(), &read.error))
+        return read;
+    read.rows = sortedFiles(*listing, files::NamePattern(pattern));
+    read.listing = std::move(listing);
+    return read;
+}
+
 FileListModel::FileListModel(const QString &dir, QObject *parent)
     : QAbstractListModel(parent), m_dir(dir), m_readDue(true),
       m_listing(std::make_shared<const platform::DirListing>()), m_rows(noRows())
 {
 }
 
+FileListModel::~FileListModel()
+{
+    dropPending();
+}
+
+bool FileListModel::dropPending()
+{
+    if (!m_pending)
+        return false;
+    {
+        const std::lock_guard<std::mutex> lock(m_pending->mutex);
+        m_pending->owner = nullptr;
+    }
+    m_pending.reset();
+    return true;
+}
+
+void FileListModel::reloadInBackground()
+{
+    // Inside a batch the read is shared; one that is due anyway is made as it would be.
+    if (openBatches > 0 || m_readDue || m_filterDue) {
+        reload();
+        return;
+    }
+    dropPending();
+    auto pending = std::make_shared<PendingRead>();
+    pending->owner = this;
+    m_pending = pending;
+    std::thread([pending, dir = m_dir, pattern = m_patternText] {
+        FolderRead read = readFolder(dir, pattern);
+        const std::lock_guard<std::mutex> lock(pending->mutex);
+        pending->result = std::move(read);
+        pending->done = true;
+        pending->doneChanged.notify_all();
+        if (pending->owner) {
+            QMetaObject::invokeMethod(
+                pending->owner,
+                [owner = pending->owner, pending] {
+                    if (owner->m_pending == pending)
+                        owner->settle();
+                },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+void FileListModel::settle()
+{
+    if (!m_pending)
+        return;
+    const std::shared_ptr<PendingRead> pending = std::move(m_pending);
+    FolderRead read;
+    {
+        std::unique_lock<std::mutex> lock(pending->mutex);
+        pending->doneChanged.wait(lock, [&] { return pending->done; });
+        pending->owner = nullptr;
+        read = std::move(pending->result);
+    }
+    if (!read.listing) // an unreadable directory lists nothing
+        read.listing = std::make_shared<const platform::DirListing>();
+    take(read);
+}
+
+bool FileListModel::adopt(const FolderRead &read)
+{
+    if (m_pending || m_readDue || m_filterDue || read.dir != m_dir ||
+        read.pattern != m_patternText || !read.listing)
+        return false;
+    take(read);
+    return true;
+}
+
+void FileListModel::take(const FolderRead &read)
+{
+    beginResetModel();
+    m_listing = read.listing;
+    m_rows = read.rows ? read.rows : noRows();
+    m_listedDir = read.dir;
+    m_readDue = false;
+    m_filterDue = false;
+    endResetModel();
+}
+
+std::shared_ptr<const platform::DirListing> FileListModel::listing() const
+{
+    update();
+    return m_listing;
+}
+
+std::int64_t FileListModel::entryOfRow(int row) const
+{
+    update();
+    if (row < 0 || row >= static_cast<int>(m_rows->size()))
+        return -1;
+    return (*m_rows)[static_cast<std::size_t>(row)];
+}
+
 void FileListModel::setDirectory(const QString &dir)
 {
+    dropPending();
     beginResetModel();
     m_dir = dir;
     m_readDue = true;
@@ -191,6 +331,7 @@ void FileListModel::setDirectory(const QString &dir)
 
 void FileListModel::reload()
 {
+    dropPending();
     beginResetModel();
     m_readDue = true;
     endResetModel();
@@ -199,7 +340,10 @@ void FileListModel::reload()
 
 void FileListModel::setPattern(const QString &pattern)
 {
+    // The read that was on its way is still owed.
+    const bool readOwed = dropPending();
     beginResetModel();
+    m_readDue = m_readDue || readOwed;
     m_patternText = pattern;
     m_pattern = files::NamePattern(pattern);
     m_filterDue = true;
@@ -282,11 +426,6 @@ void FileListModel::update() const
     }
 }
 
-bool FileListModel::matches(const platform::DirListing::Entry &e) const
-{
-    return matchesIn(*m_listing, e);
-}
-
 bool FileListModel::matchesIn(const platform::DirListing &listing,
                               const platform::DirListing::Entry &e) const
 {
@@ -295,16 +434,7 @@ bool FileListModel::matchesIn(const platform::DirListing &listing,
 
 void FileListModel::rebuild() const
 {
-    const platform::DirListing &listing = *m_listing;
-    files::NameOrder order(listing);
-    std::vector<files::NameOrder::Key> keys;
-    keys.reserve(listing.entries.size());
-    for (std::uint32_t i = 0; i < listing.entries.size(); ++i) {
-        const auto &e = listing.entries[i];
-        if (e.type == platform::EntryType::File && matches(e))
-            keys.push_back(order.key(i));
-    }
-    m_rows = std::make_shared<const Rows>(order.sortedEntries(keys));
+    m_rows = sortedFiles(*m_listing, m_pattern);
 }
 
 bool FileListModel::reorder(const platform::DirListing &fresh) const

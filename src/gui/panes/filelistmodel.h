@@ -46,6 +46,21 @@ public:
         static void offer(const QString &dir, std::shared_ptr<const platform::DirListing> listing);
     };
 
+    using Rows = std::vector<std::uint32_t>;
+
+    // One folder read as a whole: its listing and the rows of its files that a pattern
+    // gives, in the lists' order. Made on any thread; listing is null when the folder could
+    // not be read, error then holding the errno value.
+    struct FolderRead
+    {
+        QString dir;
+        QString pattern;
+        std::shared_ptr<const platform::DirListing> listing;
+        std::shared_ptr<const Rows> rows;
+        int error = 0;
+    };
+    static FolderRead readFolder(const QString &dir, const QString &pattern);
+
     // The whole listing of dir (nothing when it cannot be read, with *error set): inside a
     // batch the one that batch read, else a new read.
     static std::shared_ptr<const platform::DirListing> readDirectory(const QString &dir,
@@ -53,6 +68,7 @@ public:
 
     // Starts with the files of dir, read when the rows are first asked for.
     explicit FileListModel(const QString &dir, QObject *parent = nullptr);
+    ~FileListModel() override;
 
     // Shows the files of dir. A directory that cannot be read lists nothing.
     void setDirectory(const QString &dir);
@@ -60,6 +76,22 @@ public:
     void reload();
     // Filters by a new pattern, reusing the last listing unless a read is due anyway.
     void setPattern(const QString &pattern);
+    // Reads the directory again on a thread of its own (inside a batch: as reload()). The
+    // rows shown stay until the new ones are in; they come in one reset, which drops the
+    // selection as reload() does. A new directory, pattern or read drops the one pending.
+    void reloadInBackground();
+    bool isReadPending() const { return m_pending != nullptr; }
+    // Takes the rows of the pending read now, waiting for them if need be: for whoever
+    // needs the list as the disk has it before going on.
+    void settle();
+    // Takes rows read elsewhere for the present directory and pattern, in one reset; false,
+    // changing nothing, when they are for another directory or pattern or a read of the
+    // model's own is due or pending (that one is newer).
+    bool adopt(const FolderRead &read);
+    // The listing the rows are taken from.
+    std::shared_ptr<const platform::DirListing> listing() const;
+    // The listing's entry shown in row, or -1.
+    std::int64_t entryOfRow(int row) const;
 
     QString directory() const { return m_dir; }
     QString pattern() const { return m_patternText; }
@@ -73,12 +105,14 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
+    struct PendingRead;
+    bool dropPending(); // true when one was pending
+    void take(const FolderRead &read);
     // After a reset: reads now, or when the open batch closes.
     void readLater();
     // Brings the listing and the rows up to date; emits nothing, as the reset that made
     // them stale has been announced already.
     void update() const;
-    bool matches(const platform::DirListing::Entry &e) const;
     bool matchesIn(const platform::DirListing &listing, const platform::DirListing::Entry &e) const;
     // Filters and sorts the listing afresh.
     void rebuild() const;
@@ -99,6 +133,7 @@ private:
     mutable std::shared_ptr<const platform::DirListing> m_listing;
     // Indexes into m_listing's entries, in shown order; shared the same way.
     mutable std::shared_ptr<const std::vector<std::uint32_t>> m_rows;
+    std::shared_ptr<PendingRead> m_pending;
 };
 
 } // namespace panes

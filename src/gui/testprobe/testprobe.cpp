@@ -5,6 +5,7 @@
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
+#include "gui/panes/livelisting.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -198,6 +199,7 @@ QJsonObject paneJson(mainwindow::MainWindow &form, panes::PaneSide side)
     pane[QStringLiteral("filterItems")] = items;
     pane[QStringLiteral("selectedFile")] = *p.selectedFile;
     pane[QStringLiteral("sizeLabel")] = p.sizeLabel->text();
+    pane[QStringLiteral("rereads")] = form.liveListing(side)->rereads();
     return pane;
 }
 

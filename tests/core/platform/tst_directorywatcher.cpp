@@ -1,0 +1,160 @@
+#include "core/platform/directorywatcher.h"
+#include "support/fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+using platform::DirectoryWatcher;
+using testsupport::makeDir;
+using testsupport::makeFile;
+
+// The events of one watched folder, as inotify gives them.
+class TestDirectoryWatcher : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void entries_data();
+    void entries();
+    void folderMoved_data();
+    void folderMoved();
+    void anotherFolderIsNotSeen();
+
+private:
+    void armed(DirectoryWatcher &watcher);
+    // Every name the spy heard, each once, in the order they first came (a file made and
+    // written comes as two events of one name).
+    static QList<QByteArray> heard(const QSignalSpy &spy);
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+};
+
+void TestDirectoryWatcher::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+    makeDir(m_tmp->path(), QStringLiteral("watched"));
+    makeDir(m_tmp->path() + QStringLiteral("/watched"), QStringLiteral("below"));
+    makeFile(m_tmp->path() + QStringLiteral("/watched"), QStringLiteral("old.txt"), 10);
+    makeDir(m_tmp->path(), QStringLiteral("other"));
+}
+
+void TestDirectoryWatcher::armed(DirectoryWatcher &watcher)
+{
+    QSignalSpy spy(&watcher, &DirectoryWatcher::armed);
+    watcher.watch(m_tmp->path() + QStringLiteral("/watched"));
+    QVERIFY(spy.wait(5000));
+    QVERIFY(watcher.isArmed());
+}
+
+QList<QByteArray> TestDirectoryWatcher::heard(const QSignalSpy &spy)
+{
+    QList<QByteArray> names;
+    for (const QList<QVariant> &call : spy) {
+        for (const QByteArray &name : call.at(0).value<QList<QByteArray>>()) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
+}
+
+void TestDirectoryWatcher::entries_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::newRow("file made") << QStringLiteral("make new.txt") << QList<QByteArray>{"new.txt"};
+    QTest::newRow("file removed") << QStringLiteral("remove old.txt")
+                                  << QList<QByteArray>{"old.txt"};
+    QTest::newRow("file renamed") << QStringLiteral("rename old.txt")
+                                  << QList<QByteArray>{"old.txt", "renamed.txt"};
+    QTest::newRow("file written") << QStringLiteral("write old.txt")
+                                  << QList<QByteArray>{"old.txt"};
+    QTest::newRow("mode changed") << QStringLiteral("chmod old.txt")
+                                  << QList<QByteArray>{"old.txt"};
+    QTest::newRow("folder made") << QStringLiteral("mkdir sub") << QList<QByteArray>{"sub"};
+}
+
+// Each change names its entries; nothing says the folder went.
+void TestDirectoryWatcher::entries()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<QByteArray>, names);
+    DirectoryWatcher watcher;
+    armed(watcher);
+    QSignalSpy changed(&watcher, &DirectoryWatcher::entriesChanged);
+    QSignalSpy moved(&watcher, &DirectoryWatcher::folderMoved);
+    const QString dir = m_tmp->path() + QStringLiteral("/watched/");
+    const QString verb = change.section(QLatin1Char(' '), 0, 0);
+    const QString name = change.section(QLatin1Char(' '), 1);
+    if (verb == QLatin1String("make"))
+        makeFile(dir, name);
+    else if (verb == QLatin1String("remove"))
+        QVERIFY(QFile::remove(dir + name));
+    else if (verb == QLatin1String("rename"))
+        QVERIFY(QFile::rename(dir + name, dir + QStringLiteral("renamed.txt")));
+    else if (verb == QLatin1String("write"))
+        testsupport::putFile(dir + name, "more");
+    else if (verb == QLatin1String("chmod"))
+        QVERIFY(QFile::setPermissions(dir + name, QFile::ReadOwner));
+    else
+        QVERIFY(QDir(dir).mkdir(name));
+    QTRY_VERIFY(!changed.isEmpty());
+    QCOMPARE(heard(changed), names);
+    QCOMPARE(changed.first().at(1).toBool(), false);
+    QCOMPARE(moved.size(), 0);
+}
+
+void TestDirectoryWatcher::folderMoved_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("folder removed") << QStringLiteral("watched") << QString();
+    QTest::newRow("folder renamed") << QStringLiteral("watched") << QStringLiteral("moved");
+    QTest::newRow("folder above renamed") << QString() << QStringLiteral("-moved");
+}
+
+// The folder or one above it goes: the watcher says so.
+void TestDirectoryWatcher::folderMoved()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    // A folder of its own above the watched one, so that it can be renamed.
+    const QString above = m_tmp->path();
+    DirectoryWatcher watcher;
+    armed(watcher);
+    QSignalSpy moved(&watcher, &DirectoryWatcher::folderMoved);
+    if (from.isEmpty()) {
+        QVERIFY(QDir().rename(above, above + to));
+        QTRY_VERIFY(!moved.isEmpty());
+        QVERIFY(QDir().rename(above + to, above)); // for the temporary folder's removal
+        return;
+    }
+    const QString path = above + QLatin1Char('/') + from;
+    if (to.isEmpty())
+        QVERIFY(QDir(path).removeRecursively());
+    else
+        QVERIFY(QDir().rename(path, above + QLatin1Char('/') + to));
+    QTRY_VERIFY(!moved.isEmpty());
+}
+
+// A change beside the folder, or after the watch moved elsewhere, is not heard.
+void TestDirectoryWatcher::anotherFolderIsNotSeen()
+{
+    DirectoryWatcher watcher;
+    armed(watcher);
+    QSignalSpy changed(&watcher, &DirectoryWatcher::entriesChanged);
+    QSignalSpy armedAgain(&watcher, &DirectoryWatcher::armed);
+    watcher.watch(m_tmp->path() + QStringLiteral("/other"));
+    QVERIFY(armedAgain.wait(5000));
+    makeFile(m_tmp->path() + QStringLiteral("/watched"), QStringLiteral("unseen.txt"));
+    makeFile(m_tmp->path(), QStringLiteral("beside.txt"));
+    makeFile(m_tmp->path() + QStringLiteral("/other"), QStringLiteral("seen.txt"));
+    QTRY_VERIFY(!changed.isEmpty());
+    QCOMPARE(heard(changed), QList<QByteArray>{"seen.txt"});
+}
+
+QTEST_GUILESS_MAIN(TestDirectoryWatcher)
+#include "tst_directorywatcher.moc"
