@@ -128,6 +128,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createControls(start ? start->folder : QStringLiteral("/"));
     setTabOrder();
     createCommands();
+    createExtraCommands();
     m_leftTotal = new files::LengthTotal(this);
     m_rightTotal = new files::LengthTotal(this);
     connectPaneEvents(PaneSide::Left);
