@@ -7,6 +7,7 @@
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/messagebox.h"
 #include "support/fixture.h"
+#include "support/fulldisk.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void movesFiles();
     void trashesFiles_data();
     void trashesFiles();
+    void keepsWhatCannotBeTrashed();
     void goesToFolder_data();
     void goesToFolder();
     void popupsFromKeyboard_data();
@@ -299,6 +301,38 @@ void TestExtraCommands::trashesFiles()
     QCOMPARE(pane(PaneSide::Right).file->entryCount(), kept.size());
 }
 
+void TestExtraCommands::keepsWhatCannotBeTrashed()
+{
+    // A volume of its own whose per-user trash name is taken by a file, and no .Trash.
+    const QString volume = makeDir(m_tmp->path(), QStringLiteral("volume"));
+    testsupport::FullDisk mount(volume);
+    if (!mount.mounted())
+        QSKIP(qPrintable(mount.whyNot()));
+    putFile(volume + QStringLiteral("/.Trash-") + QString::number(::getuid()), "not a folder");
+    putFile(volume + QStringLiteral("/a"), "A");
+    putFile(volume + QStringLiteral("/b"), "B");
+    QVERIFY(pane(PaneSide::Right).dir->setPath(volume));
+    m_form->record().deleteWithoutConfirmation = true;
+    selectNames(PaneSide::Right, {QStringLiteral("a"), QStringLiteral("b")});
+    QTest::keySequence(pane(PaneSide::Right).file, QKeySequence(QStringLiteral("Shift+F8")));
+
+    // Each file told in the one failure form, the run going on to the next.
+    const QList<ShownMessage> shown = widgets::MessageBoxTest::shown();
+    QCOMPARE(shown.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString path = volume + (i == 0 ? QStringLiteral("/a") : QStringLiteral("/b"));
+        QVERIFY2(
+            shown.at(i).text.startsWith(path + QStringLiteral("\nごみ箱へ移動できませんでした：")),
+            qPrintable(shown.at(i).text));
+        QCOMPARE(shown.at(i).style, 48);
+        QCOMPARE(shown.at(i).title, QStringLiteral("ごみ箱移動エラー"));
+    }
+    QCOMPARE(fileBytes(volume + QStringLiteral("/a")), QByteArray("A"));
+    QCOMPARE(fileBytes(volume + QStringLiteral("/b")), QByteArray("B"));
+    QVERIFY(!QFileInfo::exists(m_tmp->path() + QStringLiteral("/data/Trash/files/a")));
+    m_form.reset(); // lets go of the volume before it is unmounted
+}
+
 void TestExtraCommands::goesToFolder_data()
 {
     QTest::addColumn<int>("side");
@@ -433,6 +467,23 @@ void TestExtraCommands::showsFileDetails()
     QCOMPARE(lines.at(2), QStringLiteral("属性：-rw-r-----"));
     QVERIFY2(lines.at(3).startsWith(QStringLiteral("所有者：")), qPrintable(lines.at(3)));
     QVERIFY(lines.at(3).contains(QStringLiteral("　グループ：")));
+    QToolTip::hideText();
+
+    // A symlink shows its own bits and where it points.
+    QCOMPARE(::symlink("data.bin", QFile::encodeName(m_left + QStringLiteral("/link")).constData()),
+             0);
+    list->refresh();
+    int row = -1;
+    for (int i = 0; i < list->entryCount(); ++i) {
+        if (list->entry(i) == QStringLiteral("link"))
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    const QPoint linkAt = list->visualRect(list->model()->index(row, 0)).center();
+    QHelpEvent linkHelp(QEvent::ToolTip, linkAt, list->viewport()->mapToGlobal(linkAt));
+    QApplication::sendEvent(list->viewport(), &linkHelp);
+    QTRY_VERIFY(QToolTip::text().endsWith(QStringLiteral("\nリンク先：data.bin")));
+    QVERIFY(QToolTip::text().contains(QStringLiteral("属性：lrwxrwxrwx")));
     QToolTip::hideText();
 }
 
