@@ -29,6 +29,10 @@ ChangeTexts textsOf(Change change)
         return {QStringLiteral("ディレクトリを表示"), QStringLiteral("ディレクトリエラー")};
     case Change::CopyFile:
         return {QStringLiteral("ファイルをコピー"), QStringLiteral("ファイルコピーエラー")};
+    case Change::MoveFile:
+        return {QStringLiteral("ファイルを移動"), QStringLiteral("ファイル移動エラー")};
+    case Change::TrashFile:
+        return {QStringLiteral("ごみ箱へ移動"), QStringLiteral("ごみ箱移動エラー")};
     case Change::RenameDirectory:
         break;
     }

@@ -15,7 +15,9 @@ enum class Change
     RenameFile,
     RenameDirectory,
     OpenDirectory,
-    CopyFile
+    CopyFile,
+    MoveFile,
+    TrashFile
 };
 
 // The one form of every failed change: the path on the first line (for a rename the

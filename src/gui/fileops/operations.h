@@ -31,4 +31,15 @@ void openSelectedFile(Workspace &ws, panes::PaneSide side);
 // Moves side to the desktop folder of the settings (desktop1, desktop2).
 void desktopJump(Workspace &ws, panes::PaneSide side);
 
+// Additions beyond the designed commands.
+// Moves the selected files of side into the other pane's directory (F6, Shift+F6).
+void moveSelectedFiles(Workspace &ws, panes::PaneSide side);
+// Moves the selected files of side to the desktop's trash (F8, Shift+F8).
+void trashSelectedFiles(Workspace &ws, panes::PaneSide side);
+// Puts the full paths of side's selected files, or of its directory when none is
+// selected, on the clipboard as text and as file URIs.
+void copySelectedPaths(Workspace &ws, panes::PaneSide side);
+// Opens side's go-to-folder dialog (Ctrl+L, Ctrl+Shift+L).
+void showGoToFolderDialog(Workspace &ws, panes::PaneSide side);
+
 } // namespace fileops

@@ -129,6 +129,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createControls(start ? start->folder : QStringLiteral("/"));
     setTabOrder();
     createCommands();
+    createExtraCommands();
     createVolumeCommands();
     m_leftTotal = new files::LengthTotal(this);
     m_rightTotal = new files::LengthTotal(this);

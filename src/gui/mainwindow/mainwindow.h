@@ -126,6 +126,8 @@ private:
     void setTabOrder();
     void nameForAssistiveTools();
     void createCommands();
+    // The commands beyond the designed table, appended after its items.
+    void createExtraCommands();
     void connectPaneEvents(panes::PaneSide side);
     void load();
 

@@ -230,8 +230,9 @@ void TestCommands::popups()
     QVERIFY(menu);
     QCOMPARE(menu->title(), title);
     QVERIFY(!m_form->menuBar()->actions().contains(menu->menuAction()));
+    // The designed items first; additions may follow them.
     const QList<QAction *> actions = menu->actions();
-    QCOMPARE(actions.size(), names.size());
+    QVERIFY(actions.size() >= names.size());
     for (int i = 0; i < names.size(); ++i) {
         QCOMPARE(actions.at(i)->objectName(), names.at(i));
         QCOMPARE(actions.at(i)->text(), captions.at(i));
