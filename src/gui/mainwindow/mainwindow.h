@@ -70,7 +70,8 @@ public:
     bool selectDrive(panes::PaneSide side, const QString &driveText) override;
     settings::SettingsRecord &record() override { return m_record; }
     bool updateDiskStatus(panes::PaneSide side) override;
-    bool diskStatusReadable(panes::PaneSide side) override;
+    bool showDiskFigures(panes::PaneSide side,
+                         const std::optional<platform::DiskSpace> &figures) override;
     QWidget *ownerWindow() override { return this; }
 
     QStatusBar *statusBar1() const { return m_statusBar; }
