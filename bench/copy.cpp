@@ -6,7 +6,7 @@
 
 #include "core/platform/filecopy.h"
 #include "core/platform/namecodec.h"
-#include "gui/fileops/treecopy.h"
+#include "gui/fileops/treecopywindow.h"
 
 #include <QDir>
 
@@ -105,8 +105,8 @@ void runTreeCopy(const QString &source, const QString &target, int runs)
         QDir(target).removeRecursively();
         QDir().mkpath(target);
         ::sync();
-        copySamples.push_back(
-            secondsOf([&] { fileops::copyOrMoveTree(nullptr, source, target, 0); }));
+        copySamples.push_back(secondsOf(
+            [&] { fileops::copyOrMoveTree(nullptr, source, target, files::TreeCopyMode::Copy); }));
         if (countFiles(copied) != countFiles(source))
             fail(QStringLiteral("the tree copy left %1 files of %2")
                      .arg(countFiles(copied))

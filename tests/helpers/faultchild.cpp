@@ -45,17 +45,18 @@
 // tmpfs goes with the process, so its files are read here), and the exit code is the event loop's.
 // Exit code 77 with the reason on stderr: the machine refused to set the fault up; exit
 // code 2: the test asked for a set-up that cannot be made.
+#include "core/files/copyprogress.h"
 #include "core/platform/filecopy.h"
 #include "core/platform/termination.h"
 #include "core/settings/inifile.h"
 #include "gui/app/application.h"
 #include "gui/fileops/operations.h"
-#include "gui/fileops/treecopy.h"
+#include "gui/fileops/treecopywindow.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
-#include "gui/widgets/copyprogress.h"
+#include "gui/widgets/jobrunner.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 
@@ -354,6 +355,23 @@ void runSave(const QString &kind, const QString &replacePath, const QString &rep
     }
 }
 
+// One file copied as a run of the window copies: on the job runner's worker, behind the
+// progress window, cancelled when the program is told to end.
+platform::CopyResult copyOneFile(const QString &source, const QString &target)
+{
+    files::CopyProgress progress;
+    platform::CopyControl control;
+    control.progress = [&progress](qint64 done, qint64 total) {
+        progress.bytesDone.store(done);
+        progress.bytesTotal.store(total);
+        return !progress.cancelRequested.load();
+    };
+    platform::CopyResult result;
+    widgets::runWithProgress(nullptr, QStringLiteral("ファイルコピー"), progress, 0,
+                             [&] { result = platform::copyFile(source, target, control); });
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -464,11 +482,11 @@ int main(int argc, char *argv[])
             form->show();
             runChange(*form, args, replacePath, replaceKind);
         } else if (kind == QLatin1String("file")) {
-            const platform::CopyResult r =
-                widgets::copyFileShowingProgress(nullptr, args.value(1), args.value(2));
+            const platform::CopyResult r = copyOneFile(args.value(1), args.value(2));
             say(QStringLiteral("result %1 %2").arg(int(r.outcome)).arg(r.error));
         } else if (kind == QLatin1String("tree")) {
-            fileops::copyOrMoveTree(nullptr, args.value(1), args.value(2), 2);
+            fileops::copyOrMoveTree(nullptr, args.value(1), args.value(2),
+                                    files::TreeCopyMode::Copy);
         } else if (kind == QLatin1String("start")) {
             // The splash, if shown, gives way to the main window; what start-up tells the
             // user comes once the window is up.

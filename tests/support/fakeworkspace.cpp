@@ -97,9 +97,9 @@ bool FakeWorkspace::updateDiskStatus(PaneSide side)
     return diskReadable;
 }
 
-bool FakeWorkspace::diskStatusReadable(PaneSide)
+bool FakeWorkspace::showDiskFigures(PaneSide side, const std::optional<platform::DiskSpace> &)
 {
-    return diskReadable;
+    return updateDiskStatus(side);
 }
 
 QWidget *FakeWorkspace::ownerWindow()

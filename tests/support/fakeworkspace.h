@@ -36,7 +36,11 @@ public:
     settings::SettingsRecord &record() override { return m_record; }
     // Recorded; answers diskReadable after waiting updateDelayMs.
     bool updateDiskStatus(panes::PaneSide side) override;
-    bool diskStatusReadable(panes::PaneSide side) override;
+    // Recorded as updateDiskStatus is (the panels are updated either way). The fake's
+    // panes have no drives unless the test gives them, so it answers diskReadable
+    // whatever the figures.
+    bool showDiskFigures(panes::PaneSide side,
+                         const std::optional<platform::DiskSpace> &figures) override;
     // A plain window of its own, made when first asked for, owning the dialogs; none in
     // a test without widgets.
     QWidget *ownerWindow() override;
@@ -45,7 +49,7 @@ public:
     void setDirectory(panes::PaneSide side, const QString &dir);
     void setSelectedNames(panes::PaneSide side, const QStringList &names);
     void setDrive(panes::PaneSide side, const QString &driveText);
-    // What updateDiskStatus and diskStatusReadable answer.
+    // What updateDiskStatus and showDiskFigures answer.
     bool diskReadable = true;
     // How long each panel update takes, as on a slow disk.
     int updateDelayMs = 0;

@@ -27,9 +27,6 @@ namespace {
 
 using Query = std::function<std::optional<DiskSpace>()>;
 
-// How long figures offered by a worker stand in for a query of the window's thread.
-constexpr int OfferLifeMs = 50;
-
 // The helper thread that queries one mount point. It lives as long as the program: a
 // query stuck on a dead share keeps it, and nothing may wait for it to end.
 class SpaceAsker
@@ -38,27 +35,6 @@ public:
     explicit SpaceAsker(QString mountPoint) : m_mountPoint(std::move(mountPoint))
     {
         std::thread([this] { serve(); }).detach();
-    }
-
-    // Figures read by a worker on its own thread, for the window's thread to take
-    // without a helper while they are fresh.
-    void offer(const std::optional<DiskSpace> &space)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_offer = space;
-        m_offeredAt = std::chrono::steady_clock::now();
-        m_hasOffer = true;
-    }
-
-    std::optional<SpaceAnswer> freshOffer()
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!m_hasOffer ||
-            std::chrono::steady_clock::now() - m_offeredAt > std::chrono::milliseconds(OfferLifeMs))
-            return std::nullopt;
-        if (!m_offer)
-            return SpaceAnswer{SpaceAnswer::Failed, {}};
-        return SpaceAnswer{SpaceAnswer::Known, *m_offer};
     }
 
     SpaceAnswer ask(Query query)
@@ -118,9 +94,6 @@ private:
     bool m_answered = false;
     std::chrono::steady_clock::time_point m_startedAt;
     std::optional<DiskSpace> m_result;
-    bool m_hasOffer = false;
-    std::optional<DiskSpace> m_offer;
-    std::chrono::steady_clock::time_point m_offeredAt;
 };
 
 SpaceAsker &askerFor(const QString &mountPoint)
@@ -376,10 +349,6 @@ public:
 
 const DriveSource *g_source = nullptr;
 
-// The list a DriveListHold keeps, and how many holds are alive.
-QList<Drive> g_held;
-int g_holds = 0;
-
 const DriveSource &source()
 {
     static const SystemDriveSource system;
@@ -422,8 +391,6 @@ QString Drive::text() const
 
 QList<Drive> drives()
 {
-    if (g_holds > 0)
-        return g_held;
     QList<Drive> list = source().drives();
     std::stable_sort(list.begin(), list.end(), [](const Drive &a, const Drive &b) {
         if ((a.mountPoint == QLatin1String("/")) != (b.mountPoint == QLatin1String("/")))
@@ -459,16 +426,9 @@ std::optional<DiskSpace> diskSpace(const Drive &drive)
 
 SpaceAnswer askDiskSpace(const Drive &drive)
 {
-    if (const std::optional<SpaceAnswer> offered = askerFor(drive.mountPoint).freshOffer())
-        return *offered;
     const DriveSource *from = &source();
     const QString mountPoint = drive.mountPoint;
     return askerFor(mountPoint).ask([from, mountPoint] { return from->space(mountPoint); });
-}
-
-void prefetchDiskSpace(const Drive &drive)
-{
-    askerFor(drive.mountPoint).offer(source().space(drive.mountPoint));
 }
 
 void setDriveSource(const DriveSource *source)
@@ -485,18 +445,5 @@ void setStatvfsHook(StatvfsHook hook)
 }
 
 } // namespace DriveTest
-
-DriveListHold::DriveListHold()
-{
-    if (g_holds == 0)
-        g_held = drives();
-    ++g_holds;
-}
-
-DriveListHold::~DriveListHold()
-{
-    if (--g_holds == 0)
-        g_held.clear();
-}
 
 } // namespace platform

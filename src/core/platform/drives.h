@@ -70,8 +70,9 @@ QList<Drive> drives();
 std::optional<Drive> driveByText(const QString &text);
 // The drive of an absolute path: the mount point of the longest matching prefix.
 std::optional<Drive> driveOfPath(const QString &path);
-// Total and available bytes of a drive, or nothing when the drive cannot be queried.
-// Waits for the answer however long it takes.
+// Total and available bytes of a drive, or nothing when the drive cannot be queried,
+// read on the calling thread: for a run's worker, which reads its panes' figures after
+// every file and hands the window values. Waits for the answer however long it takes.
 std::optional<DiskSpace> diskSpace(const Drive &drive);
 
 // The figures of a drive for the window's thread. The query (statvfs, which on a dead
@@ -90,11 +91,6 @@ struct SpaceAnswer
     DiskSpace space;
 };
 SpaceAnswer askDiskSpace(const Drive &drive);
-// For a worker about to have the window's thread fill the disk panels: reads the
-// figures of drive here, on the worker's thread, and askDiskSpace answers from them for
-// the next few milliseconds without handing the query to the drive's helper. A run over
-// many files saves two thread switches a file so.
-void prefetchDiskSpace(const Drive &drive);
 inline constexpr int SpaceWaitMs = 100;
 
 // Test seam: replaces the system's source until called again with nullptr.
@@ -106,19 +102,5 @@ namespace DriveTest {
 using StatvfsHook = std::function<void(const QString &mountPoint)>;
 void setStatvfsHook(StatvfsHook hook);
 } // namespace DriveTest
-
-// While one lives, drives() and the look-ups above answer from the drive list read when
-// the first one was made, instead of reading the mount table on every call: a run over
-// many files updates the disk panels after each file, and the mount table does not change
-// under it in any way that matters. The figures of diskSpace() are always read afresh.
-// For the window's thread only.
-class DriveListHold
-{
-public:
-    DriveListHold();
-    ~DriveListHold();
-    DriveListHold(const DriveListHold &) = delete;
-    DriveListHold &operator=(const DriveListHold &) = delete;
-};
 
 } // namespace platform

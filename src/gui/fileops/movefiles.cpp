@@ -8,7 +8,7 @@
 #include "gui/fileops/operations.h"
 #include "gui/fileops/panedrives.h"
 #include "gui/fileops/workspace.h"
-#include "gui/widgets/copyprogress.h"
+#include "gui/widgets/jobrunner.h"
 #include "gui/widgets/messagebox.h"
 
 #include <cerrno>
@@ -64,7 +64,8 @@ void moveSelectedFiles(Workspace &ws, PaneSide side)
     const QByteArray targetDirPath = platform::encodeName(ws.directory(targetSide));
     const QString sourcePrefix = ws.filePath(side, QString());
     const QString targetPrefix = ws.filePath(targetSide, QString());
-    const platform::DriveListHold driveList;
+    // The panes follow the disk again after the run's own refreshes.
+    const LiveRefreshHold hold(ws);
 
     files::CopyProgress progress;
     progress.filesTotal.store(static_cast<qint64>(selected.entries.size()));

@@ -5,7 +5,7 @@
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/workspace.h"
-#include "gui/widgets/copyprogress.h"
+#include "gui/widgets/jobrunner.h"
 #include "gui/widgets/messagebox.h"
 
 namespace fileops {
@@ -72,7 +72,8 @@ void trashSelectedFiles(Workspace &ws, panes::PaneSide side)
     const QString prefix = ws.filePath(side, QString());
     const QByteArray dirPath = platform::encodeName(ws.directory(side));
     const bool ask = !ws.record().deleteWithoutConfirmation;
-    const platform::DriveListHold driveList;
+    // The panes follow the disk again after the run's own refreshes.
+    const LiveRefreshHold hold(ws);
 
     files::CopyProgress progress;
     progress.filesTotal.store(static_cast<qint64>(selected.entries.size()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/drives.h"
 #include "core/platform/fs.h"
 #include "core/settings/settingsrecord.h"
 #include "gui/panes/paneside.h"
@@ -14,7 +15,9 @@ namespace fileops {
 // names selected in its file list, its selected-file field and drive, the actions that
 // bring its lists up to date or move it, the disk-usage panels, the settings record
 // and a window to own questions. The main window implements it on its controls; tests
-// give a fake that records the actions in order.
+// give a fake that records the actions in order. Every call is for the window's thread: a
+// run's worker never calls it, it is given values when the run starts and hands values
+// back (see JobRunner).
 class Workspace
 {
 public:
@@ -45,10 +48,10 @@ public:
     // Fills the side's two status panels; false when the drive cannot be queried,
     // leaving the panels as they were.
     virtual bool updateDiskStatus(panes::PaneSide side) = 0;
-    // Whether updateDiskStatus(side) would fill the panels now. Asked by a run on its
-    // worker thread while the window is held: as long as the answer is yes, the run hands
-    // the panel updates to the window's thread without waiting for each one.
-    virtual bool diskStatusReadable(panes::PaneSide side) = 0;
+    // Fills the side's two status panels from figures a run read on its worker; false,
+    // leaving the panels as they were, when there are none.
+    virtual bool showDiskFigures(panes::PaneSide side,
+                                 const std::optional<platform::DiskSpace> &figures) = 0;
     virtual QWidget *ownerWindow() = 0;
 
     // While one of the program's own runs goes on, the panes do not follow the disk by

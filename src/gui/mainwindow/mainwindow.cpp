@@ -362,24 +362,22 @@ bool MainWindow::updateDiskStatus(PaneSide side)
     // the window does not wait for it.
     if (answer.state == platform::SpaceAnswer::Pending)
         return true;
-    const platform::DiskSpace *space = &answer.space;
+    return showDiskFigures(side, answer.space);
+}
+
+bool MainWindow::showDiskFigures(PaneSide side, const std::optional<platform::DiskSpace> &figures)
+{
+    if (!figures)
+        return false;
     const QLocale locale;
     const QString mark = panes::sideMark(side);
-    const qint64 used = space->total - space->available;
+    const qint64 used = figures->total - figures->available;
     const int first = side == PaneSide::Left ? 0 : 2;
     m_panels[first]->setText(mark + QStringLiteral("使用量:") + locale.toString(used) +
                              QStringLiteral("bytes"));
     m_panels[first + 1]->setText(mark + QStringLiteral("残容量:") +
-                                 locale.toString(space->available) + QStringLiteral("bytes"));
+                                 locale.toString(figures->available) + QStringLiteral("bytes"));
     return true;
-}
-
-bool MainWindow::diskStatusReadable(PaneSide side)
-{
-    // The drive text does not change while a run holds the window; the figures come from
-    // the run's own reading when it has just made one.
-    const auto drive = platform::driveByText(pane(side).drive->drive());
-    return drive && platform::askDiskSpace(*drive).state != platform::SpaceAnswer::Failed;
 }
 
 void MainWindow::holdLiveRefresh()

@@ -77,7 +77,8 @@ public:
     bool selectDrive(panes::PaneSide side, const QString &driveText) override;
     settings::SettingsRecord &record() override { return m_record; }
     bool updateDiskStatus(panes::PaneSide side) override;
-    bool diskStatusReadable(panes::PaneSide side) override;
+    bool showDiskFigures(panes::PaneSide side,
+                         const std::optional<platform::DiskSpace> &figures) override;
     QWidget *ownerWindow() override { return this; }
     void holdLiveRefresh() override;
     void releaseLiveRefresh() override;

@@ -1,5 +1,5 @@
 #include "core/files/copyprogress.h"
-#include "core/files/treecopy.h"
+#include "core/files/treecopyengine.h"
 #include "core/platform/namecodec.h"
 #include "support/fixture.h"
 

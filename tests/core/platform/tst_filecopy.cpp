@@ -1,26 +1,18 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
-#include "gui/widgets/copyprogress.h"
 #include "support/checks.h"
 #include "support/fixture.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QLocale>
-#include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using platform::CopyOutcome;
@@ -151,11 +143,6 @@ private Q_SLOTS:
     void staleTemporaries_data();
     void staleTemporaries();
     void fileSizeLimitRemovesPartialTarget();
-    void smallFileCopiesWithoutWindow();
-    void progressWindowShowsAndCancels();
-    void windowQueueKeepsTheLoopsOrder();
-    void texts_data();
-    void texts();
 
 private:
     QScopedPointer<QTemporaryDir> m_tmp;
@@ -737,139 +724,5 @@ void TestFileCopy::fileSizeLimitRemovesPartialTarget()
     QVERIFY(!exists(target));
 }
 
-void TestFileCopy::smallFileCopiesWithoutWindow()
-{
-    const QString source = writeFile(m_src + QStringLiteral("/small"), pattern(4096));
-    bool onWindowThread = false;
-    bool windowSeen = true;
-    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
-        if (done == 0) {
-            onWindowThread = QThread::currentThread() == qApp->thread();
-            windowSeen = false;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                windowSeen |= w->objectName() == QLatin1String("frmCopyProgress") && w->isVisible();
-        }
-        return 0;
-    });
-    const CopyResult r =
-        widgets::copyFileShowingProgress(nullptr, source, m_dst + QStringLiteral("/small"));
-    QVERIFY(r.ok());
-    QVERIFY(onWindowThread);
-    QVERIFY(!windowSeen);
-}
-
-// A run hands panel updates to the window without waiting and waits for its questions:
-// the window thread runs them all in the loop's order, never more than MaxQueued behind,
-// and the queue is worked off before the run returns.
-void TestFileCopy::windowQueueKeepsTheLoopsOrder()
-{
-    QList<int> ran;
-    QList<bool> onWindowThread;
-    std::atomic<int> posted{0};
-    int mostBehind = 0;
-    files::CopyProgress progress;
-    widgets::runWithProgress(nullptr, QStringLiteral("test"), progress, 0, [&] {
-        widgets::WindowQueue window;
-        for (int i = 0; i < 2000; ++i) {
-            const auto note = [&, i] {
-                mostBehind = std::max(mostBehind, posted.load() - int(ran.size()));
-                ran.append(i);
-                onWindowThread.append(QThread::currentThread() == qApp->thread());
-            };
-            if (i % 100 == 99) {
-                posted.fetch_add(1);
-                widgets::runOnWindowThread(note); // a question: the loop waits for it
-            } else {
-                posted.fetch_add(1);
-                window.post(note);
-            }
-        }
-    });
-    QCOMPARE(ran.size(), 2000);
-    for (int i = 0; i < 2000; ++i)
-        QCOMPARE(ran.at(i), i);
-    QVERIFY(!onWindowThread.contains(false));
-    QVERIFY2(mostBehind <= widgets::WindowQueue::MaxQueued + 1,
-             qPrintable(QString::number(mostBehind)));
-}
-
-// A large copy runs beside a window that keeps painting: the test's own timer sees the
-// window with the figures of the first chunk, presses Cancel, and lets the copy go on.
-void TestFileCopy::progressWindowShowsAndCancels()
-{
-    const qint64 size = 3 * platform::CopyChunkSize;
-    const QString source = writeFile(m_src + QStringLiteral("/video.bin"), pattern(size));
-    const QString target = m_dst + QStringLiteral("/video.bin");
-    std::atomic<bool> release{false};
-    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
-        for (int i = 0; done == platform::CopyChunkSize && !release.load() && i < 4000; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return 0;
-    });
-
-    const QString firstChunk = QLocale().toString(platform::CopyChunkSize);
-    QString title, name, bytes;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        QWidget *window = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("frmCopyProgress") && w->isVisible())
-                window = w;
-        }
-        if (!window)
-            return;
-        auto *bytesLabel = window->findChild<QLabel *>(QStringLiteral("lblBytes"));
-        if (!bytesLabel || !bytesLabel->text().startsWith(firstChunk + QLatin1Char(' ')))
-            return;
-        poll.stop();
-        title = window->windowTitle();
-        name = window->findChild<QLabel *>(QStringLiteral("lblCurrent"))->text();
-        bytes = bytesLabel->text();
-        auto *cancel = window->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
-        QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        release.store(true);
-    });
-    poll.start(10);
-
-    const CopyResult r = widgets::copyFileShowingProgress(nullptr, source, target);
-    release.store(true);
-    QCOMPARE(r.outcome, CopyOutcome::Cancelled);
-    QCOMPARE(title, QStringLiteral("ファイルコピー"));
-    QCOMPARE(name, QStringLiteral("video.bin"));
-    QCOMPARE(bytes, widgets::formatByteCount(platform::CopyChunkSize, size));
-    QVERIFY(!exists(target));
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY(!(w->objectName() == QLatin1String("frmCopyProgress") && w->isVisible()));
-}
-
-void TestFileCopy::texts_data()
-{
-    QTest::addColumn<qint64>("bytesPerSecond");
-    QTest::addColumn<QString>("speed");
-    const QLocale l;
-    QTest::newRow("nothing yet") << qint64(0) << QStringLiteral("速度: 0 KB/秒");
-    QTest::newRow("slow medium") << qint64(5000 * 1024)
-                                 << QStringLiteral("速度: ") + l.toString(5000) +
-                                        QStringLiteral(" KB/秒");
-    QTest::newRow("just under 10 MB")
-        << (qint64(10) << 20) - 1
-        << QStringLiteral("速度: ") + l.toString(10239) + QStringLiteral(" KB/秒");
-    QTest::newRow("fast disk") << (qint64(1500) << 20)
-                               << QStringLiteral("速度: ") + l.toString(1500) +
-                                      QStringLiteral(" MB/秒");
-}
-
-void TestFileCopy::texts()
-{
-    QFETCH(qint64, bytesPerSecond);
-    QFETCH(QString, speed);
-    QCOMPARE(widgets::formatSpeed(bytesPerSecond), speed);
-    const QLocale l;
-    QCOMPARE(widgets::formatByteCount(1234567, 9876543210),
-             l.toString(1234567) + QStringLiteral(" / ") + l.toString(qint64(9876543210)) +
-                 QStringLiteral(" バイト"));
-}
-
-QTEST_MAIN(TestFileCopy)
+QTEST_GUILESS_MAIN(TestFileCopy)
 #include "tst_filecopy.moc"

@@ -2,7 +2,7 @@
 #include "core/platform/fsops.h"
 #include "core/platform/namecodec.h"
 #include "gui/fileops/operations.h"
-#include "gui/widgets/copyprogress.h"
+#include "gui/widgets/jobrunner.h"
 #include "gui/widgets/messagebox.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"

@@ -6,7 +6,7 @@
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
 #include "gui/fileops/operations.h"
-#include "gui/fileops/treecopy.h"
+#include "gui/fileops/treecopywindow.h"
 #include "gui/widgets/messagebox.h"
 #include "support/fakeworkspace.h"
 
@@ -295,7 +295,7 @@ void TestSwappedFolders::nothingOutsideTheChosenFolders()
         fileops::deleteDirectory(ws, PaneSide::Left);
     else
         fileops::copyOrMoveTree(nullptr, platform::decodeName(shared + "/src/tree"),
-                                platform::decodeName(shared + "/dst"), 2);
+                                platform::decodeName(shared + "/dst"), files::TreeCopyMode::Copy);
 
     QVERIFY(swappedNow);
     QCOMPARE(snapshot(other), otherBefore);

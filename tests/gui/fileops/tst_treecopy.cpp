@@ -1,7 +1,7 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
-#include "gui/fileops/treecopy.h"
+#include "gui/fileops/treecopywindow.h"
 #include "gui/widgets/messagebox.h"
 #include "support/checks.h"
 #include "support/fixture.h"
@@ -29,7 +29,7 @@ using widgets::ShownMessage;
 namespace {
 
 const QString Title = QStringLiteral("ファイルのコピー");
-constexpr int Copy = 2;
+constexpr files::TreeCopyMode Copy = files::TreeCopyMode::Copy;
 const QByteArray NonUtf8Name("caf\xe9.txt");
 
 QByteArray enc(const QString &path)
@@ -205,7 +205,7 @@ private Q_SLOTS:
 
 private:
     QByteArray path(const char *relative) const { return m_root + '/' + relative; }
-    void run(const QByteArray &source, const QByteArray &target, int mode = Copy)
+    void run(const QByteArray &source, const QByteArray &target, files::TreeCopyMode mode = Copy)
     {
         fileops::copyOrMoveTree(nullptr, dec(source), dec(target), mode);
     }
@@ -275,7 +275,7 @@ void TestTreeCopy::singleEntries()
 void TestTreeCopy::emptySourceReturnsAtOnce()
 {
     fileops::copyOrMoveTree(nullptr, QString(), dec(m_dst), Copy);
-    fileops::copyOrMoveTree(nullptr, QString(), dec(m_dst), fileops::MoveMode);
+    fileops::copyOrMoveTree(nullptr, QString(), dec(m_dst), files::TreeCopyMode::Move);
     QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
     QCOMPARE(tree(m_dst).size(), 1);
 }
@@ -524,7 +524,7 @@ void TestTreeCopy::move()
     struct stat before;
     ::stat(m_src.constData(), &before);
     QList<QByteArray> expected = tree(m_src);
-    run(m_src, target, fileops::MoveMode);
+    run(m_src, target, files::TreeCopyMode::Move);
 
     if (!keepOne) {
         QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());

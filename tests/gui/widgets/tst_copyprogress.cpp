@@ -12,6 +12,8 @@ private Q_SLOTS:
     void initTestCase();
     void showsWhatTheRunCounts_data();
     void showsWhatTheRunCounts();
+    void texts_data();
+    void texts();
 };
 
 void TestCopyProgress::initTestCase()
@@ -88,6 +90,34 @@ void TestCopyProgress::showsWhatTheRunCounts()
     QCOMPARE(window.findChild<QProgressBar *>(QStringLiteral("barProgress"))->value(),
              bytesTotal > 0 || filesTotal > 0 ? 1000 : 0);
     window.finish();
+}
+
+void TestCopyProgress::texts_data()
+{
+    QTest::addColumn<qint64>("bytesPerSecond");
+    QTest::addColumn<QString>("speed");
+    const QLocale l;
+    QTest::newRow("nothing yet") << qint64(0) << QStringLiteral("速度: 0 KB/秒");
+    QTest::newRow("slow medium") << qint64(5000 * 1024)
+                                 << QStringLiteral("速度: ") + l.toString(5000) +
+                                        QStringLiteral(" KB/秒");
+    QTest::newRow("just under 10 MB")
+        << (qint64(10) << 20) - 1
+        << QStringLiteral("速度: ") + l.toString(10239) + QStringLiteral(" KB/秒");
+    QTest::newRow("fast disk") << (qint64(1500) << 20)
+                               << QStringLiteral("速度: ") + l.toString(1500) +
+                                      QStringLiteral(" MB/秒");
+}
+
+void TestCopyProgress::texts()
+{
+    QFETCH(qint64, bytesPerSecond);
+    QFETCH(QString, speed);
+    QCOMPARE(widgets::formatSpeed(bytesPerSecond), speed);
+    const QLocale l;
+    QCOMPARE(widgets::formatByteCount(1234567, 9876543210),
+             l.toString(1234567) + QStringLiteral(" / ") + l.toString(qint64(9876543210)) +
+                 QStringLiteral(" バイト"));
 }
 
 QTEST_MAIN(TestCopyProgress)

@@ -1,9 +1,9 @@
-#include "gui/fileops/treecopy.h"
+#include "gui/fileops/treecopywindow.h"
 
 #include "core/files/copyprogress.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
-#include "gui/widgets/copyprogress.h"
+#include "gui/widgets/jobrunner.h"
 #include "gui/widgets/messagebox.h"
 
 #include <QList>
@@ -11,9 +11,6 @@
 namespace fileops {
 
 namespace {
-
-// A short copy ends before its window would only flash up.
-constexpr int ShowDelayMs = 400;
 
 QString shown(const QString &path)
 {
@@ -104,17 +101,16 @@ void TreeCopyDialogs::reportFailure(const files::TreeCopyFailure &failure)
         [&] { widgets::messageBox(m_owner, text, widgets::MbIconExclamation, m_title); });
 }
 
-void copyOrMoveTree(QWidget *owner, const QString &source, const QString &target, int mode)
+void copyOrMoveTree(QWidget *owner, const QString &source, const QString &target,
+                    files::TreeCopyMode mode)
 {
     if (source.isEmpty())
         return;
-    const files::TreeCopyMode how =
-        mode == MoveMode ? files::TreeCopyMode::Move : files::TreeCopyMode::Copy;
-    TreeCopyDialogs dialogs(owner, how);
+    TreeCopyDialogs dialogs(owner, mode);
     files::CopyProgress progress;
     progress.filesTotal.store(0);
-    widgets::runWithProgress(owner, dialogs.title(), progress, ShowDelayMs, [&] {
-        files::copyOrMoveTree(source, target, how, progress, dialogs);
+    widgets::runWithProgress(owner, dialogs.title(), progress, widgets::RunShowDelayMs, [&] {
+        files::copyOrMoveTree(source, target, mode, progress, dialogs);
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/files/treecopy.h"
+#include "core/files/treecopyengine.h"
 
 #include <QString>
 
@@ -8,15 +8,13 @@ class QWidget;
 
 namespace fileops {
 
-// The mode value that moves instead of copying.
-inline constexpr int MoveMode = 1;
-
-// Runs the tree copy of files::copyOrMoveTree (a move with mode MoveMode, else a copy) on a
-// worker thread, owned by owner: a progress window with Cancel (after a short delay), and
-// the engine's questions and reports as message boxes (TreeCopyDialogs). Returns when all
-// is done or the user cancelled, the window thread painting meanwhile. An empty source
-// returns at once.
-void copyOrMoveTree(QWidget *owner, const QString &source, const QString &target, int mode);
+// The window's side of the tree-copy engine (core/files/treecopyengine.h): runs
+// files::copyOrMoveTree as a job (widgets::runWithProgress) owned by owner, with its
+// progress window and Cancel, and the engine's questions and reports as message boxes
+// (TreeCopyDialogs). Returns when all is done or the user cancelled, the window thread
+// painting meanwhile. An empty source returns at once.
+void copyOrMoveTree(QWidget *owner, const QString &source, const QString &target,
+                    files::TreeCopyMode mode);
 
 // The tree copy's questions and reports as the user sees them, every one a message box
 // owned by owner with the title "ファイルのコピー" (a move: "ファイルの移動"), shown on the

@@ -1,4 +1,4 @@
-#include "core/files/treecopy.h"
+#include "core/files/treecopyengine.h"
 
 #include "core/files/copyprogress.h"
 #include "core/platform/encodedfs.h"

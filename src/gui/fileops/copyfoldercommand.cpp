@@ -2,7 +2,7 @@
 
 #include "core/files/paths.h"
 #include "core/platform/namecodec.h"
-#include "gui/fileops/treecopy.h"
+#include "gui/fileops/treecopywindow.h"
 #include "gui/fileops/workspace.h"
 #include "gui/widgets/messagebox.h"
 
@@ -29,7 +29,7 @@ void copyDirectoryTree(Workspace &ws, panes::PaneSide side)
     // The panes follow the disk again after the run's own refreshes.
     const LiveRefreshHold hold(ws);
     // Returns when the copy has ended, however it ended; the window painted meanwhile.
-    copyOrMoveTree(owner, source, target, 2);
+    copyOrMoveTree(owner, source, target, files::TreeCopyMode::Copy);
 
     ws.refreshDirectories(PaneSide::Left);
     ws.refreshDirectories(PaneSide::Right);
