@@ -2,7 +2,7 @@
 
 #include "core/platform/drives.h"
 #include "core/platform/udisks.h"
-#include "support/hungmount.h"
+#include "support/mountnamespace.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -26,22 +26,16 @@ namespace {
 // Debian's interpreter: python3-dbusmock installs for it, not for one found first on the PATH.
 const QString Python = QStringLiteral("/usr/bin/python3");
 
-QString reason(const char *what)
-{
-    return QLatin1String(what) + QStringLiteral(": ") +
-           QString::fromLocal8Bit(std::strerror(errno));
-}
-
 // A tmpfs over /run in the test's own namespace, once: /run/media/<user> can then be made
 // without touching the machine's /run.
 QString ownRun()
 {
     static const QString whyNot = [] {
-        QString entered = HungMount::enterOwnMountNamespace();
+        QString entered = enterOwnMountNamespace();
         if (!entered.isEmpty())
             return entered;
         if (::mount("tmpfs", "/run", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
-            return reason("mounting a tmpfs over /run");
+            return mountFailure("mounting a tmpfs over /run");
         return QString();
     }();
     return whyNot;
@@ -103,7 +97,7 @@ bool Stick::plug()
     if (m_kind == QLatin1String("tmpfs")) {
         if (::mount("tmpfs", QFile::encodeName(m_mountPoint).constData(), "tmpfs",
                     MS_NOSUID | MS_NODEV, "size=1m") != 0) {
-            m_whyNot = reason("mounting a tmpfs stick");
+            m_whyNot = mountFailure("mounting a tmpfs stick");
             return false;
         }
     } else {

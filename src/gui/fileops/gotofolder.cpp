@@ -6,6 +6,7 @@
 #include "gui/fileops/operations.h"
 #include "gui/fileops/panedialog.h"
 #include "gui/fileops/workspace.h"
+#include "gui/widgets/messagebox.h"
 
 #include <QCompleter>
 #include <QDir>
@@ -74,7 +75,7 @@ protected:
     {
         const QString typed = nameEdit()->text();
         if (typed.isEmpty() || !platform::isValidPath(typed)) {
-            reportInvalidName(this, typed);
+            widgets::reportInvalidName(this, typed);
             return;
         }
         const QString path = expandedPath(typed, workspace().directory(side()));

@@ -6,7 +6,6 @@
 #include "core/platform/opendirectory.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
-#include "gui/fileops/panedrives.h"
 #include "gui/fileops/workspace.h"
 #include "gui/widgets/jobrunner.h"
 #include "gui/widgets/messagebox.h"
