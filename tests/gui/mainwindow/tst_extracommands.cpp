@@ -120,11 +120,13 @@ void TestExtraCommands::itemsFollowTheDesignedOnes_data()
                            << QStringList{QStringLiteral("Shift+F6"), QStringLiteral("Shift+F8"),
                                           QStringLiteral("Ctrl+Shift+V")};
     QTest::newRow("lmove") << "lmove" << false << 4
-                           << QStringList{QStringLiteral("Ｌフォルダ指定...")}
-                           << QStringList{QStringLiteral("Ctrl+L")};
+                           << QStringList{QStringLiteral("Ｌフォルダ指定..."),
+                                          QStringLiteral("Ｌドライブ取り外し")}
+                           << QStringList{QStringLiteral("Ctrl+L"), QString()};
     QTest::newRow("rmove") << "rmove" << false << 4
-                           << QStringList{QStringLiteral("Ｒフォルダ指定...")}
-                           << QStringList{QStringLiteral("Ctrl+Shift+L")};
+                           << QStringList{QStringLiteral("Ｒフォルダ指定..."),
+                                          QStringLiteral("Ｒドライブ取り外し")}
+                           << QStringList{QStringLiteral("Ctrl+Shift+L"), QString()};
     QTest::newRow("mfile") << "mfile" << true << 3
                            << QStringList{QStringLiteral("Ｌファイル移動（→）"),
                                           QStringLiteral("Ｌごみ箱へ移動"),
