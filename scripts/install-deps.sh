@@ -15,6 +15,7 @@ RUN_PACKAGES=(
 )
 TEST_PACKAGES=(
     xvfb xdotool x11-utils weston librsvg2-bin
+    xclip # the end-to-end tests read the clipboard as another program
     desktop-file-utils appstream man-db dpkg-dev lintian
     libbenchmark-dev hyperfine
     clang-format # the format check
