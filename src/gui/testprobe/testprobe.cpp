@@ -255,6 +255,8 @@ QByteArray snapshot()
         win[QStringLiteral("controls")] = controlsJson(w);
         if (const auto *box = qobject_cast<const QMessageBox *>(w))
             win[QStringLiteral("text")] = box->text();
+        else if (const auto *label = qobject_cast<const QLabel *>(w)) // a tooltip
+            win[QStringLiteral("text")] = label->text();
         windows.append(win);
         if (auto *form = qobject_cast<mainwindow::MainWindow *>(w)) {
             root[QStringLiteral("left")] = paneJson(*form, panes::PaneSide::Left);
