@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace widgets {
@@ -45,13 +46,13 @@ void placeCentred(QWidget &window, const QRect &area, const QMargins &frame)
     window.setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window.size()));
 }
 
-// Centres a window again once its own frame is known, when that frame differs from the
-// one it was first centred with (a fixed dialog has a thinner lower edge than its owner).
-class Recentre : public QObject
+// Runs once when the window manager has framed a shown window: its own frame is known only
+// then.
+class WhenFramed : public QObject
 {
 public:
-    Recentre(QWidget &window, const QRect &area, const QMargins &assumed)
-        : QObject(&window), m_window(window), m_area(area), m_assumed(assumed)
+    WhenFramed(QWidget &window, std::function<void(const QMargins &)> then)
+        : QObject(&window), m_window(window), m_then(std::move(then))
     {
         window.installEventFilter(this);
     }
@@ -59,31 +60,24 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Show:
-        case QEvent::Paint:
-        case QEvent::WindowActivate:
-            break;
-        default:
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Move && type != QEvent::Show && type != QEvent::Paint &&
+            type != QEvent::WindowActivate)
             return false;
-        }
         if (!m_window.isVisible())
             return false;
         const QMargins frame = marginsOf(m_window);
         if (frame.isNull())
             return false; // not framed yet
         m_window.removeEventFilter(this);
-        if (frame != m_assumed)
-            placeCentred(m_window, m_area, frame);
+        m_then(frame);
         deleteLater();
         return false;
     }
 
 private:
     QWidget &m_window;
-    QRect m_area;
-    QMargins m_assumed;
+    std::function<void(const QMargins &)> m_then;
 };
 
 const QScreen *screenHolding(const QRect &outer)
@@ -120,38 +114,6 @@ void keepOnScreen(QWidget &window, const QMargins &frame)
     window.move(window.pos() + (kept.topLeft() - outer.topLeft()));
 }
 
-// Keeps a placed window on its screen again once its own frame is known: the place was
-// checked with the frame its owner has, or none.
-class KeepFramedOnScreen : public QObject
-{
-public:
-    explicit KeepFramedOnScreen(QWidget &window) : QObject(&window), m_window(window)
-    {
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::Move && type != QEvent::Show && type != QEvent::Paint &&
-            type != QEvent::WindowActivate)
-            return false;
-        if (!m_window.isVisible())
-            return false;
-        const QMargins frame = marginsOf(m_window);
-        if (frame.isNull())
-            return false; // not framed yet
-        m_window.removeEventFilter(this);
-        keepOnScreen(m_window, frame);
-        deleteLater();
-        return false;
-    }
-
-private:
-    QWidget &m_window;
-};
-
 } // namespace
 
 QRect keptOnScreen(const QRect &outer, const QRect &area, const QSize &minimum)
@@ -175,7 +137,8 @@ void placeOuterCornerOnScreen(QWidget &window, const QPoint &topLeft)
         return;
     keepOnScreen(window, frameMargins(window));
     if (!window.isVisible())
-        new KeepFramedOnScreen(window);
+        // The place was checked with the frame its owner has, or none.
+        new WhenFramed(window, [&window](const QMargins &frame) { keepOnScreen(window, frame); });
 }
 
 void placeOuterCorner(QWidget &window, const QPoint &topLeft)
@@ -204,7 +167,11 @@ void centreOnScreen(QWidget &window, const QScreen *screen)
                       std::min(window.height(), room.height()));
     placeCentred(window, area, frame);
     if (!window.isVisible())
-        new Recentre(window, area, frame);
+        // A fixed dialog has a thinner lower edge than its owner: centred again with its own.
+        new WhenFramed(window, [&window, area, assumed = frame](const QMargins &own) {
+            if (own != assumed)
+                placeCentred(window, area, own);
+        });
 }
 
 bool windowPositionsKnown()
