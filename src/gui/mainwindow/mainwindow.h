@@ -145,6 +145,8 @@ private:
     // The total of the side's selection again, after its files changed on the disk; the
     // selected-file field stays as it is.
     void recomputeSizeTotal(panes::PaneSide side);
+    // Shows the total length of names, read off the window's thread, in the size caption.
+    void requestSizeTotal(panes::PaneSide side, platform::ListedNames names);
     // The side's folder went away from outside: the pane goes to parent as a user would.
     void onFolderGone(panes::PaneSide side, const QString &parent);
     void reportOpenFailure(const QString &path, int error);

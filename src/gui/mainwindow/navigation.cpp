@@ -242,14 +242,7 @@ void MainWindow::selectedSizeTotal(PaneSide side)
     platform::ListedNames names = p.file->selectedListedNames();
     if (names.entries.empty())
         return; // the caption keeps its previous text
-    // A file removed meanwhile by another program counts nothing.
-    files::LengthTotal *total = side == PaneSide::Left ? m_leftTotal : m_rightTotal;
-    const std::optional<qint64> sum =
-        total->request(p.dir->path(), std::move(names), std::chrono::milliseconds(SizeTotalWaitMs));
-    if (sum)
-        showSizeTotal(side, *sum);
-    else
-        p.sizeLabel->setEnabled(false);
+    requestSizeTotal(side, std::move(names));
 }
 
 void MainWindow::recomputeSizeTotal(PaneSide side)
@@ -260,6 +253,13 @@ void MainWindow::recomputeSizeTotal(PaneSide side)
         showSizeTotal(side, 0); // every selected file went away
         return;
     }
+    requestSizeTotal(side, std::move(names));
+}
+
+void MainWindow::requestSizeTotal(PaneSide side, platform::ListedNames names)
+{
+    panes::Pane &p = pane(side);
+    // A file removed meanwhile by another program counts nothing.
     files::LengthTotal *total = side == PaneSide::Left ? m_leftTotal : m_rightTotal;
     const std::optional<qint64> sum =
         total->request(p.dir->path(), std::move(names), std::chrono::milliseconds(SizeTotalWaitMs));
