@@ -57,6 +57,20 @@ Layout=
 FCITX5_CONFIG = """[Hotkey/TriggerKeys]
 0=Control+space
 """
+# A session bus as Debian's session.conf makes it, but with no service folders.
+BUS_WITHOUT_ACTIVATION = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 
 class ScenarioError(AssertionError):
@@ -206,7 +220,10 @@ class Session:
         config.mkdir(parents=True, exist_ok=True)
         (config / "profile").write_text(FCITX5_PROFILE.format(engine=engine), encoding="utf-8")
         (config / "config").write_text(FCITX5_CONFIG, encoding="utf-8")
-        self.start_bus(timeout)
+        # No activation on this bus: fcitx5 installs a service file for its name, so the
+        # first fcitx5-remote call would have the bus start a second fcitx5 that can take
+        # the name before ours, and ours then ends with "Unable to request dbus name".
+        self.start_bus(timeout, activation=False)
         self.fcitx_out = open(self.fcitx_log, "ab")
         # fcitx5 gives up at once when its first call on the bus fails; on a loaded machine
         # that happens now and then, so a start that ends early is tried again.
@@ -221,13 +238,19 @@ class Session:
             time.sleep(0.5 * attempt)
         self.im_env.update(QT_IM_MODULE="fcitx", XMODIFIERS="@im=fcitx")
 
-    def start_bus(self, timeout):
+    def start_bus(self, timeout, activation=True):
         """A session bus of this session's own; returns once it accepts connections (the
         daemon prints its address only then, unlike the socket file, made before it
-        listens)."""
+        listens). Without activation, a call to a name nobody owns fails instead of
+        starting the program the system's service files name."""
         socket = self.root / "runtime" / "bus"
+        config = ["--session"]
+        if not activation:
+            path = self.root / "bus.conf"
+            path.write_text(BUS_WITHOUT_ACTIVATION.format(socket=socket), encoding="utf-8")
+            config = [f"--config-file={path}"]
         self.bus, address = self.start_announcing(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+            ["dbus-daemon", *config, "--nofork", "--nopidfile",
              f"--address=unix:path={socket}", "--print-address={fd}"], "dbus-daemon",
             timeout, env=self.env())
         self.im_env = {"DBUS_SESSION_BUS_ADDRESS": address}
