@@ -162,12 +162,13 @@ FakeUdisks::~FakeUdisks()
     }
 }
 
-bool FakeUdisks::start(const QString &mountPoint, bool busy)
+bool FakeUdisks::start(const QString &mountPoint, bool busy, bool powerOffFails)
 {
     stop();
     QFile::remove(m_dir.filePath(QStringLiteral("calls.log")));
     QJsonObject parameters{{QStringLiteral("mount_point"), mountPoint},
-                           {QStringLiteral("busy"), busy}};
+                           {QStringLiteral("busy"), busy},
+                           {QStringLiteral("power_off_fails"), powerOffFails}};
     m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_service.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_service.start(Python,

@@ -55,8 +55,9 @@ public:
     QString whyNot() const { return m_whyNot; }
 
     // The service with a removable stick mounted at mountPoint whose unmount succeeds
-    // (unmounting it for real) or answers "device busy".
-    bool start(const QString &mountPoint, bool busy);
+    // (unmounting it for real) or answers "device busy"; powerOffFails: its drive's power-off
+    // answers udisks2's "failed" error.
+    bool start(const QString &mountPoint, bool busy, bool powerOffFails = false);
     void stop();
     // The calls the service took, one a line ("... Unmount ...", "... PowerOff ...").
     QString calls() const;

@@ -4,7 +4,8 @@ It knows one removable stick, whose file system is mounted at the parameter
 "mount_point", and the system's own disk mounted at "/". Unmounting the stick
 unmounts mount_point for real (the mock runs in the test's mount namespace),
 unless the parameter "busy" is true: then udisks2's "device busy" error comes
-back. Every call is logged (the "logfile" of dbusmock).
+back. With the parameter "power_off_fails" true, powering the stick's drive off
+answers udisks2's "failed" error. Every call is logged (the "logfile" of dbusmock).
 '''
 
 import dbus
@@ -29,13 +30,17 @@ def load(mock, parameters):
 
     stick_mount = parameters['mount_point']
     busy = parameters.get('busy', False)
+    power_off = ''
+    if parameters.get('power_off_fails', False):
+        power_off = ('raise dbus.exceptions.DBusException("cannot power off", '
+                     'name="org.freedesktop.UDisks2.Error.Failed")')
 
     stick_drive = '/org/freedesktop/UDisks2/drives/Stick'
     mock.AddObject(stick_drive, DRIVE, {
         'Removable': dbus.Boolean(True),
         'Ejectable': dbus.Boolean(True),
         'CanPowerOff': dbus.Boolean(True),
-    }, [('PowerOff', 'a{sv}', '', '')])
+    }, [('PowerOff', 'a{sv}', '', power_off)])
     disk_drive = '/org/freedesktop/UDisks2/drives/Disk'
     mock.AddObject(disk_drive, DRIVE, {
         'Removable': dbus.Boolean(False),

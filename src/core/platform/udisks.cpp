@@ -184,8 +184,11 @@ void Udisks::unmount(const QString &mountPoint)
                              Service, found.drive, DriveInterface, QStringLiteral("PowerOff"));
                          off << QVariantMap();
                          whenAnswered(this, bus().asyncCall(off, AskTimeoutMs),
-                                      [this, mountPoint](const QDBusPendingCall &) {
+                                      [this, mountPoint](const QDBusPendingCall &powered) {
                                           Q_EMIT unmounted(mountPoint, 0);
+                                          if (powered.isError())
+                                              Q_EMIT powerOffFailed(mountPoint,
+                                                                    errorOf(powered.error()));
                                       });
                      });
     });

@@ -28,12 +28,14 @@ public:
     // drive can be. Answered by unmounted with 0 or an errno value: EBUSY (a program uses
     // it), EACCES (not allowed), ENODEV (udisks2 knows no device mounted there or does not
     // run), ETIMEDOUT (no answer), EIO (any other refusal). A drive that does not power off
-    // after a good unmount still answers 0: the volume is gone, which is what was asked.
+    // after a good unmount still answers 0 (the volume is gone, which is what was asked),
+    // followed by powerOffFailed with the same kinds of errno value.
     void unmount(const QString &mountPoint);
 
 Q_SIGNALS:
     void removableChecked(const QString &mountPoint, bool removable);
     void unmounted(const QString &mountPoint, int error);
+    void powerOffFailed(const QString &mountPoint, int error);
 
 private:
     struct Found;

@@ -122,6 +122,13 @@ void MainWindow::createVolumeCommands()
                                            QStringLiteral("ドライブを取り外し"),
                                            QStringLiteral("ドライブ取り外しエラー"), error);
             });
+    // The volume is gone, but its drive still runs: the user should not pull it out yet.
+    connect(udisks, &platform::Udisks::powerOffFailed, this,
+            [this](const QString &mountPoint, int error) {
+                widgets::reportFailure(this, platform::displayNameInText(mountPoint),
+                                       QStringLiteral("ドライブの電源を切断"),
+                                       QStringLiteral("ドライブ取り外しエラー"), error);
+            });
     updateUnmountCommands();
 }
 

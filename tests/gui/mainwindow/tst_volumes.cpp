@@ -221,18 +221,21 @@ void TestVolumes::unmountGreyedWithoutRemovableVolume()
 void TestVolumes::unmount_data()
 {
     QTest::addColumn<bool>("busy");
-    QTest::newRow("unmounted and powered off") << false;
-    QTest::newRow("busy") << true;
+    QTest::addColumn<bool>("powerOffFails");
+    QTest::newRow("unmounted and powered off") << false << false;
+    QTest::newRow("busy") << true << false;
+    QTest::newRow("unmounted, power-off refused") << false << true;
 }
 
 void TestVolumes::unmount()
 {
     QFETCH(bool, busy);
+    QFETCH(bool, powerOffFails);
     if (!udisksReady())
         QSKIP(qPrintable(m_udisks->whyNot()));
     QVERIFY2(m_stick->plug(), qPrintable(m_stick->whyNot()));
     const QString mountPoint = m_stick->mountPoint();
-    QVERIFY2(m_udisks->start(mountPoint, busy), qPrintable(m_udisks->whyNot()));
+    QVERIFY2(m_udisks->start(mountPoint, busy, powerOffFails), qPrintable(m_udisks->whyNot()));
     MainWindow form;
     testsupport::showDirectory(form, PaneSide::Left, mountPoint + QStringLiteral("/sub"));
     testsupport::showDirectory(form, PaneSide::Right, m_home.path());
@@ -259,7 +262,17 @@ void TestVolumes::unmount()
     QTRY_VERIFY(m_udisks->calls().contains(QLatin1String("PowerOff")));
     const QString calls = m_udisks->calls();
     QVERIFY(calls.indexOf(QLatin1String("Unmount")) < calls.indexOf(QLatin1String("PowerOff")));
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>());
+    if (!powerOffFails) {
+        QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>());
+        return;
+    }
+    // The volume is gone, but the drive still runs: that is told.
+    QTRY_COMPARE(widgets::MessageBoxTest::shown().size(), 1);
+    QCOMPARE(widgets::MessageBoxTest::shown().at(0),
+             (widgets::ShownMessage{mountPoint +
+                                        QStringLiteral("\nドライブの電源を切断できませんでした：") +
+                                        QString::fromLocal8Bit(std::strerror(EIO)),
+                                    48, QStringLiteral("ドライブ取り外しエラー")}));
 }
 
 QTEST_MAIN(TestVolumes)
