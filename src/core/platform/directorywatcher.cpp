@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -30,6 +31,23 @@ constexpr std::uint32_t AboveMask = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr std::time_t RecentSeconds = 2;
 // More changed names than this in one read are told as "anything may have changed".
 constexpr qsizetype MaxNames = 4096;
+
+std::atomic<int> g_refusedWith{0};
+
+int addWatch(int fd, const char *path, std::uint32_t mask)
+{
+    if (const int error = g_refusedWith.load()) {
+        errno = error;
+        return -1;
+    }
+    return ::inotify_add_watch(fd, path, mask);
+}
+
+// The system's limits, not the folder: trying again and again would not help.
+bool isLimit(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOSPC || error == ENOMEM;
+}
 
 } // namespace
 
@@ -82,8 +100,11 @@ void DirectoryWatcher::watch(const QString &dir)
     m_dir = dir;
     auto watch = std::make_shared<Watch>();
     watch->fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch->fd < 0)
-        return; // no instance left: the folder is shown as read, as before
+    if (watch->fd < 0) {
+        // No instance left: the folder is shown as read, as before.
+        Q_EMIT unavailable(errno);
+        return;
+    }
     watch->owner = this;
     m_watch = watch;
     m_notifier = new QSocketNotifier(watch->fd, QSocketNotifier::Read, this);
@@ -91,7 +112,8 @@ void DirectoryWatcher::watch(const QString &dir)
 
     const std::time_t since = std::time(nullptr) - RecentSeconds;
     std::thread([watch, path = encodeName(dir), since] {
-        const int dirWatch = ::inotify_add_watch(watch->fd, path.constData(), FolderMask);
+        const int dirWatch = addWatch(watch->fd, path.constData(), FolderMask);
+        const int error = dirWatch < 0 ? errno : 0;
         bool changed = false;
         struct stat st
         {
@@ -103,20 +125,26 @@ void DirectoryWatcher::watch(const QString &dir)
         while (dirWatch >= 0 && above.size() > 1) {
             const qsizetype slash = above.lastIndexOf('/');
             above.truncate(slash > 0 ? slash : 1);
-            ::inotify_add_watch(watch->fd, above.constData(), AboveMask);
+            addWatch(watch->fd, above.constData(), AboveMask);
         }
         const std::lock_guard<std::mutex> lock(watch->mutex);
         if (watch->owner) {
             QMetaObject::invokeMethod(
                 watch->owner,
-                [owner = watch->owner, dirWatch, changed] { owner->onArmed(dirWatch, changed); },
+                [owner = watch->owner, dirWatch, changed, error] {
+                    owner->onArmed(dirWatch, changed, error);
+                },
                 Qt::QueuedConnection);
         }
     }).detach();
 }
 
-void DirectoryWatcher::onArmed(int dirWatch, bool changedSince)
+void DirectoryWatcher::onArmed(int dirWatch, bool changedSince, int error)
 {
+    if (dirWatch < 0 && isLimit(error)) {
+        Q_EMIT unavailable(error);
+        return;
+    }
     if (dirWatch < 0) {
         // Gone between its listing and now, or no watch allowed: a read tells which.
         Q_EMIT folderMoved();
@@ -166,5 +194,14 @@ void DirectoryWatcher::onReadable()
     if (changed)
         Q_EMIT entriesChanged(names, overflowed);
 }
+
+namespace DirectoryWatcherTest {
+
+void refuseWatches(int error)
+{
+    g_refusedWith = error;
+}
+
+} // namespace DirectoryWatcherTest
 
 } // namespace platform

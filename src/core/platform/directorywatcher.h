@@ -16,7 +16,8 @@ namespace platform {
 // read on the watcher's thread through a QSocketNotifier: nothing is polled. The watches
 // are set on a thread of their own, so a mount that does not answer holds that thread,
 // never the caller; where a file system gives no events (network and FUSE mounts) nothing
-// comes, and the folder is read only when the user refreshes it.
+// comes, and the folder is read only when the user refreshes it. The same when the system's
+// inotify limits are reached, which unavailable tells.
 class DirectoryWatcher : public QObject
 {
     Q_OBJECT
@@ -43,11 +44,15 @@ Q_SIGNALS:
     // The folder or one above it was removed, renamed or unmounted: the path may name
     // another folder now, or none.
     void folderMoved();
+    // The folder cannot be watched for the system's limits: no inotify instance or file
+    // descriptor is left (EMFILE, ENFILE) or no watch (ENOSPC, ENOMEM). Nothing more comes
+    // for this folder; the next watch tries again.
+    void unavailable(int error);
 
 private:
     struct Watch;
     void onReadable();
-    void onArmed(int dirWatch, bool changedSince);
+    void onArmed(int dirWatch, bool changedSince, int error);
 
     QString m_dir;
     std::shared_ptr<Watch> m_watch;
@@ -55,5 +60,11 @@ private:
     int m_dirWatch = -1;
     bool m_armed = false;
 };
+
+namespace DirectoryWatcherTest {
+// Every inotify watch asked for from now on fails with error (as ENOSPC when
+// fs.inotify.max_user_watches is reached), until called with 0.
+void refuseWatches(int error);
+} // namespace DirectoryWatcherTest
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "gui/panes/filelistbox.h"
 
 #include <QMetaObject>
+#include <QTextStream>
 
 #include <cerrno>
 #include <mutex>
@@ -30,6 +31,19 @@ QString nearestFolderAbove(QString dir)
 }
 
 } // namespace
+
+QString unfollowedNotice(int error)
+{
+    const bool noWatch = error == ENOSPC || error == ENOMEM;
+    // In English too, as the font notice: the reader's terminal may show no Japanese.
+    return QStringLiteral(
+               "torvi: フォルダの変更を追えません。一覧はフォルダを表示し直すと読み直されます "
+               "(the lists no longer follow the disk: %1; they are read again when a "
+               "folder is shown again)\n")
+        .arg(noWatch ? QStringLiteral("no inotify watch is left, see fs.inotify.max_user_watches")
+                     : QStringLiteral("no inotify instance or file descriptor is left, see "
+                                      "fs.inotify.max_user_instances"));
+}
 
 // One re-read on a thread of its own; a dropped one ends unseen.
 struct LiveListing::Read
@@ -67,6 +81,11 @@ LiveListing::LiveListing(DirListBox *dir, FileListBox *file, QObject *parent)
                 m_coalescer.noteChange(now());
                 schedule();
             });
+    // The lists stay as read, as on a file system that sends no events; said once a run.
+    connect(&m_watcher, &platform::DirectoryWatcher::unavailable, this, [](int error) {
+        static std::once_flag told;
+        std::call_once(told, [error] { QTextStream(stderr) << unfollowedNotice(error); });
+    });
     connect(&m_watcher, &platform::DirectoryWatcher::folderMoved, this, [this] {
         m_watchAgain = true;
         m_anyTouched = true;

@@ -15,6 +15,10 @@ namespace panes {
 class DirListBox;
 class FileListBox;
 
+// The one line on standard error when the system's inotify limits (error: EMFILE, ENFILE,
+// ENOSPC or ENOMEM) leave a pane's folder unwatched.
+QString unfollowedNotice(int error);
+
 // Keeps one pane's directory list and file list as the disk has them: the pane's folder
 // is watched, and when its entries come, go or change both lists are read again in one
 // read on a thread of their own (coalesced: a burst is one read, at most about four a

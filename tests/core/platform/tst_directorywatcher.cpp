@@ -6,9 +6,54 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
 using platform::DirectoryWatcher;
 using testsupport::makeDir;
 using testsupport::makeFile;
+
+namespace {
+
+// Takes every file descriptor the process may open, under a limit lowered to just above
+// those open now, until destroyed: a new inotify instance fails with EMFILE meanwhile.
+class AllDescriptorsTaken
+{
+public:
+    AllDescriptorsTaken()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_limit);
+        int highest = 0;
+        for (const QString &name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files))
+            highest = std::max(highest, name.toInt());
+        rlimit lowered = m_limit;
+        lowered.rlim_cur = static_cast<rlim_t>(highest) + 8;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+            m_taken.push_back(fd);
+        m_full = errno == EMFILE;
+    }
+    ~AllDescriptorsTaken()
+    {
+        for (const int fd : m_taken)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+    AllDescriptorsTaken(const AllDescriptorsTaken &) = delete;
+    AllDescriptorsTaken &operator=(const AllDescriptorsTaken &) = delete;
+    bool full() const { return m_full; }
+
+private:
+    rlimit m_limit{};
+    std::vector<int> m_taken;
+    bool m_full = false;
+};
+
+} // namespace
 
 // The events of one watched folder, as inotify gives them.
 class TestDirectoryWatcher : public QObject
@@ -22,6 +67,8 @@ private Q_SLOTS:
     void folderMoved_data();
     void folderMoved();
     void anotherFolderIsNotSeen();
+    void limitReached_data();
+    void limitReached();
 
 private:
     void armed(DirectoryWatcher &watcher);
@@ -34,6 +81,7 @@ private:
 
 void TestDirectoryWatcher::init()
 {
+    platform::DirectoryWatcherTest::refuseWatches(0);
     m_tmp = std::make_unique<QTemporaryDir>();
     makeDir(m_tmp->path(), QStringLiteral("watched"));
     makeDir(m_tmp->path() + QStringLiteral("/watched"), QStringLiteral("below"));
@@ -154,6 +202,45 @@ void TestDirectoryWatcher::anotherFolderIsNotSeen()
     makeFile(m_tmp->path() + QStringLiteral("/other"), QStringLiteral("seen.txt"));
     QTRY_VERIFY(!changed.isEmpty());
     QCOMPARE(heard(changed), QList<QByteArray>{"seen.txt"});
+}
+
+void TestDirectoryWatcher::limitReached_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::newRow("no inotify instance left") << EMFILE;
+    QTest::newRow("no inotify watch left") << ENOSPC;
+}
+
+// The system's inotify limits leave the folder unwatched: that is told, once, and not taken
+// for a folder that went (which would have it read and watched again without end). The next
+// watch tries again.
+void TestDirectoryWatcher::limitReached()
+{
+    QFETCH(int, error);
+    const QString dir = m_tmp->path() + QStringLiteral("/watched");
+    DirectoryWatcher watcher;
+    QSignalSpy unavailable(&watcher, &DirectoryWatcher::unavailable);
+    QSignalSpy moved(&watcher, &DirectoryWatcher::folderMoved);
+    QSignalSpy armedSpy(&watcher, &DirectoryWatcher::armed);
+    if (error == EMFILE) {
+        const AllDescriptorsTaken taken;
+        QVERIFY(taken.full());
+        watcher.watch(dir);
+    } else {
+        platform::DirectoryWatcherTest::refuseWatches(error);
+        watcher.watch(dir);
+    }
+    QTRY_COMPARE(unavailable.size(), 1);
+    platform::DirectoryWatcherTest::refuseWatches(0);
+    QCOMPARE(unavailable.at(0).at(0).toInt(), error);
+    QCOMPARE(moved.size(), 0);
+    QCOMPARE(armedSpy.size(), 0);
+    QVERIFY(!watcher.isArmed());
+
+    watcher.watch(dir);
+    QVERIFY(armedSpy.wait(5000));
+    QVERIFY(watcher.isArmed());
+    QCOMPARE(unavailable.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDirectoryWatcher)
