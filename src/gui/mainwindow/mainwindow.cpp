@@ -10,6 +10,7 @@
 #include "gui/panes/filelistmodel.h"
 #include "gui/panes/livelisting.h"
 #include "gui/panes/startfolder.h"
+#include "gui/widgets/accessibility.h"
 #include "gui/widgets/look.h"
 
 #include <QComboBox>
@@ -278,6 +279,9 @@ void MainWindow::nameForAssistiveTools()
     for (QWidget *box : std::initializer_list<QWidget *>{m_left.drive, m_right.drive, m_left.filter,
                                                          m_right.filter})
         box->setAccessibleDescription(box->accessibleName());
+    // The drive lists have no caption on the screen: one for screen readers alone.
+    widgets::tieToCaption(*m_left.drive, m_left.drive->accessibleName());
+    widgets::tieToCaption(*m_right.drive, m_right.drive->accessibleName());
     // The size fields keep their figures as their names; the caption says what they are.
     m_left.sizeLabel->setAccessibleDescription(QStringLiteral("Ｌファイルサイズ"));
     m_right.sizeLabel->setAccessibleDescription(QStringLiteral("Ｒファイルサイズ"));

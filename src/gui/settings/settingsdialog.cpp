@@ -202,6 +202,8 @@ SettingsDialog::SettingsDialog(SettingsRecord &record, QWidget *owner)
     desktop->place(m_folderEdit, 360, 1560, 3975, 270);
     m_folderEdit->setAccessibleName(QStringLiteral("使用するフォルダ"));
     m_folderEdit->hide();
+    // Its caption is the option above it.
+    widgets::tieToCaption(*m_folderEdit, m_customFolderOption->text());
     m_browseButton = button(nullptr, "Command3", QStringLiteral("参照"));
     desktop->place(m_browseButton, 360, 1920, 855, 375);
 

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
@@ -66,6 +67,16 @@ private:
 void announceHighlightedEntry(QAbstractItemView &list)
 {
     new HighlightedEntry(list);
+}
+
+void tieToCaption(QWidget &control, const QString &caption)
+{
+    // Qt relates a control to the labels beside it whose buddy it is.
+    auto *label = new QLabel(caption, control.parentWidget());
+    label->setObjectName(control.objectName() + QStringLiteral("Caption"));
+    label->setTextFormat(Qt::PlainText);
+    label->setBuddy(&control);
+    label->hide();
 }
 
 void setAccessibleWindowRole(QWidget *window, QAccessible::Role role)

@@ -17,4 +17,9 @@ void setAccessibleWindowRole(QWidget *window, QAccessible::Role role);
 // within the list and selection changes are announced by Qt's item views.
 void announceHighlightedEntry(QAbstractItemView &list);
 
+// Ties control to caption for assistive tools (the relation "labelled by") where no label
+// shows that caption as its buddy, as for a box whose caption is a radio button, or a combo
+// box that the bridge names by its text: a label with that text, never shown, beside it.
+void tieToCaption(QWidget &control, const QString &caption);
+
 } // namespace widgets

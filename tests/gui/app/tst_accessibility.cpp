@@ -165,6 +165,13 @@ void TestAccessibility::sizeFieldsTiedToTheirCaptions_data()
                                  << "Label2" << QString();
     QTest::newRow("right filter") << "Combo2"
                                   << "Label3" << QString();
+    // Named by their drive's text on Linux; a caption never shown says what they are.
+    QTest::newRow("left drive list") << "Drive1"
+                                     << "Drive1Caption"
+                                     << "Ｌドライブ一覧";
+    QTest::newRow("right drive list") << "Drive2"
+                                      << "Drive2Caption"
+                                      << "Ｒドライブ一覧";
 }
 
 void TestAccessibility::sizeFieldsTiedToTheirCaptions()
@@ -182,6 +189,10 @@ void TestAccessibility::sizeFieldsTiedToTheirCaptions()
     for (const auto &[other, relation] : a->relations(QAccessible::Label))
         labelled = labelled || other->object() == c;
     QVERIFY(labelled);
+    if (c->objectName().endsWith(QLatin1String("Caption"))) {
+        QVERIFY(c->isHidden());
+        QCOMPARE(c->text(), description);
+    }
     if (!description.isEmpty())
         QCOMPARE(a->text(QAccessible::Description), description);
 }

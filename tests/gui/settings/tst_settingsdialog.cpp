@@ -7,6 +7,7 @@
 #include "support/fixture.h"
 #include "support/fulldisk.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -321,6 +322,28 @@ private Q_SLOTS:
         QCOMPARE(m_record.customDesktopFolder, QString());
         QCOMPARE(stored("option", "option"), QStringLiteral("1"));
         QCOMPARE(stored("option", "winpath"), QStringLiteral("/old"));
+    }
+
+    // A screen reader names the folder box with the option above it, its caption; the tab
+    // shows no more than before.
+    void folderBoxTiedToItsCaption()
+    {
+        show();
+        clickTab(2);
+        click(option(2));
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(text1());
+        QVERIFY(box);
+        QCOMPARE(box->text(QAccessible::Name), QStringLiteral("使用するフォルダ"));
+        const auto labels = box->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->text(QAccessible::Name),
+                 QStringLiteral("以下のフォルダを使用"));
+        QStringList shown;
+        for (QLabel *label : tabs()->widget(2)->findChildren<QLabel *>()) {
+            if (label->isVisible())
+                shown.append(label->objectName());
+        }
+        QCOMPARE(shown, QStringList());
     }
 
     void browseFillsTheBox()
