@@ -3,6 +3,7 @@
 
 #include "core/platform/appinfo.h"
 #include "gui/widgets/accessibility.h"
+#include "gui/widgets/accessibledocument.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "gui/widgets/singleinstance.h"
@@ -75,6 +76,7 @@ HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     // A document a screen reader walks by its headings, paragraphs and links.
+    exposeDocumentStructure(*m_browser);
     m_browser->setAccessibleName(QStringLiteral("ヘルプの内容"));
     m_browser->setOpenExternalLinks(true);
     connect(back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);

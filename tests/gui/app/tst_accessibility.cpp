@@ -124,7 +124,7 @@ void TestAccessibility::namesAndRoles_data()
         {"Form16", "", "Ｒディレクトリ名変更", QAccessible::Dialog},
         {"Form16", "Text1", "ディレクトリ名", QAccessible::EditableText},
         {"HelpWindow", "", "ファイル管理 ヘルプ", QAccessible::Window},
-        {"HelpWindow", "HelpBrowser", "ヘルプの内容", QAccessible::StaticText},
+        {"HelpWindow", "HelpBrowser", "ヘルプの内容", QAccessible::Document},
     };
     for (const Row &r : rows) {
         QTest::addRow("%s %s", r.window, *r.control ? r.control : "window")

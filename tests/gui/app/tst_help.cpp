@@ -5,6 +5,7 @@
 #include "gui/widgets/help.h"
 #include "gui/widgets/messagebox.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -27,6 +29,19 @@ void putFile(const QString &path, const QByteArray &bytes)
 const QByteArray SmallDocument = "<html><body><h1>目次</h1><p><a href=\"#two\">二</a></p>"
                                  "<p style=\"margin-top:2000px\"><a name=\"two\"></a>二章</p>"
                                  "</body></html>";
+
+// Headings, a paragraph with a link in two fragments, a table.
+const QByteArray WalkedDocument =
+    "<html><body><h1>目次</h1><p>見出しの<a href=\"#two\">二<b>章</b></a>へ</p>"
+    "<table border=\"1\"><tr><td>Ctrl+C</td><td>コピー</td></tr></table>"
+    "<h2 style=\"margin-top:2000px\"><a name=\"two\"></a>二章</h2></body></html>";
+
+using Part = std::pair<QAccessible::Role, QString>;
+
+Part partOf(QAccessibleInterface *part)
+{
+    return part ? Part{part->role(), part->text(QAccessible::Name)} : Part{};
+}
 
 } // namespace
 
@@ -48,6 +63,8 @@ private Q_SLOTS:
     void missingDocumentNamesIt();
     void documentDescribesEveryCommand_data();
     void documentDescribesEveryCommand();
+    void screenReaderWalksTheDocument();
+    void screenReaderActivatesALink();
 
 private:
     QTextBrowser *openHelp();
@@ -247,6 +264,75 @@ void TestHelp::documentDescribesEveryCommand()
     const QString document = QString::fromUtf8(file.readAll());
     QVERIFY(document.contains(QStringLiteral("<td>") + caption + QStringLiteral("</td><td>") +
                               shortcut + QStringLiteral("</td><td>")));
+}
+
+// A screen reader walks the help as a document: its headings and paragraphs in order (a
+// table's cells each one), each link a child of its paragraph, and the text without the
+// marks of tables and paragraphs.
+void TestHelp::screenReaderWalksTheDocument()
+{
+    putFile(m_beside + QStringLiteral("/torvi103.html"), WalkedDocument);
+    QTextBrowser *browser = openHelp();
+    QVERIFY(browser);
+    QAccessibleInterface *document = QAccessible::queryAccessibleInterface(browser);
+    QVERIFY(document);
+    QCOMPARE(document->role(), QAccessible::Document);
+    QCOMPARE(document->text(QAccessible::Name), QStringLiteral("ヘルプの内容"));
+    QList<Part> parts;
+    for (int i = 0; i < document->childCount(); ++i) {
+        QAccessibleInterface *part = document->child(i);
+        QVERIFY(part && part->isValid());
+        QCOMPARE(part->parent(), document);
+        QCOMPARE(document->indexOfChild(part), i);
+        parts.append(partOf(part));
+    }
+    const QList<Part> expected{
+        {QAccessible::Heading, QStringLiteral("目次")},
+        {QAccessible::Paragraph, QStringLiteral("見出しの二章へ")},
+        {QAccessible::Paragraph, QStringLiteral("Ctrl+C")},
+        {QAccessible::Paragraph, QStringLiteral("コピー")},
+        {QAccessible::Heading, QStringLiteral("二章")},
+    };
+    QCOMPARE(parts, expected);
+    QAccessibleInterface *paragraph = document->child(1);
+    QCOMPARE(paragraph->childCount(), 1);
+    QAccessibleInterface *link = paragraph->child(0);
+    QCOMPARE(partOf(link), Part(QAccessible::Link, QStringLiteral("二章")));
+    QCOMPARE(link->parent(), paragraph);
+    QVERIFY(link->actionInterface());
+    QCOMPARE(link->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::pressAction()});
+    QCOMPARE(document->child(0)->childCount(), 0);
+
+    QAccessibleTextInterface *text = document->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, text->characterCount()),
+             QStringLiteral("目次\n見出しの二章へ\nCtrl+C\nコピー\n\n二章"));
+}
+
+// Pressing a link through the accessibility interface goes to its target as a click does:
+// the view shows it, the caret is there, and back returns.
+void TestHelp::screenReaderActivatesALink()
+{
+    putFile(m_beside + QStringLiteral("/torvi103.html"), WalkedDocument);
+    QTextBrowser *browser = openHelp();
+    QVERIFY(browser);
+    QAccessibleInterface *document = QAccessible::queryAccessibleInterface(browser);
+    QVERIFY(document && document->childCount() == 5);
+    QAccessibleInterface *target = document->child(4);
+    QVERIFY(target->state().offscreen);
+    QAccessibleInterface *link = document->child(1)->child(0);
+    QVERIFY(link && link->actionInterface());
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(browser->source().fragment(), QStringLiteral("two"));
+    QTRY_VERIFY(browser->verticalScrollBar()->value() > 0);
+    QVERIFY(!target->state().offscreen);
+    QVERIFY(document->child(0)->state().offscreen);
+    QAccessibleTextInterface *text = document->textInterface();
+    const int caret = text->cursorPosition();
+    QCOMPARE(text->text(caret, caret + 2), QStringLiteral("二章"));
+    auto *back = browser->window()->findChild<QToolButton *>(QStringLiteral("HelpBack"));
+    QVERIFY(back->isEnabled());
 }
 
 QTEST_MAIN(TestHelp)
