@@ -1,8 +1,10 @@
 """What a screen reader reads, asked through the accessibility bus (AT-SPI) as Orca asks: the
 main window, the settings dialog and the help window each expose their controls with a name,
-a role, the caption tied to them and whether the keyboard reaches them. Then moving in a
-directory list raises the focus and selection events a screen reader speaks, with the entry
-as their source. Skipped, with the reason, where the bus or pyatspi cannot run."""
+a role, the caption tied to them and whether the keyboard reaches them; the help's document
+its headings and links, and a link pressed over the bus takes the caret to its target. Then
+moving in a directory list raises the focus and selection events a screen reader speaks,
+with the entry as their source. Skipped, with the reason, where the bus or pyatspi cannot
+run."""
 
 import os
 import subprocess
@@ -13,19 +15,27 @@ from torvi_e2e import MAIN_TITLE, ScenarioError, Skip
 TIME_LIMIT = 240
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
-# (window, control's name, role (None: any), name of the caption tied to it or None,
-# reachable by keys)
+# (window, control's name (None: any, found by its caption), role (None: any), name of the
+# caption tied to it or None, reachable by keys)
 CONTROLS = [
     (MAIN_TITLE, "Ｌフォルダ一覧", "list", None, True),
     (MAIN_TITLE, "Ｒファイル一覧", "list", None, True),
     (MAIN_TITLE, "Ｌコピー（→）", "push button", None, True),
     (MAIN_TITLE, "Ｒデスクトップへ移動", "push button", None, True),
-    ("設定", "使用するフォルダ", "text", None, True),
+    # A combo box is named by its text (the drive's): its caption says what it is.
+    (MAIN_TITLE, None, "combo box", "Ｌドライブ一覧", True),
+    (MAIN_TITLE, None, "combo box", "Ｒドライブ一覧", True),
+    ("設定", "使用するフォルダ", "text", "以下のフォルダを使用", True),
     ("設定", "OK", "push button", None, True),
     ("設定", "キャンセル", "push button", None, True),
-    ("ファイル管理 ヘルプ", "ヘルプの内容", None, None, True),
+    ("ファイル管理 ヘルプ", "ヘルプの内容", "document frame", None, True),
     ("ファイル管理 ヘルプ", "目次", "push button", None, True),
+    ("ファイル管理 ヘルプ", "ファイル管理 ヘルプ", "heading", None, False),
+    ("ファイル管理 ヘルプ", "目次", "heading", None, False),
+    ("ファイル管理 ヘルプ", "ショートカット キー一覧", "link", None, False),
 ]
+# The help's link pressed over the bus, and the heading it leads to.
+HELP_LINK = "ショートカット キー一覧"
 
 
 def start_accessibility_bus(s):
@@ -72,24 +82,55 @@ def window_named(pyatspi, s, title):
     return None
 
 
+def labels_of(pyatspi, node):
+    return [t.name for r in node.getRelationSet()
+            if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
+            for t in (r.getTarget(i) for i in range(r.getNTargets()))]
+
+
 def check_controls(pyatspi, s, title):
     window = s.wait_until(lambda: window_named(pyatspi, s, title), f"{title} on the bus")
     rows = [r for r in CONTROLS if r[0] == title]
     nodes = list(walk(window))
     for _window, name, role, label, keys in rows:
-        found = [n for n in nodes if n.name == name and role in (None, n.getRoleName())]
+        found = [n for n in nodes if role in (None, n.getRoleName()) and
+                 (n.name == name if name is not None else label in labels_of(pyatspi, n))]
         if not found:
-            seen = sorted({(n.name, n.getRoleName()) for n in nodes if n.name})
-            raise ScenarioError(f"{title}: no {role} named {name}; seen {seen}")
+            seen = sorted({(n.name, n.getRoleName(), tuple(labels_of(pyatspi, n)))
+                           for n in nodes if n.name})
+            raise ScenarioError(f"{title}: no {role} named {name} (caption {label}); "
+                                f"seen {seen}")
         node = found[0]
-        if label is not None:
-            labels = [t.name for r in node.getRelationSet()
-                      if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
-                      for t in (r.getTarget(i) for i in range(r.getNTargets()))]
-            if label not in labels:
-                raise ScenarioError(f"{title}: {name} is labelled by {labels}, not {label}")
+        if label is not None and label not in labels_of(pyatspi, node):
+            raise ScenarioError(f"{title}: {name} is labelled by {labels_of(pyatspi, node)}, "
+                                f"not {label}")
         if keys and not node.getState().contains(pyatspi.STATE_FOCUSABLE):
             raise ScenarioError(f"{title}: {name} cannot take the focus")
+    return nodes
+
+
+def press_help_link(pyatspi, s, nodes):
+    """Presses the help's link to HELP_LINK over the bus, as a screen reader does: the caret
+    of the document moves to the heading it leads to, which is shown."""
+    link = next(n for n in nodes if n.name == HELP_LINK and n.getRoleName() == "link")
+    heading = next(n for n in nodes if n.name == HELP_LINK and n.getRoleName() == "heading")
+    document = next(n for n in nodes if n.getRoleName() == "document frame")
+    if heading.getState().contains(pyatspi.STATE_SHOWING):
+        raise ScenarioError(f"the heading {HELP_LINK} is on the screen before the link is pressed")
+    action = link.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    if "press" not in names:
+        raise ScenarioError(f"the link {HELP_LINK} has the actions {names}, not press")
+    action.doAction(names.index("press"))
+    text = document.queryText()
+
+    def at_target():
+        caret = text.caretOffset
+        return text.getText(caret, caret + len(HELP_LINK)) == HELP_LINK
+
+    s.wait_until(at_target, f"the caret at the heading {HELP_LINK}")
+    s.wait_until(lambda: heading.getState().contains(pyatspi.STATE_SHOWING),
+                 f"the heading {HELP_LINK} on the screen")
 
 
 def run(s):
@@ -138,7 +179,7 @@ def run(s):
         s.wait_active(MAIN_TITLE)
         s.key("F1")
         s.wait_window("ファイル管理 ヘルプ")
-        check_controls(pyatspi, s, "ファイル管理 ヘルプ")
+        press_help_link(pyatspi, s, check_controls(pyatspi, s, "ファイル管理 ヘルプ"))
         s.key("alt+F4")
         s.wait_no_window("ファイル管理 ヘルプ")
         s.wait_active(MAIN_TITLE)
