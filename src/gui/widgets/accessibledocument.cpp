@@ -3,12 +3,10 @@
 #include <QAccessibleWidget>
 #include <QDesktopServices>
 #include <QPointer>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextList>
 
 #include <algorithm>
 #include <vector>
