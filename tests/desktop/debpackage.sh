@@ -79,6 +79,46 @@ dpkg-deb -x "$deb" "$root"
 torvi=$root/usr/bin/torvi
 [ "$("$torvi" --version)" = "torvi 1.1.2" ] || fail "unpacked torvi --version"
 
+# --- hardened as Debian builds programs ------------------------------------------------------
+# What lintian and hardening-check look for, read from the packaged program itself: position
+# independent, its relocations read-only and bound at start.
+[[ "$(readelf -hW "$torvi")" =~ Type:\ +DYN ]] || fail "torvi is not position-independent"
+readelf -lW "$torvi" | grep -q GNU_RELRO || fail "torvi's relocations are not read-only (no RELRO)"
+readelf -dW "$torvi" | grep -Eq '\(FLAGS(_1)?\).* (BIND_NOW|NOW)' ||
+    fail "torvi binds its symbols late (no BIND_NOW)"
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+if [ "$(cached TORVI_SANITIZE)" != ON ] && [ "$(cached CMAKE_BUILD_TYPE)" = Release ]; then
+    # A stack protector, and libc calls checked against their buffers' sizes.
+    symbols=$(readelf --dyn-syms -W "$torvi")
+    grep -q ' __stack_chk_fail' <<<"$symbols" || fail "torvi has no stack protector"
+    grep -E ' __[a-z0-9_]+_chk(@| |$)' <<<"$symbols" | grep -vq __stack_chk_fail ||
+        fail "torvi calls no fortified libc function (_FORTIFY_SOURCE)"
+else
+    # The sanitizers check the stack and libc calls their own way, so this build has neither:
+    # a Release build of the same sources, as the package is made, is configured and its
+    # flags are read instead.
+    release=$tmp/release
+    timeout 120 cmake -S "$(cached torvi_SOURCE_DIR)" -B "$release" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DTORVI_BUILD_TESTS=OFF >"$tmp/release.log" 2>&1 ||
+        { cat "$tmp/release.log" >&2; fail "configuring a Release build"; }
+    for source in src/main.cpp src/core/platform/filecopy.cpp src/gui/mainwindow/mainwindow.cpp; do
+        flags=$(python3 -c 'import json, sys
+for entry in json.load(open(sys.argv[1])):
+    if entry["file"].endswith("/" + sys.argv[2]):
+        print(entry["command"])' "$release/compile_commands.json" "$source")
+        [ -n "$flags" ] || fail "a Release build does not compile $source"
+        for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -Werror=format-security; do
+            grep -q -- " $flag\( \|$\)" <<<"$flags" || fail "$source is compiled without $flag: $flags"
+        done
+        grep -Eq -- ' -O[23s]( |$)' <<<"$flags" || fail "$source is compiled unoptimised, so not fortified: $flags"
+    done
+    link=$(awk '/^build torvi:/ { found = 1 } found && /LINK_FLAGS/ { print; exit }' "$release/build.ninja")
+    for flag in -Wl,-z,relro -Wl,-z,now; do
+        grep -q -- "$flag" <<<"$link" || fail "torvi is linked without $flag: $link"
+    done
+fi
+echo "ok: torvi is hardened"
+
 # --- the unpacked program on an X server ----------------------------------------------------
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
 pids+=($!)
