@@ -30,10 +30,10 @@ public:
     {
         // As the copy tells it: the file stays and the run goes on.
         widgets::runOnWindowThread([&] {
-            widgets::messageBox(m_ws.ownerWindow(),
-                                platform::displayNameInText(m_names.at(index)) +
-                                    QStringLiteral("がディレクトリの中にあります"),
-                                widgets::MbIconExclamation, QStringLiteral("エラー"));
+            widgets::tell(m_ws.ownerWindow(), widgets::Tell::Warning,
+                          platform::displayNameInText(m_names.at(index)) +
+                              QStringLiteral("がディレクトリの中にあります"),
+                          QStringLiteral("エラー"));
         });
     }
     void moved(qsizetype) override
@@ -95,11 +95,11 @@ void moveSelectedFiles(Workspace &ws, PaneSide side)
                                    ? sourcePrefix + names.at(result.index)
                                    : ws.directory(side);
     if (result.end == files::MoveEnd::Cancelled) {
-        widgets::messageBox(ws.ownerWindow(),
-                            QStringLiteral("移動を中止しました。") +
-                                platform::displayNameInText(sourcePath) +
-                                QStringLiteral("以降のファイルは移動されていません"),
-                            widgets::MbIconInformation, QStringLiteral("ファイル移動"));
+        widgets::tell(ws.ownerWindow(), widgets::Tell::Information,
+                      QStringLiteral("移動を中止しました。") +
+                          platform::displayNameInText(sourcePath) +
+                          QStringLiteral("以降のファイルは移動されていません"),
+                      QStringLiteral("ファイル移動"));
     } else if (result.end == files::MoveEnd::Failed) {
         const QString failedPath = result.targetSide
                                        ? (result.index >= 0 && result.index < names.size()

@@ -28,12 +28,10 @@ public:
             return true;
         bool confirmed = false;
         widgets::runOnWindowThread([&] {
-            confirmed = widgets::messageBox(m_ws.ownerWindow(),
-                                            platform::displayNameInText(path(index)) +
-                                                QStringLiteral("をごみ箱へ移動します"),
-                                            widgets::MbYesNo | widgets::MbIconQuestion |
-                                                widgets::MbDefaultButton2,
-                                            QStringLiteral("ごみ箱へ移動")) == widgets::IdYes;
+            confirmed = widgets::ask(m_ws.ownerWindow(),
+                                     platform::displayNameInText(path(index)) +
+                                         QStringLiteral("をごみ箱へ移動します"),
+                                     QStringLiteral("ごみ箱へ移動"), widgets::Default::No);
         });
         return confirmed;
     }

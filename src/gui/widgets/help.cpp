@@ -131,7 +131,7 @@ void showHelpContents(QWidget *owner, const QString &helpFile)
                        QStringLiteral(" が見つかりません。\n次の場所を探しました:");
         for (const QString &directory : searchDirectories())
             text += QLatin1Char('\n') + directory;
-        messageBox(owner, text, MbIconExclamation, applicationTitle() + QStringLiteral(" ヘルプ"));
+        tell(owner, Tell::Warning, text, applicationTitle() + QStringLiteral(" ヘルプ"));
         return;
     }
     // One help window per owner, shown again while it is open.

@@ -53,14 +53,43 @@ int defaultAnswer(int style)
     return IdOk;
 }
 
+int styleOf(Tell kind)
+{
+    switch (kind) {
+    case Tell::Plain:
+        return MbOk;
+    case Tell::Warning:
+        return MbIconExclamation;
+    case Tell::Information:
+        return MbIconInformation;
+    case Tell::QuestionMark:
+        return MbIconQuestion;
+    case Tell::InformationSecondDefault:
+        return MbIconInformation | MbDefaultButton2;
+    }
+    return MbOk;
+}
+
 } // namespace
+
+bool ask(QWidget *owner, const QString &text, const QString &title, Default byDefault)
+{
+    const int style =
+        MbYesNo | MbIconQuestion | (byDefault == Default::No ? MbDefaultButton2 : MbOk);
+    return messageBox(owner, text, style, title) == IdYes;
+}
+
+void tell(QWidget *owner, Tell kind, const QString &text, const QString &title)
+{
+    messageBox(owner, text, styleOf(kind), title);
+}
 
 void reportFailure(QWidget *owner, const QString &subject, const QString &action,
                    const QString &title, const QString &reason)
 {
-    messageBox(owner,
-               subject + QLatin1Char('\n') + action + QStringLiteral("できませんでした：") + reason,
-               MbIconExclamation, title);
+    tell(owner, Tell::Warning,
+         subject + QLatin1Char('\n') + action + QStringLiteral("できませんでした：") + reason,
+         title);
 }
 
 void reportFailure(QWidget *owner, const QString &subject, const QString &action,
@@ -71,10 +100,10 @@ void reportFailure(QWidget *owner, const QString &subject, const QString &action
 
 void reportInvalidName(QWidget *owner, const QString &typed)
 {
-    messageBox(owner,
-               QStringLiteral("「") + platform::displayNameInText(typed) +
-                   QStringLiteral("」は名前に使えません"),
-               MbIconExclamation, QStringLiteral("名前エラー"));
+    tell(owner, Tell::Warning,
+         QStringLiteral("「") + platform::displayNameInText(typed) +
+             QStringLiteral("」は名前に使えません"),
+         QStringLiteral("名前エラー"));
 }
 
 int messageBox(QWidget *owner, const QString &text, int style, const QString &title)

@@ -54,6 +54,10 @@ private Q_SLOTS:
     void realBox_data();
     void realBox();
     void recording();
+    void tellShowsItsKind_data();
+    void tellShowsItsKind();
+    void askByDefault_data();
+    void askByDefault();
 
 private:
     QWidget m_owner;
@@ -143,6 +147,59 @@ void TestMessageBox::recording()
     QCOMPARE(MessageBoxTest::shown(), expected);
     MessageBoxTest::clear();
     QVERIFY(MessageBoxTest::shown().isEmpty());
+}
+
+void TestMessageBox::tellShowsItsKind_data()
+{
+    using widgets::Tell;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("style");
+    QTest::newRow("plain") << int(Tell::Plain) << 0;
+    QTest::newRow("warning") << int(Tell::Warning) << 48;
+    QTest::newRow("information") << int(Tell::Information) << 64;
+    QTest::newRow("question mark, OK only") << int(Tell::QuestionMark) << 32;
+    QTest::newRow("information, second default") << int(Tell::InformationSecondDefault) << 320;
+}
+
+// A message's kind becomes the style of its box.
+void TestMessageBox::tellShowsItsKind()
+{
+    QFETCH(int, kind);
+    QFETCH(int, style);
+    MessageBoxTest::startRecording();
+    widgets::tell(&m_owner, widgets::Tell(kind), QStringLiteral("m"), QStringLiteral("t"));
+    QCOMPARE(MessageBoxTest::shown(),
+             (QList<ShownMessage>{{QStringLiteral("m"), style, QStringLiteral("t")}}));
+}
+
+void TestMessageBox::askByDefault_data()
+{
+    using widgets::Default;
+    QTest::addColumn<int>("byDefault");
+    QTest::addColumn<int>("answer"); // queued; 0: none, the default button answers
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes by default, Enter") << int(Default::Yes) << 0 << 36 << true;
+    QTest::newRow("yes by default, no") << int(Default::Yes) << widgets::IdNo << 36 << false;
+    QTest::newRow("no by default, Enter") << int(Default::No) << 0 << 292 << false;
+    QTest::newRow("no by default, yes") << int(Default::No) << widgets::IdYes << 292 << true;
+}
+
+// A question is a yes/no box with the question icon; only Yes counts as yes.
+void TestMessageBox::askByDefault()
+{
+    QFETCH(int, byDefault);
+    QFETCH(int, answer);
+    QFETCH(int, style);
+    QFETCH(bool, yes);
+    MessageBoxTest::startRecording();
+    if (answer != 0)
+        MessageBoxTest::queueAnswer(answer);
+    QCOMPARE(widgets::ask(&m_owner, QStringLiteral("q"), QStringLiteral("t"),
+                          widgets::Default(byDefault)),
+             yes);
+    QCOMPARE(MessageBoxTest::shown(),
+             (QList<ShownMessage>{{QStringLiteral("q"), style, QStringLiteral("t")}}));
 }
 
 QTEST_MAIN(TestMessageBox)
