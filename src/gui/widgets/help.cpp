@@ -6,6 +6,7 @@
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "gui/widgets/singleinstance.h"
+#include "gui/widgets/testseam.h"
 #include "gui/widgets/windowplace.h"
 
 #include <QFileInfo>
@@ -22,16 +23,10 @@ namespace widgets {
 
 namespace {
 
-std::optional<QStringList> &searchOverride()
-{
-    static std::optional<QStringList> directories;
-    return directories;
-}
-
 QStringList searchDirectories()
 {
-    if (searchOverride())
-        return *searchOverride();
+    if (const std::optional<QStringList> directories = TestSeam::helpDirectories())
+        return *directories;
     return platform::dataDirectories();
 }
 
@@ -145,20 +140,6 @@ void showHelpContents(QWidget *owner, const QString &helpFile)
         },
         [&document](HelpWindow &window) { window.showContents(document); });
 }
-
-namespace HelpTest {
-
-void setSearchDirectories(const QStringList &directories)
-{
-    searchOverride() = directories;
-}
-
-void reset()
-{
-    searchOverride().reset();
-}
-
-} // namespace HelpTest
 
 } // namespace widgets
 

@@ -3,29 +3,17 @@
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
 #include "core/platform/termination.h"
+#include "gui/widgets/testseam.h"
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QQueue>
 
 #include <chrono>
+#include <optional>
 
 namespace widgets {
 
 namespace {
-
-struct Recorder
-{
-    bool recording = false;
-    QQueue<int> answers;
-    QList<ShownMessage> shown;
-};
-
-Recorder &recorder()
-{
-    static Recorder r;
-    return r;
-}
 
 qint64 &lastClosed()
 {
@@ -112,11 +100,9 @@ int messageBox(QWidget *owner, const QString &text, int style, const QString &ti
     // acts on nothing.
     if (platform::terminationSignal())
         return unanswered(style);
-    Recorder &r = recorder();
-    if (r.recording) {
-        r.shown.append({text, style, title});
-        return r.answers.isEmpty() ? defaultAnswer(style) : r.answers.dequeue();
-    }
+    if (const std::optional<int> answer =
+            TestSeam::answerMessage({text, style, title}, defaultAnswer(style)))
+        return *answer;
 
     QMessageBox box(owner);
     box.setWindowTitle(title);
@@ -156,11 +142,8 @@ int askChoice(QWidget *owner, const QString &text, const QString &title,
 {
     if (platform::terminationSignal())
         return escapeIndex;
-    Recorder &r = recorder();
-    if (r.recording) {
-        r.shown.append({text, -1, title});
-        return r.answers.isEmpty() ? defaultIndex : r.answers.dequeue();
-    }
+    if (const std::optional<int> answer = TestSeam::answerMessage({text, -1, title}, defaultIndex))
+        return *answer;
 
     QMessageBox box(owner);
     box.setWindowTitle(title);
@@ -193,37 +176,5 @@ qint64 steadyClockMs()
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-namespace MessageBoxTest {
-
-void startRecording()
-{
-    recorder().recording = true;
-    clear();
-}
-
-void stopRecording()
-{
-    recorder().recording = false;
-    clear();
-}
-
-void queueAnswer(int answer)
-{
-    recorder().answers.enqueue(answer);
-}
-
-QList<ShownMessage> shown()
-{
-    return recorder().shown;
-}
-
-void clear()
-{
-    recorder().answers.clear();
-    recorder().shown.clear();
-}
-
-} // namespace MessageBoxTest
 
 } // namespace widgets

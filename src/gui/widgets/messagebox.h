@@ -87,22 +87,4 @@ int askChoice(QWidget *owner, const QString &text, const QString &title,
 qint64 lastMessageClosedMs();
 qint64 steadyClockMs();
 
-// Test seam: while recording, nothing is shown; each call is logged and answered
-// from the queue, or with its default button when the queue is empty.
-struct ShownMessage
-{
-    QString text;
-    int style = 0;
-    QString title;
-    bool operator==(const ShownMessage &) const = default;
-};
-
-namespace MessageBoxTest {
-void startRecording();
-void stopRecording();
-void queueAnswer(int answer);
-QList<ShownMessage> shown();
-void clear();
-} // namespace MessageBoxTest
-
 } // namespace widgets

@@ -1,6 +1,7 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
+#include "core/platform/testseam.h"
 #include "support/checks.h"
 #include "support/fixture.h"
 
@@ -17,7 +18,7 @@
 
 using platform::CopyOutcome;
 using platform::CopyResult;
-using platform::FileCopyTest::Method;
+using platform::TestSeam::CopyMethod;
 
 namespace {
 
@@ -160,9 +161,9 @@ void TestFileCopy::init()
 
 void TestFileCopy::cleanup()
 {
-    platform::FileCopyTest::setFaultHook({});
-    platform::FileCopyTest::setFirstMethod(Method::CopyFileRange);
-    platform::FileCopyTest::setUnnamedTemporary(true);
+    platform::TestSeam::setCopyFaultHook({});
+    platform::TestSeam::setFirstCopyMethod(Method::CopyFileRange);
+    platform::TestSeam::setUnnamedTemporary(true);
 }
 
 namespace {
@@ -339,7 +340,7 @@ void TestFileCopy::methods()
     QFETCH(int, method);
     QFETCH(bool, otherFileSystem);
     QFETCH(bool, unnamed);
-    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    platform::TestSeam::setUnnamedTemporary(unnamed);
     QTemporaryDir shm(QStringLiteral("/dev/shm/tst_filecopy-XXXXXX"));
     QString dst = m_dst;
     if (otherFileSystem) {
@@ -347,7 +348,7 @@ void TestFileCopy::methods()
             QSKIP("no second file system to copy onto");
         dst = shm.path();
     }
-    platform::FileCopyTest::setFirstMethod(Method(method));
+    platform::TestSeam::setFirstCopyMethod(Method(method));
     const qint64 size = platform::CopyChunkSize + 4097;
     const QString source = writeFile(m_src + QStringLiteral("/f"), pattern(size), 0751);
     platform::CopyControl chunked;
@@ -383,7 +384,7 @@ void TestFileCopy::keepsHoles()
     const QString source = m_src + QStringLiteral("/sparse.img");
     const QString target = m_dst + QStringLiteral("/sparse.img");
     RUN_CHECKS(testsupport::makeSparseFile(source, qint64(256) << 20, dataAtEnd));
-    platform::FileCopyTest::setFirstMethod(Method(method));
+    platform::TestSeam::setFirstCopyMethod(Method(method));
     QList<qint64> seen;
     platform::CopyControl control;
     if (progress)
@@ -411,7 +412,7 @@ void TestFileCopy::cancelRemovesPartialTarget_data()
 void TestFileCopy::cancelRemovesPartialTarget()
 {
     QFETCH(bool, unnamed);
-    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    platform::TestSeam::setUnnamedTemporary(unnamed);
     const QString source =
         writeFile(m_src + QStringLiteral("/big"), pattern(3 * platform::CopyChunkSize));
     const QString target = m_dst + QStringLiteral("/big");
@@ -443,12 +444,12 @@ void TestFileCopy::writeFaultRemovesPartialTarget_data()
 void TestFileCopy::writeFaultRemovesPartialTarget()
 {
     QFETCH(bool, unnamed);
-    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    platform::TestSeam::setUnnamedTemporary(unnamed);
     const QString source =
         writeFile(m_src + QStringLiteral("/big"), pattern(2 * platform::CopyChunkSize + 1));
     const QString target = m_dst + QStringLiteral("/big");
     qint64 sizeAtFault = -1;
-    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+    platform::TestSeam::setCopyFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
         if (done < platform::CopyChunkSize)
             return 0;
         sizeAtFault = pendingLength(m_dst);
@@ -474,7 +475,7 @@ void TestFileCopy::nameTakenMidwayIsKept_data()
 void TestFileCopy::nameTakenMidwayIsKept()
 {
     QFETCH(bool, unnamed);
-    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    platform::TestSeam::setUnnamedTemporary(unnamed);
     const QString source =
         writeFile(m_src + QStringLiteral("/big"), pattern(2 * platform::CopyChunkSize));
     const QString target = m_dst + QStringLiteral("/big");
@@ -513,7 +514,7 @@ void TestFileCopy::sourceReplacedBeforeOpen()
     QFETCH(int, error);
     const QString source = writeFile(m_src + QStringLiteral("/a.txt"), "listed");
     writeFile(m_src + QStringLiteral("/other"), "other");
-    platform::FileCopyTest::setFaultHook(
+    platform::TestSeam::setCopyFaultHook(
         [&](const QByteArray &from, const QByteArray &, qint64 done) {
             if (done >= 0)
                 return 0;
@@ -538,7 +539,7 @@ void TestFileCopy::sourceReplacedBeforeOpen()
 void TestFileCopy::openFaultIsASourceError()
 {
     const QString source = writeFile(m_src + QStringLiteral("/a"), "abc");
-    platform::FileCopyTest::setFaultHook(
+    platform::TestSeam::setCopyFaultHook(
         [](const QByteArray &, const QByteArray &, qint64 done) { return done < 0 ? EACCES : 0; });
     const CopyResult r = platform::copyFile(source, m_dst + QStringLiteral("/a"));
     QCOMPARE(r.outcome, CopyOutcome::SourceError);
@@ -603,8 +604,8 @@ void TestFileCopy::killedCopyLeavesNothingOnceListed()
     writeFile(m_dst + QStringLiteral("/kept.txt"), "kept");
     const pid_t child = ::fork();
     if (child == 0) {
-        platform::FileCopyTest::setUnnamedTemporary(false);
-        platform::FileCopyTest::setFaultHook(
+        platform::TestSeam::setUnnamedTemporary(false);
+        platform::TestSeam::setCopyFaultHook(
             [](const QByteArray &, const QByteArray &, qint64 done) {
                 if (done >= platform::CopyChunkSize)
                     ::raise(SIGKILL);
@@ -629,7 +630,7 @@ void TestFileCopy::killedCopyLeavesNothingOnceListed()
     QCOMPARE(statOf(m_dst + QLatin1Char('/') + partial).st_size, platform::CopyChunkSize);
 
     if (byCopy) {
-        platform::FileCopyTest::setUnnamedTemporary(false);
+        platform::TestSeam::setUnnamedTemporary(false);
         QVERIFY(
             platform::copyFile(m_src + QStringLiteral("/small"), m_dst + QStringLiteral("/small"))
                 .ok());

@@ -5,9 +5,11 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
+#include "core/platform/testseam.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/treecopywindow.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fakeworkspace.h"
 
 #include <QApplication>
@@ -148,13 +150,13 @@ void TestSwappedFolders::init()
     ::mkdir(path("shared").constData(), 0777);
     // The folder the attacker points the link at: another user's, private.
     ::mkdir(path("other").constData(), 0700);
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
 }
 
 void TestSwappedFolders::cleanup()
 {
-    widgets::MessageBoxTest::stopRecording();
-    platform::FileCopyTest::setFaultHook({});
+    widgets::TestSeam::stopRecording();
+    platform::TestSeam::setCopyFaultHook({});
     removeTree(m_root);
 }
 
@@ -246,7 +248,7 @@ void TestSwappedFolders::nothingOutsideTheChosenFolders()
         ::mkdir((shared + "/parent/victim").constData(), 0755);
         ::mkdir((other + "/victim").constData(), 0700);
         ws.setDirectory(PaneSide::Left, platform::decodeName(shared + "/parent/victim"));
-        widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
+        widgets::TestSeam::queueAnswer(widgets::IdYes);
     } else {
         ::mkdir((shared + "/src").constData(), 0755);
         ::mkdir((shared + "/src/tree").constData(), 0755);
@@ -260,8 +262,8 @@ void TestSwappedFolders::nothingOutsideTheChosenFolders()
             ::mkdir((shared + "/dst/tree/sub").constData(), 0700);
             makeFiles(shared + "/dst/tree", "a", 2, "old");
             makeFiles(shared + "/dst/tree/sub", "s", 12, "old");
-            widgets::MessageBoxTest::queueAnswer(widgets::IdYes); // merge
-            widgets::MessageBoxTest::queueAnswer(int(files::ReplaceAnswer::YesToAll));
+            widgets::TestSeam::queueAnswer(widgets::IdYes); // merge
+            widgets::TestSeam::queueAnswer(int(files::ReplaceAnswer::YesToAll));
         }
     }
     const QList<QByteArray> otherBefore = snapshot(other);
@@ -277,7 +279,7 @@ void TestSwappedFolders::nothingOutsideTheChosenFolders()
         QCOMPARE(::symlink(other.constData(), at.constData()), 0);
         swappedNow = true;
     };
-    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+    platform::TestSeam::setCopyFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
         if (done < 0)
             attack();
         return 0;
@@ -300,7 +302,7 @@ void TestSwappedFolders::nothingOutsideTheChosenFolders()
     QVERIFY(swappedNow);
     QCOMPARE(snapshot(other), otherBefore);
     QStringList shown;
-    for (const ShownMessage &m : widgets::MessageBoxTest::shown())
+    for (const ShownMessage &m : widgets::TestSeam::shown())
         shown << m.title << QString(m.text).replace(m_tmp->path(), QStringLiteral("<root>"));
     QCOMPARE(shown, told);
     // Renamed away, the folders still got (or lost) what the run did to them.

@@ -1,4 +1,5 @@
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -7,7 +8,7 @@
 #include <functional>
 
 using widgets::ShownMessage;
-namespace MessageBoxTest = widgets::MessageBoxTest;
+namespace TestSeam = widgets::TestSeam;
 
 namespace {
 
@@ -65,7 +66,7 @@ private:
 
 void TestMessageBox::cleanup()
 {
-    MessageBoxTest::stopRecording();
+    TestSeam::stopRecording();
 }
 
 void TestMessageBox::realBox_data()
@@ -129,8 +130,8 @@ void TestMessageBox::realBox()
 
 void TestMessageBox::recording()
 {
-    MessageBoxTest::startRecording();
-    MessageBoxTest::queueAnswer(7);
+    TestSeam::startRecording();
+    TestSeam::queueAnswer(7);
     QCOMPARE(widgets::messageBox(&m_owner, QStringLiteral("a"), 36, QStringLiteral("t1")), 7);
     // With the queue empty, the default button answers.
     QCOMPARE(widgets::messageBox(&m_owner, QStringLiteral("b"), 36, QStringLiteral("t2")), 6);
@@ -144,9 +145,9 @@ void TestMessageBox::recording()
                                        {QStringLiteral("c"), 292, QStringLiteral("t3")},
                                        {QStringLiteral("d"), 48, QStringLiteral("t4")},
                                        {QStringLiteral("e"), -1, QStringLiteral("t5")}};
-    QCOMPARE(MessageBoxTest::shown(), expected);
-    MessageBoxTest::clear();
-    QVERIFY(MessageBoxTest::shown().isEmpty());
+    QCOMPARE(TestSeam::shown(), expected);
+    TestSeam::clear();
+    QVERIFY(TestSeam::shown().isEmpty());
 }
 
 void TestMessageBox::tellShowsItsKind_data()
@@ -166,9 +167,9 @@ void TestMessageBox::tellShowsItsKind()
 {
     QFETCH(int, kind);
     QFETCH(int, style);
-    MessageBoxTest::startRecording();
+    TestSeam::startRecording();
     widgets::tell(&m_owner, widgets::Tell(kind), QStringLiteral("m"), QStringLiteral("t"));
-    QCOMPARE(MessageBoxTest::shown(),
+    QCOMPARE(TestSeam::shown(),
              (QList<ShownMessage>{{QStringLiteral("m"), style, QStringLiteral("t")}}));
 }
 
@@ -192,13 +193,13 @@ void TestMessageBox::askByDefault()
     QFETCH(int, answer);
     QFETCH(int, style);
     QFETCH(bool, yes);
-    MessageBoxTest::startRecording();
+    TestSeam::startRecording();
     if (answer != 0)
-        MessageBoxTest::queueAnswer(answer);
+        TestSeam::queueAnswer(answer);
     QCOMPARE(widgets::ask(&m_owner, QStringLiteral("q"), QStringLiteral("t"),
                           widgets::Default(byDefault)),
              yes);
-    QCOMPARE(MessageBoxTest::shown(),
+    QCOMPARE(TestSeam::shown(),
              (QList<ShownMessage>{{QStringLiteral("q"), style, QStringLiteral("t")}}));
 }
 
