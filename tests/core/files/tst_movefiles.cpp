@@ -132,9 +132,14 @@ void TestMoveFiles::movesFiles()
                 return ENOSPC;
             });
     }
-    const files::MoveRunResult result = files::moveFiles(
-        QFile::encodeName(source), QFile::encodeName(target), {"a", "b", "c"}, progress, recorded);
+    const files::MoveRunResult result =
+        files::moveFiles(QFile::encodeName(source), QFile::encodeName(target),
+                         platform::ListedNames::fromNames(
+                             {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}),
+                         progress, recorded);
     QCOMPARE(recorded.events, events);
+    // The run reckons the bytes of its files itself, before the first.
+    QCOMPARE(progress.bytesTotal.load(), qint64{5 + 6 + 5});
     QCOMPARE(int(result.end), end);
 
     QCOMPARE(entryNames(source), leftAtSource);
