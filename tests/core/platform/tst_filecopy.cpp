@@ -72,27 +72,6 @@ bool exists(const QString &path)
     return ::lstat(enc(path).constData(), &st) == 0;
 }
 
-// What a directory holds: names, kinds, contents and link targets, for "nothing here
-// changed" checks.
-QStringList snapshot(const QString &dir)
-{
-    QStringList out;
-    QDir d(dir);
-    for (const QString &name :
-         d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString path = dir + QLatin1Char('/') + name;
-        const struct stat st = statOf(path, false);
-        QString line = name + QLatin1Char(' ') + QString::number(st.st_mode, 8);
-        if (S_ISREG(st.st_mode))
-            line += QLatin1Char(' ') + QString::fromLatin1(readAll(path).toHex().left(64)) +
-                    QLatin1Char(' ') + QString::number(st.st_size);
-        else if (S_ISLNK(st.st_mode))
-            line += QLatin1String(" -> ") + QFile::symLinkTarget(path);
-        out << line;
-    }
-    return out;
-}
-
 // The length of the file a copy into dir is writing and has not named yet: an unnamed
 // file open in this process, or one under a hidden temporary name; -1 when there is none.
 qint64 pendingLength(const QString &dir)
@@ -285,14 +264,14 @@ void TestFileCopy::copy()
         break;
     }
 
-    const QStringList srcBefore = snapshot(m_src);
-    const QStringList dstBefore = snapshot(m_dst);
+    const QList<QByteArray> srcBefore = testsupport::treeSnapshot(m_src);
+    const QList<QByteArray> dstBefore = testsupport::treeSnapshot(m_dst);
     const CopyResult r = platform::copyFile(source, target);
     QCOMPARE(int(r.outcome), outcome);
     QCOMPARE(r.error, error);
-    QCOMPARE(snapshot(m_src), srcBefore);
+    QCOMPARE(testsupport::treeSnapshot(m_src), srcBefore);
     if (r.outcome != CopyOutcome::Copied) {
-        QCOMPARE(snapshot(m_dst), dstBefore);
+        QCOMPARE(testsupport::treeSnapshot(m_dst), dstBefore);
         return;
     }
     const struct stat from = statOf(content);
@@ -431,7 +410,7 @@ void TestFileCopy::cancelRemovesPartialTarget()
     QCOMPARE(sizeWhenCancelled, platform::CopyChunkSize);
     QVERIFY(!nameSeen);
     QVERIFY(!exists(target));
-    QVERIFY(snapshot(m_dst).isEmpty());
+    QVERIFY(testsupport::treeSnapshot(m_dst).isEmpty());
     QCOMPARE(pendingLength(m_dst), qint64(-1));
     QCOMPARE(statOf(source).st_size, 3 * platform::CopyChunkSize);
 }
@@ -462,7 +441,7 @@ void TestFileCopy::writeFaultRemovesPartialTarget()
     QCOMPARE(r.error, ENOSPC);
     QCOMPARE(sizeAtFault, platform::CopyChunkSize);
     QVERIFY(!exists(target));
-    QVERIFY(snapshot(m_dst).isEmpty());
+    QVERIFY(testsupport::treeSnapshot(m_dst).isEmpty());
     QCOMPARE(pendingLength(m_dst), qint64(-1));
 }
 
@@ -532,7 +511,7 @@ void TestFileCopy::sourceReplacedBeforeOpen()
     const CopyResult r = platform::copyFile(source, m_dst + QStringLiteral("/a.txt"), control);
     QCOMPARE(int(r.outcome), outcome);
     QCOMPARE(r.error, error);
-    QVERIFY(snapshot(m_dst).isEmpty());
+    QVERIFY(testsupport::treeSnapshot(m_dst).isEmpty());
     QCOMPARE(pendingLength(m_dst), qint64(-1));
 }
 
@@ -544,7 +523,7 @@ void TestFileCopy::openFaultIsASourceError()
     const CopyResult r = platform::copyFile(source, m_dst + QStringLiteral("/a"));
     QCOMPARE(r.outcome, CopyOutcome::SourceError);
     QCOMPARE(r.error, EACCES);
-    QVERIFY(snapshot(m_dst).isEmpty());
+    QVERIFY(testsupport::treeSnapshot(m_dst).isEmpty());
 }
 
 namespace {

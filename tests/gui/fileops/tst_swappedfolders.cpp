@@ -11,9 +11,9 @@
 #include "gui/widgets/messagebox.h"
 #include "gui/widgets/testseam.h"
 #include "support/fakeworkspace.h"
+#include "support/fixture.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QtTest>
 
 #include <QFileInfo>
@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <map>
@@ -52,53 +51,12 @@ void makeFiles(const QByteArray &dir, const char *prefix, int count, const QByte
     }
 }
 
-QByteArray readAll(const QByteArray &path)
-{
-    QFile f(platform::decodeName(path));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-// Every entry below root (root itself first) with its kind, permission bits and content
-// digest, in name order: equal snapshots mean nothing there changed byte for byte.
-QList<QByteArray> snapshot(const QByteArray &root, const QByteArray &relative = QByteArray())
-{
-    QList<QByteArray> lines;
-    const QByteArray dir = relative.isEmpty() ? root : root + '/' + relative;
-    struct stat st;
-    if (::lstat(dir.constData(), &st) != 0)
-        return {relative + " <missing>"};
-    lines << (relative.isEmpty() ? QByteArray(".") : relative) + " dir " +
-                 QByteArray::number(st.st_mode & 07777, 8);
-    QList<QByteArray> names;
-    if (DIR *d = ::opendir(dir.constData())) {
-        while (const dirent *e = ::readdir(d)) {
-            const QByteArray n(e->d_name);
-            if (n != "." && n != "..")
-                names << n;
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    for (const QByteArray &n : names) {
-        const QByteArray rel = relative.isEmpty() ? n : relative + '/' + n;
-        ::lstat((root + '/' + rel).constData(), &st);
-        if (S_ISDIR(st.st_mode)) {
-            lines << snapshot(root, rel);
-            continue;
-        }
-        lines << rel + (S_ISREG(st.st_mode) ? " file " : " other ") +
-                     QByteArray::number(st.st_mode & 07777, 8) + ' ' +
-                     QCryptographicHash::hash(readAll(root + '/' + rel), QCryptographicHash::Md5)
-                         .toHex();
-    }
-    return lines;
-}
-
 // Where the regular files below root are: "folder: count" per folder, folders in name order.
 QString fileCounts(const QByteArray &root)
 {
     std::map<QByteArray, int> counts;
-    for (const QByteArray &line : snapshot(root)) {
+    for (const QByteArray &line :
+         testsupport::treeSnapshot(root, testsupport::Snapshot::WithRoot)) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() < 2 || parts.at(1) != "file")
             continue;
@@ -266,7 +224,8 @@ void TestSwappedFolders::nothingOutsideTheChosenFolders()
             widgets::TestSeam::queueAnswer(int(files::ReplaceAnswer::YesToAll));
         }
     }
-    const QList<QByteArray> otherBefore = snapshot(other);
+    const QList<QByteArray> otherBefore =
+        testsupport::treeSnapshot(other, testsupport::Snapshot::WithRoot);
 
     // The attacker: the folder renamed away, a link to the other folder in its place.
     std::atomic<int> steps{0};
@@ -300,7 +259,7 @@ void TestSwappedFolders::nothingOutsideTheChosenFolders()
                                 platform::decodeName(shared + "/dst"), files::TreeCopyMode::Copy);
 
     QVERIFY(swappedNow);
-    QCOMPARE(snapshot(other), otherBefore);
+    QCOMPARE(testsupport::treeSnapshot(other, testsupport::Snapshot::WithRoot), otherBefore);
     QStringList shown;
     for (const ShownMessage &m : widgets::TestSeam::shown())
         shown << m.title << QString(m.text).replace(m_tmp->path(), QStringLiteral("<root>"));

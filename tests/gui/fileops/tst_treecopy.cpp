@@ -10,7 +10,6 @@
 #include "support/progresswindow.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -19,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -100,56 +98,11 @@ bool exists(const QByteArray &path)
     return ::lstat(path.constData(), &st) == 0;
 }
 
-// Everything a copy must keep, one line per entry below root, in name order: kind,
-// permission bits, modification time, content digest or link target.
-QList<QByteArray> tree(const QByteArray &root, const QByteArray &relative = QByteArray())
+// Everything a copy must keep, root first: kinds, permission bits, modification times,
+// contents and link targets.
+QList<QByteArray> tree(const QByteArray &root)
 {
-    QList<QByteArray> lines;
-    const QByteArray dir = relative.isEmpty() ? root : root + '/' + relative;
-    if (relative.isEmpty()) {
-        struct stat st;
-        if (::lstat(root.constData(), &st) != 0)
-            return {"<missing>"};
-        lines << ". " + QByteArray::number(st.st_mode & 07777, 8) + ' ' +
-                     QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
-                     QByteArray::number(qint64(st.st_mtim.tv_nsec));
-    }
-    QList<QByteArray> names;
-    if (DIR *d = ::opendir(dir.constData())) {
-        while (const dirent *e = ::readdir(d)) {
-            const QByteArray n(e->d_name);
-            if (n != "." && n != "..")
-                names << n;
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    for (const QByteArray &n : names) {
-        const QByteArray rel = relative.isEmpty() ? n : relative + '/' + n;
-        const QByteArray path = root + '/' + rel;
-        struct stat st;
-        ::lstat(path.constData(), &st);
-        QByteArray line = rel + ' ';
-        const QByteArray time = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
-                                QByteArray::number(qint64(st.st_mtim.tv_nsec));
-        if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            const ssize_t len = ::readlink(path.constData(), target, sizeof target);
-            line += "link " + time + " -> " + QByteArray(target, len < 0 ? 0 : int(len));
-        } else {
-            line += (S_ISDIR(st.st_mode)   ? "dir "
-                     : S_ISREG(st.st_mode) ? "file "
-                                           : "other ") +
-                    QByteArray::number(st.st_mode & 07777, 8) + ' ' + time;
-            if (S_ISREG(st.st_mode))
-                line +=
-                    ' ' + QCryptographicHash::hash(readAll(path), QCryptographicHash::Md5).toHex();
-        }
-        lines << line;
-        if (S_ISDIR(st.st_mode))
-            lines << tree(root, rel);
-    }
-    return lines;
+    return testsupport::treeSnapshot(root, testsupport::Snapshot::WithRootAndTimes);
 }
 
 // A small tree with what a copy can get wrong: a nested directory, modes, a symlink
