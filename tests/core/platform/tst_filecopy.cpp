@@ -18,7 +18,7 @@
 
 using platform::CopyOutcome;
 using platform::CopyResult;
-using platform::TestSeam::CopyMethod;
+using Method = platform::TestSeam::CopyMethod;
 
 namespace {
 

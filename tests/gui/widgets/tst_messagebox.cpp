@@ -181,9 +181,9 @@ void TestMessageBox::askByDefault_data()
     QTest::addColumn<int>("style");
     QTest::addColumn<bool>("yes");
     QTest::newRow("yes by default, Enter") << int(Default::Yes) << 0 << 36 << true;
-    QTest::newRow("yes by default, no") << int(Default::Yes) << widgets::IdNo << 36 << false;
+    QTest::newRow("yes by default, no") << int(Default::Yes) << int(widgets::IdNo) << 36 << false;
     QTest::newRow("no by default, Enter") << int(Default::No) << 0 << 292 << false;
-    QTest::newRow("no by default, yes") << int(Default::No) << widgets::IdYes << 292 << true;
+    QTest::newRow("no by default, yes") << int(Default::No) << int(widgets::IdYes) << 292 << true;
 }
 
 // A question is a yes/no box with the question icon; only Yes counts as yes.
