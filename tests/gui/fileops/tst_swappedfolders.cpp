@@ -51,6 +51,12 @@ void makeFiles(const QByteArray &dir, const char *prefix, int count, const QByte
     }
 }
 
+QByteArray readAll(const QByteArray &path)
+{
+    QFile f(platform::decodeName(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
 // Where the regular files below root are: "folder: count" per folder, folders in name order.
 QString fileCounts(const QByteArray &root)
 {
