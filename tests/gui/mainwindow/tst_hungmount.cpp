@@ -476,6 +476,8 @@ void TestHungMount::folderDialogOnAHungShare()
 {
     QFETCH(bool, lastOnShare);
     SKIP_IF_NOT_MOUNTED(*m_mount);
+    // The real dialog, not the seam's answers.
+    widgets::TestSeam::stopRecording();
     const QString sub = m_mount->mountPoint() + QStringLiteral("/sub");
     QString shownIn;
     QTimer closer;
