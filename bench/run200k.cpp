@@ -3,6 +3,7 @@
 // events into the file list), the copy to the right pane's folder, then the delete of all
 // of them in the left pane with check1=1. Each step is timed with the longest stall of the
 // window's event loop; the trees are compared by the content of every file.
+#include "gui/widgets/testseam.h"
 #include "measure.h"
 
 #include "core/platform/namecodec.h"
@@ -156,7 +157,7 @@ void checkAllSelected(panes::FileListBox *list)
 // No step of the run asks or tells anything; a message means it went wrong.
 void checkNoMessage(const char *step)
 {
-    const auto shown = widgets::MessageBoxTest::shown();
+    const auto shown = widgets::TestSeam::shown();
     if (!shown.isEmpty())
         fail(QStringLiteral("the %1 showed a message: %2")
                  .arg(QLatin1String(step), shown.first().text));
@@ -199,7 +200,7 @@ void runTwoHundredThousand(const QString &work)
     if (static_cast<int>(source.size()) != RunFileCount)
         fail(QStringLiteral("the run's folder holds %1 files").arg(source.size()));
 
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     mainwindow::MainWindow form;
     form.show();
     QCoreApplication::processEvents();
@@ -238,7 +239,7 @@ void runTwoHundredThousand(const QString &work)
     checkNoMessage("delete");
     const int leftAfter = static_cast<int>(hashTree(left).size());
     const int copyMissesAfter = differences(source, hashTree(right));
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
 
     report("copied_differ_200k", copyMisses);
     report("source_differ_200k", sourceMisses);

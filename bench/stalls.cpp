@@ -3,6 +3,7 @@
 // every 2 ms on the window's thread. Each operation runs as the command would run it,
 // through the real main window, with the message boxes answered by the test seam.
 #include "fixtures.h"
+#include "gui/widgets/testseam.h"
 #include "measure.h"
 
 #include "core/platform/namecodec.h"
@@ -72,7 +73,7 @@ void runStalls(const QString &root, const QString &work, const QString &only)
     const auto wanted = [&](const char *figure) {
         return chosen.isEmpty() || chosen.contains(QLatin1String(figure));
     };
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     mainwindow::MainWindow form;
     form.show();
     QCoreApplication::processEvents();
@@ -83,7 +84,7 @@ void runStalls(const QString &root, const QString &work, const QString &only)
         QDir().mkpath(treeTarget);
         show(form, PaneSide::Left, treeDir(root));
         show(form, PaneSide::Right, treeTarget);
-        widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
+        widgets::TestSeam::queueAnswer(widgets::IdYes);
         measureStall("copytree_20k", [&] { fileops::copyDirectoryTree(form, PaneSide::Left); });
         QDir(treeTarget).removeRecursively();
     }
@@ -163,11 +164,11 @@ void runStalls(const QString &root, const QString &work, const QString &only)
             while (platform::opensInProgress() > 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         });
-        if (widgets::MessageBoxTest::shown().isEmpty())
+        if (widgets::TestSeam::shown().isEmpty())
             fail(QStringLiteral("the open of a file with no program gave no message"));
     }
     QDir(flat).removeRecursively();
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
 }
 
 } // namespace bench

@@ -48,6 +48,7 @@
 #include "core/files/copyprogress.h"
 #include "core/platform/filecopy.h"
 #include "core/platform/termination.h"
+#include "core/platform/testseam.h"
 #include "core/settings/inifile.h"
 #include "gui/app/application.h"
 #include "gui/fileops/operations.h"
@@ -59,6 +60,7 @@
 #include "gui/widgets/jobrunner.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,11 +243,11 @@ void runChange(mainwindow::MainWindow &form, const QStringList &args, const QStr
         form.record().deleteWithoutConfirmation = !asking;
         fileops::deleteSelectedFiles(form, panes::PaneSide::Left);
     } else if (kind == QLatin1String("rmdir")) {
-        widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
+        widgets::TestSeam::queueAnswer(widgets::IdYes);
         fileops::deleteDirectory(form, panes::PaneSide::Left);
     } else if (kind == QLatin1String("mkdir")) {
         fileops::showMakeDirectoryDialog(form, panes::PaneSide::Left);
-        widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
+        widgets::TestSeam::queueAnswer(widgets::IdYes);
         submitInDialog(form, "Form3", args.value(2));
     } else if (kind == QLatin1String("renfile")) {
         fileops::renameFileCommand(form, panes::PaneSide::Left);
@@ -444,10 +446,10 @@ int main(int argc, char *argv[])
 
     QApplication application(argc, argv);
     app::setUpApplication(application);
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     QTimer boxWatch;
     if (asking) {
-        widgets::MessageBoxTest::stopRecording();
+        widgets::TestSeam::stopRecording();
         QObject::connect(&boxWatch, &QTimer::timeout, [&boxWatch] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 say(QStringLiteral("open ") + box->windowTitle());
@@ -457,7 +459,7 @@ int main(int argc, char *argv[])
         boxWatch.start(20);
     }
     if (slow) {
-        platform::FileCopyTest::setFaultHook(
+        platform::TestSeam::setCopyFaultHook(
             [](const QByteArray &, const QByteArray &, qint64 done) {
                 if (done == platform::CopyChunkSize)
                     say(QStringLiteral("midway"));
@@ -497,8 +499,7 @@ int main(int argc, char *argv[])
                         poll->stop();
                         QTimer::singleShot(200, [] {
                             reportStart();
-                            for (const widgets::ShownMessage &m :
-                                 widgets::MessageBoxTest::shown()) {
+                            for (const widgets::ShownMessage &m : widgets::TestSeam::shown()) {
                                 QString text = m.text;
                                 text.replace(QLatin1Char('\n'), QLatin1String(" | "));
                                 say(QStringLiteral("box %1\t%2\t%3")
@@ -516,7 +517,7 @@ int main(int argc, char *argv[])
             say(QStringLiteral("ready"));
             return;
         }
-        for (const widgets::ShownMessage &m : widgets::MessageBoxTest::shown()) {
+        for (const widgets::ShownMessage &m : widgets::TestSeam::shown()) {
             QString text = m.text;
             text.replace(QLatin1Char('\n'), QLatin1String(" | "));
             say(QStringLiteral("message ") + text);

@@ -2,6 +2,7 @@
 
 #include "core/platform/drives.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +24,7 @@ QString sideLetter(PaneSide side)
 FakeWorkspace::FakeWorkspace()
 {
     // Messages shown before the workspace existed are not its to record.
-    m_messagesNoted = widgets::MessageBoxTest::shown().size();
+    m_messagesNoted = widgets::TestSeam::shown().size();
 }
 
 FakeWorkspace::~FakeWorkspace() = default;
@@ -152,7 +153,7 @@ void FakeWorkspace::note(const QString &action)
 
 void FakeWorkspace::noteMessages()
 {
-    const QList<widgets::ShownMessage> shown = widgets::MessageBoxTest::shown();
+    const QList<widgets::ShownMessage> shown = widgets::TestSeam::shown();
     // The recorder was cleared since: its messages start afresh.
     if (shown.size() < m_messagesNoted)
         m_messagesNoted = 0;

@@ -4,8 +4,11 @@
 #include "core/platform/fsops.h"
 #include "core/platform/namecodec.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 
+#include <algorithm>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +71,88 @@ QList<QString> relativeTree(const QString &root)
         paths.append(it.next().mid(root.size() + 1));
     paths.sort();
     return paths;
+}
+
+namespace {
+
+QByteArray digestOf(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArrayLiteral("<unreadable>");
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        hash.addData(QByteArrayView(buffer, n));
+    ::close(fd);
+    return hash.result().toHex();
+}
+
+void snapshotBelow(const QByteArray &root, const QByteArray &relative, bool times,
+                   QList<QByteArray> &lines)
+{
+    const QByteArray dir = relative.isEmpty() ? root : root + '/' + relative;
+    QList<QByteArray> names;
+    if (DIR *d = ::opendir(dir.constData())) {
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray n(e->d_name);
+            if (n != "." && n != "..")
+                names << n;
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    for (const QByteArray &n : names) {
+        const QByteArray rel = relative.isEmpty() ? n : relative + '/' + n;
+        const QByteArray path = root + '/' + rel;
+        struct stat st = {};
+        ::lstat(path.constData(), &st);
+        QByteArray line = rel +
+                          (S_ISDIR(st.st_mode)   ? " dir "
+                           : S_ISREG(st.st_mode) ? " file "
+                           : S_ISLNK(st.st_mode) ? " link "
+                                                 : " other ") +
+                          QByteArray::number(st.st_mode & 07777, 8);
+        if (times)
+            line += ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+                    QByteArray::number(qint64(st.st_mtim.tv_nsec));
+        if (S_ISREG(st.st_mode)) {
+            line += ' ' + digestOf(path);
+        } else if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t len = ::readlink(path.constData(), target, sizeof target);
+            line += " -> " + QByteArray(target, len < 0 ? 0 : int(len));
+        }
+        lines << line;
+        if (S_ISDIR(st.st_mode))
+            snapshotBelow(root, rel, times, lines);
+    }
+}
+
+} // namespace
+
+QList<QByteArray> treeSnapshot(const QByteArray &root, Snapshot what)
+{
+    QList<QByteArray> lines;
+    const bool times = what == Snapshot::WithRootAndTimes;
+    if (what != Snapshot::Entries) {
+        struct stat st;
+        if (::lstat(root.constData(), &st) != 0)
+            return {". <missing>"};
+        QByteArray line = ". dir " + QByteArray::number(st.st_mode & 07777, 8);
+        if (times)
+            line += ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+                    QByteArray::number(qint64(st.st_mtim.tv_nsec));
+        lines << line;
+    }
+    snapshotBelow(root, QByteArray(), times, lines);
+    return lines;
+}
+
+QList<QByteArray> treeSnapshot(const QString &root, Snapshot what)
+{
+    return treeSnapshot(platform::encodeName(root), what);
 }
 
 QByteArray fileBytes(const QString &path)

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdint>
+
 namespace testsupport {
 
 // Makes a file of the given size (bytes of 'x') at dir/name; returns its path.
@@ -21,6 +23,20 @@ void makeEntry(const QString &dir, const QString &entry, qint64 fileSize);
 QList<QString> relativeTree(const QString &root);
 // The names of the entries of dir itself, hidden ones too, sorted.
 QStringList entryNames(const QString &dir);
+
+// Every entry below root (a path as the system spells it), one line each, depth first in
+// byte order of the names: its path relative to root, its kind ("dir", "file", "link",
+// "other"), its permission bits in octal, with Times its modification time, then a file's
+// content digest or " -> " and a link's target. WithRoot puts root itself first (".",
+// or ". <missing>"). Equal snapshots mean nothing there changed byte for byte.
+enum class Snapshot : std::uint8_t
+{
+    Entries,
+    WithRoot,
+    WithRootAndTimes,
+};
+QList<QByteArray> treeSnapshot(const QByteArray &root, Snapshot what = Snapshot::Entries);
+QList<QByteArray> treeSnapshot(const QString &root, Snapshot what = Snapshot::Entries);
 
 // The bytes of a file, or "<no file>" where it cannot be read.
 QByteArray fileBytes(const QString &path);

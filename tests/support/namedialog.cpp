@@ -2,6 +2,7 @@
 
 #include "core/platform/namecodec.h"
 #include "gui/widgets/look.h"
+#include "gui/widgets/testseam.h"
 #include "support/dialogs.h"
 
 #include <QDialog>
@@ -20,7 +21,7 @@ bool NameDialogFixture::startFixture()
     m_tmp = std::make_unique<QTemporaryDir>();
     if (!m_tmp->isValid())
         return false;
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     m_ws = std::make_unique<FakeWorkspace>();
     return true;
 }
@@ -34,7 +35,7 @@ void NameDialogFixture::showInBothPanes(const QString &directory)
 void NameDialogFixture::endFixture()
 {
     m_ws.reset();
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
 }
 
 namespace {

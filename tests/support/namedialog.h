@@ -2,6 +2,7 @@
 
 #include "gui/panes/paneside.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fakeworkspace.h"
 
 #include <QList>

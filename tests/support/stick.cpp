@@ -1,6 +1,7 @@
 #include "support/stick.h"
 
 #include "core/platform/drives.h"
+#include "core/platform/testseam.h"
 #include "core/platform/udisks.h"
 #include "support/mountnamespace.h"
 
@@ -149,12 +150,12 @@ FakeUdisks::FakeUdisks()
                    QString::fromLatin1(address);
         return;
     }
-    platform::UdisksTest::useSessionBus(true);
+    platform::TestSeam::useSessionBus(true);
 }
 
 FakeUdisks::~FakeUdisks()
 {
-    platform::UdisksTest::useSessionBus(false);
+    platform::TestSeam::useSessionBus(false);
     stop();
     if (m_bus.state() != QProcess::NotRunning) {
         m_bus.kill();

@@ -24,7 +24,7 @@ MoveRunResult failed(qsizetype index, platform::CopyOutcome outcome, int error, 
 } // namespace
 
 MoveRunResult moveFiles(const QByteArray &sourcePath, const QByteArray &targetPath,
-                        const std::vector<QByteArray> &names, CopyProgress &progress,
+                        const platform::ListedNames &names, CopyProgress &progress,
                         MoveEvents &events)
 {
     using platform::CopyOutcome;
@@ -35,6 +35,7 @@ MoveRunResult moveFiles(const QByteArray &sourcePath, const QByteArray &targetPa
     if (const int error = platform::OpenDirectory::open(targetPath, &targetDir))
         return failed(0, CopyOutcome::TargetError, error, true);
     platform::removeStaleTemporaries(targetDir);
+    progress.bytesTotal.store(platform::totalFileLength(sourceDir, names));
     platform::EntryStatus sourceFolder;
     platform::EntryStatus targetFolder;
     platform::statusAt(sourceDir, ".", &sourceFolder, true);
@@ -48,7 +49,7 @@ MoveRunResult moveFiles(const QByteArray &sourcePath, const QByteArray &targetPa
         progress.bytesDone.store(bytesBase + done);
         return !progress.cancelRequested.load();
     };
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < names.entries.size(); ++i) {
         const auto index = static_cast<qsizetype>(i);
         if (progress.cancelRequested.load()) {
             MoveRunResult r;
@@ -57,7 +58,7 @@ MoveRunResult moveFiles(const QByteArray &sourcePath, const QByteArray &targetPa
             return r;
         }
         progress.currentIndex.store(index);
-        const QByteArray &name = names[i];
+        const QByteArray name = names.encoded(i);
         // Any entry of that name counts: nothing is moved over or into it.
         if (platform::existsAt(targetDir, name)) {
             events.targetExists(index);

@@ -2,11 +2,9 @@
 
 #include "core/files/copyprogress.h"
 #include "core/platform/filecopy.h"
+#include "core/platform/fs.h"
 
 #include <QByteArray>
-#include <QList>
-
-#include <vector>
 
 // Moving selected files from one folder into another. On one file system each file is
 // renamed (never over an existing name); across two it is copied as the file copy copies
@@ -43,11 +41,12 @@ struct MoveRunResult
     bool targetSide = false;
 };
 
-// Moves the entries names (as the system spells them) of the folder sourcePath into the
-// folder targetPath, in order, on the calling thread. progress carries the figures and the
-// Cancel; events are called on this thread as each file is done.
+// Moves the entries names (as listed) of the folder sourcePath into the folder targetPath,
+// in order, on the calling thread. progress gets the bytes of the files first and then the
+// figures as they go, and carries the Cancel; events are called on this thread as each file
+// is done.
 MoveRunResult moveFiles(const QByteArray &sourcePath, const QByteArray &targetPath,
-                        const std::vector<QByteArray> &names, CopyProgress &progress,
+                        const platform::ListedNames &names, CopyProgress &progress,
                         MoveEvents &events);
 
 } // namespace files

@@ -101,12 +101,7 @@ RunResult copySelection(const SelectionJob &job, CopyProgress &progress, Selecti
     platform::OpenDirectory targetDir;
     if (platform::OpenDirectory::open(platform::encodeName(job.targetDirectory), &targetDir) == 0)
         platform::removeStaleTemporaries(targetDir);
-    {
-        qint64 total = 0;
-        for (const auto &length : platform::fileLengths(sourceDir, job.names))
-            total += length.value_or(0);
-        progress.bytesTotal.store(total);
-    }
+    progress.bytesTotal.store(platform::totalFileLength(sourceDir, job.names));
     qint64 bytesBase = 0;
     platform::CopyControl control;
     control.progress = [&](qint64 done, qint64) {

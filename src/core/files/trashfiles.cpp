@@ -2,13 +2,15 @@
 
 #include "core/platform/trash.h"
 
+#include <QDateTime>
+
 namespace files {
 
-void trashFiles(const QByteArray &folderPath, const std::vector<QByteArray> &names,
+void trashFiles(const QByteArray &folderPath, const platform::ListedNames &names,
                 CopyProgress &progress, TrashEvents &events)
 {
     const QByteArray prefix = folderPath.endsWith('/') ? folderPath : folderPath + '/';
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < names.entries.size(); ++i) {
         const auto index = static_cast<qsizetype>(i);
         if (progress.cancelRequested.load())
             return;
@@ -18,8 +20,8 @@ void trashFiles(const QByteArray &folderPath, const std::vector<QByteArray> &nam
         if (!confirmed)
             continue;
         platform::TrashedEntry trashed;
-        if (const int error =
-                platform::moveToTrash(prefix + names[i], QDateTime::currentDateTime(), &trashed))
+        if (const int error = platform::moveToTrash(prefix + names.encoded(i),
+                                                    QDateTime::currentDateTime(), &trashed))
             events.failed(index, error);
         else
             events.trashed(index);

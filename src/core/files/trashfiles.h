@@ -1,11 +1,9 @@
 #pragma once
 
 #include "core/files/copyprogress.h"
+#include "core/platform/fs.h"
 
 #include <QByteArray>
-#include <QDateTime>
-
-#include <vector>
 
 // Moving selected files of one folder into the desktop's trash (platform/trash.h), one
 // after the other. A file that cannot be trashed stays where it is; it is told and the run
@@ -23,10 +21,10 @@ public:
     virtual void failed(qsizetype index, int error) = 0;
 };
 
-// Trashes the entries names (as the system spells them) of the folder folderPath (absolute),
-// in order, on the calling thread, each with the time it goes as its deletion date. Stops
-// before the next file when progress asks for a Cancel.
-void trashFiles(const QByteArray &folderPath, const std::vector<QByteArray> &names,
+// Trashes the entries names (as listed) of the folder folderPath (absolute), in order, on
+// the calling thread, each with the time it goes as its deletion date. Stops before the
+// next file when progress asks for a Cancel.
+void trashFiles(const QByteArray &folderPath, const platform::ListedNames &names,
                 CopyProgress &progress, TrashEvents &events);
 
 } // namespace files

@@ -1,6 +1,7 @@
 #include "core/platform/directorywatcher.h"
 
 #include "core/platform/namecodec.h"
+#include "core/platform/testseam.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -195,13 +196,9 @@ void DirectoryWatcher::onReadable()
         Q_EMIT entriesChanged(names, overflowed);
 }
 
-namespace DirectoryWatcherTest {
-
-void refuseWatches(int error)
+void TestSeam::refuseWatches(int error)
 {
     g_refusedWith = error;
 }
-
-} // namespace DirectoryWatcherTest
 
 } // namespace platform

@@ -61,10 +61,4 @@ private:
     bool m_armed = false;
 };
 
-namespace DirectoryWatcherTest {
-// Every inotify watch asked for from now on fails with error (as ENOSPC when
-// fs.inotify.max_user_watches is reached), until called with 0.
-void refuseWatches(int error);
-} // namespace DirectoryWatcherTest
-
 } // namespace platform

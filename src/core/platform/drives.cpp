@@ -1,4 +1,5 @@
 #include "core/platform/drives.h"
+#include "core/platform/testseam.h"
 
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
@@ -109,12 +110,12 @@ SpaceAsker &askerFor(const QString &mountPoint)
 }
 
 std::mutex g_hookMutex;
-DriveTest::StatvfsHook g_statvfsHook;
+TestSeam::StatvfsHook g_statvfsHook;
 
 // statvfs of a mount point, through the test hook; nothing when it fails.
 std::optional<struct statvfs> statMount(const QString &mountPoint)
 {
-    DriveTest::StatvfsHook hook;
+    TestSeam::StatvfsHook hook;
     {
         const std::lock_guard lock(g_hookMutex);
         hook = g_statvfsHook;
@@ -436,7 +437,7 @@ void setDriveSource(const DriveSource *source)
     g_source = source;
 }
 
-namespace DriveTest {
+namespace TestSeam {
 
 void setStatvfsHook(StatvfsHook hook)
 {
@@ -444,6 +445,6 @@ void setStatvfsHook(StatvfsHook hook)
     g_statvfsHook = std::move(hook);
 }
 
-} // namespace DriveTest
+} // namespace TestSeam
 
 } // namespace platform

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 // Drives on this platform: the mounted volumes a user can browse.
@@ -95,12 +94,5 @@ inline constexpr int SpaceWaitMs = 100;
 
 // Test seam: replaces the system's source until called again with nullptr.
 void setDriveSource(const DriveSource *source);
-
-namespace DriveTest {
-// Called by the system's source, on the thread that queries, with the mount point just
-// before each statvfs; a hook that blocks stands for a dead share. Empty turns it off.
-using StatvfsHook = std::function<void(const QString &mountPoint)>;
-void setStatvfsHook(StatvfsHook hook);
-} // namespace DriveTest
 
 } // namespace platform

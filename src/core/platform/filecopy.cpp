@@ -1,4 +1,5 @@
 #include "core/platform/filecopy.h"
+#include "core/platform/testseam.h"
 
 #include "core/platform/namecodec.h"
 #include "core/platform/opendirectory.h"
@@ -20,11 +21,11 @@ namespace platform {
 
 namespace {
 
-using Method = FileCopyTest::Method;
+using Method = TestSeam::CopyMethod;
 
-FileCopyTest::FaultHook &faultHook()
+TestSeam::CopyFaultHook &faultHook()
 {
-    static FileCopyTest::FaultHook hook;
+    static TestSeam::CopyFaultHook hook;
     return hook;
 }
 
@@ -319,7 +320,7 @@ CopyResult copyBetween(const OpenDirectory &sourceDir, const QByteArray &sourceN
                        const CopyControl &control, const QByteArray &sourcePath,
                        const QByteArray &targetPath)
 {
-    const FileCopyTest::FaultHook &hook = faultHook();
+    const TestSeam::CopyFaultHook &hook = faultHook();
     // The seam names the files by path, as the caller knows them.
     QByteArray source;
     QByteArray target;
@@ -456,14 +457,14 @@ void removeStaleTemporaries(const OpenDirectory &dir)
     removeStaleTemporaries(dir.fd());
 }
 
-namespace FileCopyTest {
+namespace TestSeam {
 
-void setFaultHook(FaultHook hook)
+void setCopyFaultHook(CopyFaultHook hook)
 {
     faultHook() = std::move(hook);
 }
 
-void setFirstMethod(Method method)
+void setFirstCopyMethod(CopyMethod method)
 {
     firstMethod() = method;
 }
@@ -473,6 +474,6 @@ void setUnnamedTemporary(bool allowed)
     unnamedAllowed() = allowed;
 }
 
-} // namespace FileCopyTest
+} // namespace TestSeam
 
 } // namespace platform

@@ -66,26 +66,4 @@ CopyResult copyFileEncoded(const QByteArray &source, const QByteArray &target,
 // first file. copyFile does it itself.
 void removeStaleTemporaries(const OpenDirectory &dir);
 
-// Test seams of the file copy.
-namespace FileCopyTest {
-// Called on the copying thread when the source is opened (done < 0) and before each
-// chunk (done = bytes written so far), with the paths of source and target (an open
-// folder's path and the name). A non-zero errno makes that step fail with it,
-// exactly as if the system call had. Set before a copy starts; empty turns it off.
-using FaultHook =
-    std::function<int(const QByteArray &source, const QByteArray &target, qint64 done)>;
-void setFaultHook(FaultHook hook);
-// Which way the content moves first; a later way is still taken when an earlier one
-// is not supported for the pair of files.
-enum class Method : std::uint8_t
-{
-    CopyFileRange,
-    SendFile,
-    ReadWrite
-};
-void setFirstMethod(Method method);
-// false: write under a hidden temporary name, as on a file system without O_TMPFILE.
-void setUnnamedTemporary(bool allowed);
-} // namespace FileCopyTest
-
 } // namespace platform

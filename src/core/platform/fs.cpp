@@ -294,14 +294,14 @@ std::vector<std::optional<qint64>> fileLengths(const QString &dir, const QList<Q
     return lengths;
 }
 
-std::vector<std::optional<qint64>> fileLengths(const OpenDirectory &dir, const ListedNames &names)
+qint64 totalFileLength(const OpenDirectory &dir, const ListedNames &names)
 {
-    std::vector<std::optional<qint64>> lengths(names.entries.size());
+    qint64 total = 0;
     forEachFileLengthAt(
         dir.fd(), static_cast<qsizetype>(names.entries.size()),
         [&](qsizetype i, QByteArray &buffer) { return listedName(names, i, buffer); }, {},
-        [&](qsizetype i, qint64 length) { lengths[static_cast<std::size_t>(i)] = length; });
-    return lengths;
+        [&](qsizetype, qint64 length) { total += length; });
+    return total;
 }
 
 QByteArray ListedNames::encoded(std::size_t i) const

@@ -97,8 +97,9 @@ struct ListedNames
     static ListedNames fromNames(const QList<QString> &names);
 };
 
-// Lengths of the named entries of the open folder dir (following symlinks), in order.
-std::vector<std::optional<qint64>> fileLengths(const OpenDirectory &dir, const ListedNames &names);
+// The sum of the lengths of the named entries of the open folder dir (following symlinks),
+// a name that cannot be read counting nothing: the bytes a run over them moves.
+qint64 totalFileLength(const OpenDirectory &dir, const ListedNames &names);
 
 // The sum of the lengths of the named entries of dir (following symlinks), a name that
 // cannot be read counting nothing; nothing when stopped() said yes, which it is asked

@@ -1,4 +1,5 @@
 #include "core/platform/shellopen.h"
+#include "core/platform/testseam.h"
 
 #include "core/platform/desktopentry.h"
 #include "core/platform/detachedprocess.h"
@@ -370,22 +371,22 @@ int openWithShell(const QString &file, const QStringList &parameters, const QStr
     return openWithDefaultProgram(file, typesToTry(file, bytes, st));
 }
 
-namespace ShellOpenTest {
+namespace TestSeam {
 
-void startRecording()
+void startRecordingOpens()
 {
     recorder().recording = true;
     recorder().results.clear();
     recorder().opened.clear();
 }
 
-void stopRecording()
+void stopRecordingOpens()
 {
-    startRecording();
+    startRecordingOpens();
     recorder().recording = false;
 }
 
-void queueResult(int result)
+void queueOpenResult(int result)
 {
     recorder().results.enqueue(result);
 }
@@ -395,6 +396,6 @@ QList<QString> opened()
     return recorder().opened;
 }
 
-} // namespace ShellOpenTest
+} // namespace TestSeam
 
 } // namespace platform

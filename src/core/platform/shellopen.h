@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -58,14 +57,5 @@ void openWithShellAsync(QObject *context, const QString &file, std::function<voi
 inline constexpr int OpenWaitMs = 100;
 // Opens handed to a worker whose result has not been delivered yet.
 int opensInProgress();
-
-// Test seam: while recording, OpenWithShell starts nothing; it logs the file and
-// answers from the queue, or ShellOpened when the queue is empty.
-namespace ShellOpenTest {
-void startRecording();
-void stopRecording();
-void queueResult(int result);
-QList<QString> opened();
-} // namespace ShellOpenTest
 
 } // namespace platform

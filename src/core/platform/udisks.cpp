@@ -1,4 +1,5 @@
 #include "core/platform/udisks.h"
+#include "core/platform/testseam.h"
 
 #include "core/platform/namecodec.h"
 
@@ -194,13 +195,13 @@ void Udisks::unmount(const QString &mountPoint)
     });
 }
 
-namespace UdisksTest {
+namespace TestSeam {
 
 void useSessionBus(bool session)
 {
     g_sessionBus = session;
 }
 
-} // namespace UdisksTest
+} // namespace TestSeam
 
 } // namespace platform

@@ -43,10 +43,4 @@ private:
     void find(const QString &mountPoint, std::function<void(const Found &)> then);
 };
 
-namespace UdisksTest {
-// Talks to the session bus instead of the system bus (a fake service on a private bus),
-// until called again with false.
-void useSessionBus(bool session);
-} // namespace UdisksTest
-
 } // namespace platform

@@ -21,10 +21,10 @@ const QString ErrorTitle = QStringLiteral("エラー");
 
 void reportExisting(Workspace &ws, const QString &name)
 {
-    widgets::messageBox(ws.ownerWindow(),
-                        platform::displayNameInText(name) +
-                            QStringLiteral("がディレクトリの中にあります"),
-                        widgets::MbIconExclamation, ErrorTitle);
+    widgets::tell(ws.ownerWindow(), widgets::Tell::Warning,
+                  platform::displayNameInText(name) +
+                      QStringLiteral("がディレクトリの中にあります"),
+                  ErrorTitle);
 }
 
 bool updateBothPanels(Workspace &ws)
@@ -120,11 +120,11 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     if (end == files::RunEnd::Done)
         return;
     if (end == files::RunEnd::Cancelled)
-        widgets::messageBox(ws.ownerWindow(),
-                            QStringLiteral("コピーを中止しました。") +
-                                platform::displayNameInText(result.path) +
-                                QStringLiteral("以降のファイルはコピーされていません"),
-                            widgets::MbIconInformation, QStringLiteral("ファイルコピー"));
+        widgets::tell(ws.ownerWindow(), widgets::Tell::Information,
+                      QStringLiteral("コピーを中止しました。") +
+                          platform::displayNameInText(result.path) +
+                          QStringLiteral("以降のファイルはコピーされていません"),
+                      QStringLiteral("ファイルコピー"));
     else if (failure && failure->kind == SelectionFailure::NotRegular)
         reportChangeFailure(ws.ownerWindow(), Change::CopyFile, failure->path,
                             QStringLiteral("通常のファイルではありません"));
@@ -133,11 +133,11 @@ void copySelectedFiles(Workspace &ws, PaneSide side)
     else
         // A copy that failed for want of space, or whose panels could not be filled, is
         // told with the designed message.
-        widgets::messageBox(ws.ownerWindow(),
-                            QStringLiteral("ディスクがいっぱいです。") +
-                                platform::displayNameInText(result.path) +
-                                QStringLiteral("のファイルコピーは途中で終了しました"),
-                            widgets::MbIconExclamation, ErrorTitle);
+        widgets::tell(ws.ownerWindow(), widgets::Tell::Warning,
+                      QStringLiteral("ディスクがいっぱいです。") +
+                          platform::displayNameInText(result.path) +
+                          QStringLiteral("のファイルコピーは途中で終了しました"),
+                      ErrorTitle);
     ws.refreshFiles(PaneSide::Left);
     ws.refreshFiles(PaneSide::Right);
     ws.updateDiskStatus(PaneSide::Left);

@@ -14,16 +14,15 @@ void copyDirectoryTree(Workspace &ws, panes::PaneSide side)
     QWidget *owner = ws.ownerWindow();
     const QString source = ws.directory(side);
     if (files::endsInSeparator(source)) {
-        widgets::messageBox(owner, QStringLiteral("フォルダを選択してください"),
-                            widgets::MbIconExclamation, QStringLiteral("フォルダ選択"));
+        widgets::tell(owner, widgets::Tell::Warning, QStringLiteral("フォルダを選択してください"),
+                      QStringLiteral("フォルダ選択"));
         return;
     }
     const QString target = ws.directory(panes::opposite(side));
     const QString question = platform::displayNameInText(source) + QStringLiteral("を") +
                              platform::displayNameInText(target) +
                              QStringLiteral("にコピーしてもいいですか？");
-    if (widgets::messageBox(owner, question, widgets::MbYesNo | widgets::MbIconQuestion,
-                            QStringLiteral("フォルダコピー")) != widgets::IdYes)
+    if (!widgets::ask(owner, question, QStringLiteral("フォルダコピー"), widgets::Default::Yes))
         return;
 
     // The panes follow the disk again after the run's own refreshes.

@@ -53,17 +53,15 @@ void deleteDirectory(Workspace &ws, panes::PaneSide side)
     const int chosenError = platform::statusAt(self, QByteArray("."), &chosen, false);
 
     if (platform::normalFileExists(testPath)) {
-        widgets::messageBox(ws.ownerWindow(),
-                            QStringLiteral("フォルダー内にファイルが残っています。"
-                                           "ファイルを削除してディレクトリを削除して下さい"),
-                            widgets::MbIconQuestion, QStringLiteral("エラー"));
+        widgets::tell(ws.ownerWindow(), widgets::Tell::QuestionMark,
+                      QStringLiteral("フォルダー内にファイルが残っています。"
+                                     "ファイルを削除してディレクトリを削除して下さい"),
+                      QStringLiteral("エラー"));
         return;
     }
-    const int answer = widgets::messageBox(
-        ws.ownerWindow(), platform::displayNameInText(dir) + QStringLiteral(" を削除します"),
-        widgets::MbYesNo | widgets::MbIconQuestion | widgets::MbDefaultButton2,
-        QStringLiteral("ディレクトリの削除"));
-    if (answer != widgets::IdYes)
+    if (!widgets::ask(ws.ownerWindow(),
+                      platform::displayNameInText(dir) + QStringLiteral(" を削除します"),
+                      QStringLiteral("ディレクトリの削除"), widgets::Default::No))
         return;
 
     if (const int error = removeChosen(parent, name, chosenError, chosen)) {

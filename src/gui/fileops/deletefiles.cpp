@@ -26,11 +26,10 @@ public:
     {
         bool confirmed = false;
         widgets::runOnWindowThread([&] {
-            confirmed = widgets::messageBox(
-                            m_ws.ownerWindow(),
-                            platform::displayNameInText(path) + QStringLiteral("を削除します"),
-                            widgets::MbYesNo | widgets::MbIconQuestion | widgets::MbDefaultButton2,
-                            QStringLiteral("ファイル削除")) == widgets::IdYes;
+            confirmed =
+                widgets::ask(m_ws.ownerWindow(),
+                             platform::displayNameInText(path) + QStringLiteral("を削除します"),
+                             QStringLiteral("ファイル削除"), widgets::Default::No);
         });
         return confirmed;
     }

@@ -23,10 +23,10 @@ void desktopJump(Workspace &ws, panes::PaneSide side)
     const std::optional<platform::Drive> drive = platform::driveOfPath(folder);
     if (drive && ws.selectDrive(side, drive->text()) && ws.showDirectory(side, folder))
         return;
-    widgets::messageBox(
-        ws.ownerWindow(),
+    widgets::tell(
+        ws.ownerWindow(), widgets::Tell::InformationSecondDefault,
         QStringLiteral("フォルダが存在しません。設定のデスクトップ変更でパスを変更してください。"),
-        widgets::MbIconInformation | widgets::MbDefaultButton2, QStringLiteral("エラー"));
+        QStringLiteral("エラー"));
 }
 
 } // namespace fileops

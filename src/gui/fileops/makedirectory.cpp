@@ -54,14 +54,13 @@ protected:
         }
         const QString target = workspace().filePath(side(), name);
         if (platform::fileOrDirectoryExists(target)) {
-            widgets::messageBox(
-                this, platform::displayNameInText(name) + QStringLiteral(" はすでにあります"),
-                widgets::MbIconExclamation, QStringLiteral("エラー "));
+            widgets::tell(this, widgets::Tell::Warning,
+                          platform::displayNameInText(name) + QStringLiteral(" はすでにあります"),
+                          QStringLiteral("エラー "));
             return;
         }
-        if (widgets::messageBox(this, QStringLiteral("ディレクトリ作成してよろしいですか？"),
-                                widgets::MbYesNo | widgets::MbIconQuestion,
-                                QStringLiteral("ディレクトリー作成")) != widgets::IdYes)
+        if (!widgets::ask(this, QStringLiteral("ディレクトリ作成してよろしいですか？"),
+                          QStringLiteral("ディレクトリー作成"), widgets::Default::Yes))
             return;
         if (const int error = platform::makeDirectory(target)) {
             reportChangeFailure(this, Change::MakeDirectory, target, error);

@@ -1,16 +1,12 @@
 #include "core/files/movefiles.h"
 
-#include "core/platform/drives.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
-#include "core/platform/opendirectory.h"
 #include "gui/fileops/changefailure.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/workspace.h"
 #include "gui/widgets/jobrunner.h"
 #include "gui/widgets/messagebox.h"
-
-#include <cerrno>
 
 namespace fileops {
 
@@ -30,10 +26,10 @@ public:
     {
         // As the copy tells it: the file stays and the run goes on.
         widgets::runOnWindowThread([&] {
-            widgets::messageBox(m_ws.ownerWindow(),
-                                platform::displayNameInText(m_names.at(index)) +
-                                    QStringLiteral("がディレクトリの中にあります"),
-                                widgets::MbIconExclamation, QStringLiteral("エラー"));
+            widgets::tell(m_ws.ownerWindow(), widgets::Tell::Warning,
+                          platform::displayNameInText(m_names.at(index)) +
+                              QStringLiteral("がディレクトリの中にあります"),
+                          QStringLiteral("エラー"));
         });
     }
     void moved(qsizetype) override
@@ -73,21 +69,9 @@ void moveSelectedFiles(Workspace &ws, PaneSide side)
     widgets::runWithProgress(
         ws.ownerWindow(), QStringLiteral("ファイル移動"), progress, widgets::RunShowDelayMs, [&] {
             names = selected.decoded();
-            std::vector<QByteArray> encoded;
-            encoded.reserve(selected.entries.size());
-            for (std::size_t i = 0; i < selected.entries.size(); ++i)
-                encoded.push_back(selected.encoded(i));
-            {
-                platform::OpenDirectory sourceDir;
-                platform::OpenDirectory::open(sourceDirPath, &sourceDir);
-                qint64 total = 0;
-                for (const auto &length : platform::fileLengths(sourceDir, selected))
-                    total += length.value_or(0);
-                progress.bytesTotal.store(total);
-            }
             widgets::WindowQueue window;
             MoveMessages messages(ws, names, window);
-            result = files::moveFiles(sourceDirPath, targetDirPath, encoded, progress, messages);
+            result = files::moveFiles(sourceDirPath, targetDirPath, selected, progress, messages);
             window.drain();
         });
 
@@ -95,11 +79,11 @@ void moveSelectedFiles(Workspace &ws, PaneSide side)
                                    ? sourcePrefix + names.at(result.index)
                                    : ws.directory(side);
     if (result.end == files::MoveEnd::Cancelled) {
-        widgets::messageBox(ws.ownerWindow(),
-                            QStringLiteral("移動を中止しました。") +
-                                platform::displayNameInText(sourcePath) +
-                                QStringLiteral("以降のファイルは移動されていません"),
-                            widgets::MbIconInformation, QStringLiteral("ファイル移動"));
+        widgets::tell(ws.ownerWindow(), widgets::Tell::Information,
+                      QStringLiteral("移動を中止しました。") +
+                          platform::displayNameInText(sourcePath) +
+                          QStringLiteral("以降のファイルは移動されていません"),
+                      QStringLiteral("ファイル移動"));
     } else if (result.end == files::MoveEnd::Failed) {
         const QString failedPath = result.targetSide
                                        ? (result.index >= 0 && result.index < names.size()

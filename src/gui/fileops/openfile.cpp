@@ -31,7 +31,7 @@ void reportShellResult(QWidget *owner, int result)
         text = QString::number(result) + QStringLiteral("その他のエラー");
         break;
     }
-    widgets::messageBox(owner, text, widgets::MbOk, QStringLiteral("エラー"));
+    widgets::tell(owner, widgets::Tell::Plain, text, QStringLiteral("エラー"));
 }
 
 } // namespace

@@ -67,8 +67,9 @@ protected:
             return;
         }
         if (platform::fileOrDirectoryExists(to)) {
-            widgets::messageBox(this, QStringLiteral("変更名はすでにディレクトリがあります"),
-                                widgets::MbOk, QStringLiteral("ディレクトリ名変更エラー "));
+            widgets::tell(this, widgets::Tell::Plain,
+                          QStringLiteral("変更名はすでにディレクトリがあります"),
+                          QStringLiteral("ディレクトリ名変更エラー "));
             close();
             return;
         }
@@ -91,9 +92,9 @@ protected:
 void renameDirectoryCommand(Workspace &ws, panes::PaneSide side)
 {
     if (files::endsInSeparator(ws.directory(side))) {
-        widgets::messageBox(ws.ownerWindow(),
-                            QStringLiteral("ドライブ以外のディレクトリを選択してください"),
-                            widgets::MbIconQuestion, QStringLiteral("ディレクトリエラー"));
+        widgets::tell(ws.ownerWindow(), widgets::Tell::QuestionMark,
+                      QStringLiteral("ドライブ以外のディレクトリを選択してください"),
+                      QStringLiteral("ディレクトリエラー"));
         return;
     }
     const QString name =

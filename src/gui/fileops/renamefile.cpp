@@ -35,8 +35,8 @@ PaneDialogLayout renameFileLayout(panes::PaneSide side)
 
 void refuseNoSelection(QWidget *owner)
 {
-    widgets::messageBox(owner, QStringLiteral("ファイルを選択してください"),
-                        widgets::MbIconExclamation, QStringLiteral("選択エラー"));
+    widgets::tell(owner, widgets::Tell::Warning, QStringLiteral("ファイルを選択してください"),
+                  QStringLiteral("選択エラー"));
 }
 
 // Form13 (left) and Form14 (right): gives the pane's selected file of the moment of
@@ -69,8 +69,9 @@ protected:
         const QString from = ws.filePath(side(), selected);
         const QString to = ws.filePath(side(), name);
         if (platform::normalFileExists(to)) {
-            widgets::messageBox(this, QStringLiteral("移動先に同じファイルがあります"),
-                                widgets::MbOk, QStringLiteral("移動エラー "));
+            widgets::tell(this, widgets::Tell::Plain,
+                          QStringLiteral("移動先に同じファイルがあります"),
+                          QStringLiteral("移動エラー "));
             close();
             return;
         }

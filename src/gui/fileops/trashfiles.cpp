@@ -28,12 +28,10 @@ public:
             return true;
         bool confirmed = false;
         widgets::runOnWindowThread([&] {
-            confirmed = widgets::messageBox(m_ws.ownerWindow(),
-                                            platform::displayNameInText(path(index)) +
-                                                QStringLiteral("をごみ箱へ移動します"),
-                                            widgets::MbYesNo | widgets::MbIconQuestion |
-                                                widgets::MbDefaultButton2,
-                                            QStringLiteral("ごみ箱へ移動")) == widgets::IdYes;
+            confirmed = widgets::ask(m_ws.ownerWindow(),
+                                     platform::displayNameInText(path(index)) +
+                                         QStringLiteral("をごみ箱へ移動します"),
+                                     QStringLiteral("ごみ箱へ移動"), widgets::Default::No);
         });
         return confirmed;
     }
@@ -82,13 +80,9 @@ void trashSelectedFiles(Workspace &ws, panes::PaneSide side)
     widgets::runWithProgress(ws.ownerWindow(), QStringLiteral("ごみ箱へ移動"), progress,
                              widgets::RunShowDelayMs, [&] {
                                  names = selected.decoded();
-                                 std::vector<QByteArray> encoded;
-                                 encoded.reserve(selected.entries.size());
-                                 for (std::size_t i = 0; i < selected.entries.size(); ++i)
-                                     encoded.push_back(selected.encoded(i));
                                  widgets::WindowQueue window;
                                  TrashMessages messages(ws, prefix, names, ask, window);
-                                 files::trashFiles(dirPath, encoded, progress, messages);
+                                 files::trashFiles(dirPath, selected, progress, messages);
                                  window.drain();
                              });
     ws.refreshFiles(panes::PaneSide::Left);

@@ -33,12 +33,10 @@ files::MergeAnswer TreeCopyDialogs::askMerge(const QString &directory)
         shown(directory) +
         QStringLiteral("\nには同じ名前のフォルダが既にあります。\nこのフォルダに") + m_verb +
         QStringLiteral("しますか？同じ名前のファイルは置き換える前に確認します。");
-    int answer = widgets::IdNo;
-    widgets::runOnWindowThread([&] {
-        answer =
-            widgets::messageBox(m_owner, text, widgets::MbYesNo | widgets::MbIconQuestion, m_title);
-    });
-    return answer == widgets::IdYes ? files::MergeAnswer::Merge : files::MergeAnswer::DoNotMerge;
+    bool merge = false;
+    widgets::runOnWindowThread(
+        [&] { merge = widgets::ask(m_owner, text, m_title, widgets::Default::Yes); });
+    return merge ? files::MergeAnswer::Merge : files::MergeAnswer::DoNotMerge;
 }
 
 files::ReplaceAnswer TreeCopyDialogs::askReplace(const QString &file, bool readOnly)
@@ -98,7 +96,7 @@ void TreeCopyDialogs::reportFailure(const files::TreeCopyFailure &failure)
 {
     const QString text = failureText(failure);
     widgets::runOnWindowThread(
-        [&] { widgets::messageBox(m_owner, text, widgets::MbIconExclamation, m_title); });
+        [&] { widgets::tell(m_owner, widgets::Tell::Warning, text, m_title); });
 }
 
 void copyOrMoveTree(QWidget *owner, const QString &source, const QString &target,

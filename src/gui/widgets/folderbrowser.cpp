@@ -1,35 +1,23 @@
 #include "gui/widgets/folderbrowser.h"
 
 #include "core/platform/fs.h"
+#include "gui/widgets/testseam.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QQueue>
 #include <QSet>
 #include <QSettings>
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace widgets {
 
 namespace {
-
-struct Recorder
-{
-    bool recording = false;
-    QQueue<QString> answers;
-    QList<FolderRequest> requests;
-};
-
-Recorder &recorder()
-{
-    static Recorder r;
-    return r;
-}
 
 // How long the window waits to hear which folders answer.
 constexpr std::chrono::milliseconds StartFolderWaitMs{50};
@@ -111,11 +99,8 @@ public:
 
 QString browseForFolder(QWidget *owner, const QString &title, const QString &initial)
 {
-    Recorder &r = recorder();
-    if (r.recording) {
-        r.requests.append({owner, title, initial});
-        return r.answers.isEmpty() ? QString() : r.answers.dequeue();
-    }
+    if (const std::optional<QString> answer = TestSeam::answerFolder({owner, title, initial}))
+        return *answer;
     QFileDialog dialog(owner, title, prepareStart(initial));
     dialog.setObjectName(QStringLiteral("FolderBrowser"));
     dialog.setFileMode(QFileDialog::Directory);
@@ -143,32 +128,5 @@ QString trimAtNull(const QString &text)
     const qsizetype at = text.indexOf(QChar(0));
     return at < 0 ? text : text.left(at);
 }
-
-namespace FolderBrowserTest {
-
-void startRecording()
-{
-    recorder().recording = true;
-    recorder().answers.clear();
-    recorder().requests.clear();
-}
-
-void stopRecording()
-{
-    startRecording();
-    recorder().recording = false;
-}
-
-void queueAnswer(const QString &folder)
-{
-    recorder().answers.enqueue(folder);
-}
-
-QList<FolderRequest> requests()
-{
-    return recorder().requests;
-}
-
-} // namespace FolderBrowserTest
 
 } // namespace widgets

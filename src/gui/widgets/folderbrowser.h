@@ -20,21 +20,4 @@ QString browseForFolder(QWidget *owner, const QString &title, const QString &ini
 // The part of text before its first NUL character; all of text when it has none.
 QString trimAtNull(const QString &text);
 
-// Test seam: while recording, no dialog is shown; each call is logged and answered
-// from the queue, or with the empty text (a cancel) when the queue is empty.
-struct FolderRequest
-{
-    QWidget *owner = nullptr;
-    QString title;
-    QString initial;
-    bool operator==(const FolderRequest &) const = default;
-};
-
-namespace FolderBrowserTest {
-void startRecording();
-void stopRecording();
-void queueAnswer(const QString &folder);
-QList<FolderRequest> requests();
-} // namespace FolderBrowserTest
-
 } // namespace widgets

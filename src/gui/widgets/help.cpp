@@ -7,6 +7,7 @@
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
 #include "gui/widgets/singleinstance.h"
+#include "gui/widgets/testseam.h"
 #include "gui/widgets/windowplace.h"
 
 #include <QFileInfo>
@@ -23,16 +24,10 @@ namespace widgets {
 
 namespace {
 
-std::optional<QStringList> &searchOverride()
-{
-    static std::optional<QStringList> directories;
-    return directories;
-}
-
 QStringList searchDirectories()
 {
-    if (searchOverride())
-        return *searchOverride();
+    if (const std::optional<QStringList> directories = TestSeam::helpDirectories())
+        return *directories;
     return platform::dataDirectories();
 }
 
@@ -133,7 +128,7 @@ void showHelpContents(QWidget *owner, const QString &helpFile)
                        QStringLiteral(" が見つかりません。\n次の場所を探しました:");
         for (const QString &directory : searchDirectories())
             text += QLatin1Char('\n') + directory;
-        messageBox(owner, text, MbIconExclamation, applicationTitle() + QStringLiteral(" ヘルプ"));
+        tell(owner, Tell::Warning, text, applicationTitle() + QStringLiteral(" ヘルプ"));
         return;
     }
     // One help window per owner, shown again while it is open.
@@ -147,20 +142,6 @@ void showHelpContents(QWidget *owner, const QString &helpFile)
         },
         [&document](HelpWindow &window) { window.showContents(document); });
 }
-
-namespace HelpTest {
-
-void setSearchDirectories(const QStringList &directories)
-{
-    searchOverride() = directories;
-}
-
-void reset()
-{
-    searchOverride().reset();
-}
-
-} // namespace HelpTest
 
 } // namespace widgets
 

@@ -22,10 +22,4 @@ QString findHelpDocument(const QString &helpFile);
 // no document is found, shows a message naming the document and the places searched.
 void showHelpContents(QWidget *owner, const QString &helpFile);
 
-// Test seam: the directories searched, in order, instead of the real ones.
-namespace HelpTest {
-void setSearchDirectories(const QStringList &directories);
-void reset();
-} // namespace HelpTest
-
 } // namespace widgets

@@ -3,29 +3,17 @@
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
 #include "core/platform/termination.h"
+#include "gui/widgets/testseam.h"
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QQueue>
 
 #include <chrono>
+#include <optional>
 
 namespace widgets {
 
 namespace {
-
-struct Recorder
-{
-    bool recording = false;
-    QQueue<int> answers;
-    QList<ShownMessage> shown;
-};
-
-Recorder &recorder()
-{
-    static Recorder r;
-    return r;
-}
 
 qint64 &lastClosed()
 {
@@ -53,14 +41,43 @@ int defaultAnswer(int style)
     return IdOk;
 }
 
+int styleOf(Tell kind)
+{
+    switch (kind) {
+    case Tell::Plain:
+        return MbOk;
+    case Tell::Warning:
+        return MbIconExclamation;
+    case Tell::Information:
+        return MbIconInformation;
+    case Tell::QuestionMark:
+        return MbIconQuestion;
+    case Tell::InformationSecondDefault:
+        return MbIconInformation | MbDefaultButton2;
+    }
+    return MbOk;
+}
+
 } // namespace
+
+bool ask(QWidget *owner, const QString &text, const QString &title, Default byDefault)
+{
+    const int style =
+        MbYesNo | MbIconQuestion | (byDefault == Default::No ? MbDefaultButton2 : MbOk);
+    return messageBox(owner, text, style, title) == IdYes;
+}
+
+void tell(QWidget *owner, Tell kind, const QString &text, const QString &title)
+{
+    messageBox(owner, text, styleOf(kind), title);
+}
 
 void reportFailure(QWidget *owner, const QString &subject, const QString &action,
                    const QString &title, const QString &reason)
 {
-    messageBox(owner,
-               subject + QLatin1Char('\n') + action + QStringLiteral("できませんでした：") + reason,
-               MbIconExclamation, title);
+    tell(owner, Tell::Warning,
+         subject + QLatin1Char('\n') + action + QStringLiteral("できませんでした：") + reason,
+         title);
 }
 
 void reportFailure(QWidget *owner, const QString &subject, const QString &action,
@@ -71,10 +88,10 @@ void reportFailure(QWidget *owner, const QString &subject, const QString &action
 
 void reportInvalidName(QWidget *owner, const QString &typed)
 {
-    messageBox(owner,
-               QStringLiteral("「") + platform::displayNameInText(typed) +
-                   QStringLiteral("」は名前に使えません"),
-               MbIconExclamation, QStringLiteral("名前エラー"));
+    tell(owner, Tell::Warning,
+         QStringLiteral("「") + platform::displayNameInText(typed) +
+             QStringLiteral("」は名前に使えません"),
+         QStringLiteral("名前エラー"));
 }
 
 int messageBox(QWidget *owner, const QString &text, int style, const QString &title)
@@ -83,11 +100,9 @@ int messageBox(QWidget *owner, const QString &text, int style, const QString &ti
     // acts on nothing.
     if (platform::terminationSignal())
         return unanswered(style);
-    Recorder &r = recorder();
-    if (r.recording) {
-        r.shown.append({text, style, title});
-        return r.answers.isEmpty() ? defaultAnswer(style) : r.answers.dequeue();
-    }
+    if (const std::optional<int> answer =
+            TestSeam::answerMessage({text, style, title}, defaultAnswer(style)))
+        return *answer;
 
     QMessageBox box(owner);
     box.setWindowTitle(title);
@@ -127,11 +142,8 @@ int askChoice(QWidget *owner, const QString &text, const QString &title,
 {
     if (platform::terminationSignal())
         return escapeIndex;
-    Recorder &r = recorder();
-    if (r.recording) {
-        r.shown.append({text, -1, title});
-        return r.answers.isEmpty() ? defaultIndex : r.answers.dequeue();
-    }
+    if (const std::optional<int> answer = TestSeam::answerMessage({text, -1, title}, defaultIndex))
+        return *answer;
 
     QMessageBox box(owner);
     box.setWindowTitle(title);
@@ -164,37 +176,5 @@ qint64 steadyClockMs()
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-namespace MessageBoxTest {
-
-void startRecording()
-{
-    recorder().recording = true;
-    clear();
-}
-
-void stopRecording()
-{
-    recorder().recording = false;
-    clear();
-}
-
-void queueAnswer(int answer)
-{
-    recorder().answers.enqueue(answer);
-}
-
-QList<ShownMessage> shown()
-{
-    return recorder().shown;
-}
-
-void clear()
-{
-    recorder().answers.clear();
-    recorder().shown.clear();
-}
-
-} // namespace MessageBoxTest
 
 } // namespace widgets

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdint>
+
 class QWidget;
 
 namespace widgets {
@@ -28,8 +30,35 @@ enum MessageAnswer : int
     IdNo = 7,
 };
 
+// Which button of a yes/no question Enter presses.
+enum class Default : std::uint8_t
+{
+    Yes,
+    No,
+};
+
+// Asks a yes/no question (question icon) in a modal box owned by owner; true only for Yes.
+bool ask(QWidget *owner, const QString &text, const QString &title, Default byDefault);
+
+// What a message with its one OK button shows beside its text.
+enum class Tell : std::uint8_t
+{
+    Plain,        // no icon
+    Warning,      // the exclamation icon
+    Information,  // the information icon
+    QuestionMark, // the question icon over an OK button: a refusal worded as the design has it
+    // The information icon, its style also marking the second button the default though
+    // the box has one button: the desktop folders' message keeps that style.
+    InformationSecondDefault,
+};
+
+// Shows a message in a modal box owned by owner and waits until it is closed.
+void tell(QWidget *owner, Tell kind, const QString &text, const QString &title);
+
 // Shows a modal message box owned by owner and returns the answer (IdOk, IdYes or
-// IdNo). Every question and error of the program goes through here. Once the program has
+// IdNo). The one place where a question or message becomes a box: ask, tell,
+// reportFailure and reportInvalidName come through here, and the style (the sum of
+// MessageStyle bits) is what the test seam records. Once the program has
 // been told to end (platform::terminationSignal) nothing is shown and a box that was open
 // closes: the answer is then IdNo for a question, IdOk for a message, whatever was clicked.
 // askChoice answers escapeIndex then.
@@ -57,23 +86,5 @@ int askChoice(QWidget *owner, const QString &text, const QString &title,
 // shown on the screen closed (0 before the first); steadyClockMs() is that clock now.
 qint64 lastMessageClosedMs();
 qint64 steadyClockMs();
-
-// Test seam: while recording, nothing is shown; each call is logged and answered
-// from the queue, or with its default button when the queue is empty.
-struct ShownMessage
-{
-    QString text;
-    int style = 0;
-    QString title;
-    bool operator==(const ShownMessage &) const = default;
-};
-
-namespace MessageBoxTest {
-void startRecording();
-void stopRecording();
-void queueAnswer(int answer);
-QList<ShownMessage> shown();
-void clear();
-} // namespace MessageBoxTest
 
 } // namespace widgets

@@ -1,5 +1,7 @@
 #include "gui/widgets/windowplace.h"
 
+#include "gui/widgets/testseam.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
@@ -13,12 +15,6 @@
 namespace widgets {
 
 namespace {
-
-std::optional<bool> &positionsKnownOverride()
-{
-    static std::optional<bool> known;
-    return known;
-}
 
 QMargins marginsOf(const QWidget &window)
 {
@@ -176,23 +172,9 @@ void centreOnScreen(QWidget &window, const QScreen *screen)
 
 bool windowPositionsKnown()
 {
-    if (positionsKnownOverride())
-        return *positionsKnownOverride();
+    if (const std::optional<bool> known = TestSeam::windowPositionsKnown())
+        return *known;
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
-
-namespace WindowPlaceTest {
-
-void setPositionsKnown(bool known)
-{
-    positionsKnownOverride() = known;
-}
-
-void reset()
-{
-    positionsKnownOverride().reset();
-}
-
-} // namespace WindowPlaceTest
 
 } // namespace widgets

@@ -35,10 +35,4 @@ void centreOnScreen(QWidget &window, const QScreen *screen);
 // window's place is the compositor's, and what Qt reports is made up.
 bool windowPositionsKnown();
 
-namespace WindowPlaceTest {
-// Makes windowPositionsKnown answer known until reset() is called.
-void setPositionsKnown(bool known);
-void reset();
-} // namespace WindowPlaceTest
-
 } // namespace widgets

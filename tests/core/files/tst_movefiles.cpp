@@ -1,4 +1,5 @@
 #include "core/files/movefiles.h"
+#include "core/platform/testseam.h"
 
 #include "support/fixture.h"
 #include "support/fulldisk.h"
@@ -54,7 +55,7 @@ private Q_SLOTS:
 
 void TestMoveFiles::cleanup()
 {
-    platform::FileCopyTest::setFaultHook({});
+    platform::TestSeam::setCopyFaultHook({});
 }
 
 void TestMoveFiles::movesFiles_data()
@@ -120,7 +121,7 @@ void TestMoveFiles::movesFiles()
     if (stop == Stop::CancelAfterFirst)
         recorded.onMoved = [&](qsizetype) { progress.cancelRequested.store(true); };
     if (stop == Stop::CancelInSecond || stop == Stop::FailInSecond) {
-        platform::FileCopyTest::setFaultHook(
+        platform::TestSeam::setCopyFaultHook(
             [&](const QByteArray &from, const QByteArray &, qint64 done) {
                 if (!from.endsWith("/b") || done < 0)
                     return 0;
@@ -131,9 +132,14 @@ void TestMoveFiles::movesFiles()
                 return ENOSPC;
             });
     }
-    const files::MoveRunResult result = files::moveFiles(
-        QFile::encodeName(source), QFile::encodeName(target), {"a", "b", "c"}, progress, recorded);
+    const files::MoveRunResult result =
+        files::moveFiles(QFile::encodeName(source), QFile::encodeName(target),
+                         platform::ListedNames::fromNames(
+                             {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}),
+                         progress, recorded);
     QCOMPARE(recorded.events, events);
+    // The run reckons the bytes of its files itself, before the first.
+    QCOMPARE(progress.bytesTotal.load(), qint64{5 + 6 + 5});
     QCOMPARE(int(result.end), end);
 
     QCOMPARE(entryNames(source), leftAtSource);

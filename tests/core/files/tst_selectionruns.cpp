@@ -2,6 +2,7 @@
 #include "core/files/selectionruns.h"
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
+#include "core/platform/testseam.h"
 #include "support/fakedrives.h"
 #include "support/fixture.h"
 
@@ -153,7 +154,7 @@ void TestSelectionRuns::init()
 
 void TestSelectionRuns::cleanup()
 {
-    platform::FileCopyTest::setFaultHook({});
+    platform::TestSeam::setCopyFaultHook({});
     m_drives.reset();
 }
 
@@ -230,7 +231,7 @@ void TestSelectionRuns::copy()
     else if (!inTarget.isEmpty())
         testsupport::makeFile(m_dst, inTarget, 1);
     if (fault != 0)
-        platform::FileCopyTest::setFaultHook(
+        platform::TestSeam::setCopyFaultHook(
             [fault](const QByteArray &from, const QByteArray &, qint64 done) {
                 if (!from.endsWith("/b.txt"))
                     return 0;

@@ -1,4 +1,5 @@
 #include "core/platform/directorywatcher.h"
+#include "core/platform/testseam.h"
 #include "support/fixture.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ private:
 
 void TestDirectoryWatcher::init()
 {
-    platform::DirectoryWatcherTest::refuseWatches(0);
+    platform::TestSeam::refuseWatches(0);
     m_tmp = std::make_unique<QTemporaryDir>();
     makeDir(m_tmp->path(), QStringLiteral("watched"));
     makeDir(m_tmp->path() + QStringLiteral("/watched"), QStringLiteral("below"));
@@ -227,11 +228,11 @@ void TestDirectoryWatcher::limitReached()
         QVERIFY(taken.full());
         watcher.watch(dir);
     } else {
-        platform::DirectoryWatcherTest::refuseWatches(error);
+        platform::TestSeam::refuseWatches(error);
         watcher.watch(dir);
     }
     QTRY_COMPARE(unavailable.size(), 1);
-    platform::DirectoryWatcherTest::refuseWatches(0);
+    platform::TestSeam::refuseWatches(0);
     QCOMPARE(unavailable.at(0).at(0).toInt(), error);
     QCOMPARE(moved.size(), 0);
     QCOMPARE(armedSpy.size(), 0);

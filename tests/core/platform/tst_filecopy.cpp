@@ -1,6 +1,7 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
+#include "core/platform/testseam.h"
 #include "support/checks.h"
 #include "support/fixture.h"
 
@@ -17,7 +18,7 @@
 
 using platform::CopyOutcome;
 using platform::CopyResult;
-using platform::FileCopyTest::Method;
+using Method = platform::TestSeam::CopyMethod;
 
 namespace {
 
@@ -69,27 +70,6 @@ bool exists(const QString &path)
 {
     struct stat st;
     return ::lstat(enc(path).constData(), &st) == 0;
-}
-
-// What a directory holds: names, kinds, contents and link targets, for "nothing here
-// changed" checks.
-QStringList snapshot(const QString &dir)
-{
-    QStringList out;
-    QDir d(dir);
-    for (const QString &name :
-         d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString path = dir + QLatin1Char('/') + name;
-        const struct stat st = statOf(path, false);
-        QString line = name + QLatin1Char(' ') + QString::number(st.st_mode, 8);
-        if (S_ISREG(st.st_mode))
-            line += QLatin1Char(' ') + QString::fromLatin1(readAll(path).toHex().left(64)) +
-                    QLatin1Char(' ') + QString::number(st.st_size);
-        else if (S_ISLNK(st.st_mode))
-            line += QLatin1String(" -> ") + QFile::symLinkTarget(path);
-        out << line;
-    }
-    return out;
 }
 
 // The length of the file a copy into dir is writing and has not named yet: an unnamed
@@ -160,9 +140,9 @@ void TestFileCopy::init()
 
 void TestFileCopy::cleanup()
 {
-    platform::FileCopyTest::setFaultHook({});
-    platform::FileCopyTest::setFirstMethod(Method::CopyFileRange);
-    platform::FileCopyTest::setUnnamedTemporary(true);
+    platform::TestSeam::setCopyFaultHook({});
+    platform::TestSeam::setFirstCopyMethod(Method::CopyFileRange);
+    platform::TestSeam::setUnnamedTemporary(true);
 }
 
 namespace {
@@ -284,14 +264,14 @@ void TestFileCopy::copy()
         break;
     }
 
-    const QStringList srcBefore = snapshot(m_src);
-    const QStringList dstBefore = snapshot(m_dst);
+    const QList<QByteArray> srcBefore = testsupport::treeSnapshot(m_src);
+    const QList<QByteArray> dstBefore = testsupport::treeSnapshot(m_dst);
     const CopyResult r = platform::copyFile(source, target);
     QCOMPARE(int(r.outcome), outcome);
     QCOMPARE(r.error, error);
-    QCOMPARE(snapshot(m_src), srcBefore);
+    QCOMPARE(testsupport::treeSnapshot(m_src), srcBefore);
     if (r.outcome != CopyOutcome::Copied) {
-        QCOMPARE(snapshot(m_dst), dstBefore);
+        QCOMPARE(testsupport::treeSnapshot(m_dst), dstBefore);
         return;
     }
     const struct stat from = statOf(content);
@@ -339,7 +319,7 @@ void TestFileCopy::methods()
     QFETCH(int, method);
     QFETCH(bool, otherFileSystem);
     QFETCH(bool, unnamed);
-    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    platform::TestSeam::setUnnamedTemporary(unnamed);
     QTemporaryDir shm(QStringLiteral("/dev/shm/tst_filecopy-XXXXXX"));
     QString dst = m_dst;
     if (otherFileSystem) {
@@ -347,7 +327,7 @@ void TestFileCopy::methods()
             QSKIP("no second file system to copy onto");
         dst = shm.path();
     }
-    platform::FileCopyTest::setFirstMethod(Method(method));
+    platform::TestSeam::setFirstCopyMethod(Method(method));
     const qint64 size = platform::CopyChunkSize + 4097;
     const QString source = writeFile(m_src + QStringLiteral("/f"), pattern(size), 0751);
     platform::CopyControl chunked;
@@ -383,7 +363,7 @@ void TestFileCopy::keepsHoles()
     const QString source = m_src + QStringLiteral("/sparse.img");
     const QString target = m_dst + QStringLiteral("/sparse.img");
     RUN_CHECKS(testsupport::makeSparseFile(source, qint64(256) << 20, dataAtEnd));
-    platform::FileCopyTest::setFirstMethod(Method(method));
+    platform::TestSeam::setFirstCopyMethod(Method(method));
     QList<qint64> seen;
     platform::CopyControl control;
     if (progress)
@@ -411,7 +391,7 @@ void TestFileCopy::cancelRemovesPartialTarget_data()
 void TestFileCopy::cancelRemovesPartialTarget()
 {
     QFETCH(bool, unnamed);
-    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    platform::TestSeam::setUnnamedTemporary(unnamed);
     const QString source =
         writeFile(m_src + QStringLiteral("/big"), pattern(3 * platform::CopyChunkSize));
     const QString target = m_dst + QStringLiteral("/big");
@@ -430,7 +410,7 @@ void TestFileCopy::cancelRemovesPartialTarget()
     QCOMPARE(sizeWhenCancelled, platform::CopyChunkSize);
     QVERIFY(!nameSeen);
     QVERIFY(!exists(target));
-    QVERIFY(snapshot(m_dst).isEmpty());
+    QVERIFY(testsupport::treeSnapshot(m_dst).isEmpty());
     QCOMPARE(pendingLength(m_dst), qint64(-1));
     QCOMPARE(statOf(source).st_size, 3 * platform::CopyChunkSize);
 }
@@ -443,12 +423,12 @@ void TestFileCopy::writeFaultRemovesPartialTarget_data()
 void TestFileCopy::writeFaultRemovesPartialTarget()
 {
     QFETCH(bool, unnamed);
-    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    platform::TestSeam::setUnnamedTemporary(unnamed);
     const QString source =
         writeFile(m_src + QStringLiteral("/big"), pattern(2 * platform::CopyChunkSize + 1));
     const QString target = m_dst + QStringLiteral("/big");
     qint64 sizeAtFault = -1;
-    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+    platform::TestSeam::setCopyFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
         if (done < platform::CopyChunkSize)
             return 0;
         sizeAtFault = pendingLength(m_dst);
@@ -461,7 +441,7 @@ void TestFileCopy::writeFaultRemovesPartialTarget()
     QCOMPARE(r.error, ENOSPC);
     QCOMPARE(sizeAtFault, platform::CopyChunkSize);
     QVERIFY(!exists(target));
-    QVERIFY(snapshot(m_dst).isEmpty());
+    QVERIFY(testsupport::treeSnapshot(m_dst).isEmpty());
     QCOMPARE(pendingLength(m_dst), qint64(-1));
 }
 
@@ -474,7 +454,7 @@ void TestFileCopy::nameTakenMidwayIsKept_data()
 void TestFileCopy::nameTakenMidwayIsKept()
 {
     QFETCH(bool, unnamed);
-    platform::FileCopyTest::setUnnamedTemporary(unnamed);
+    platform::TestSeam::setUnnamedTemporary(unnamed);
     const QString source =
         writeFile(m_src + QStringLiteral("/big"), pattern(2 * platform::CopyChunkSize));
     const QString target = m_dst + QStringLiteral("/big");
@@ -513,7 +493,7 @@ void TestFileCopy::sourceReplacedBeforeOpen()
     QFETCH(int, error);
     const QString source = writeFile(m_src + QStringLiteral("/a.txt"), "listed");
     writeFile(m_src + QStringLiteral("/other"), "other");
-    platform::FileCopyTest::setFaultHook(
+    platform::TestSeam::setCopyFaultHook(
         [&](const QByteArray &from, const QByteArray &, qint64 done) {
             if (done >= 0)
                 return 0;
@@ -531,19 +511,19 @@ void TestFileCopy::sourceReplacedBeforeOpen()
     const CopyResult r = platform::copyFile(source, m_dst + QStringLiteral("/a.txt"), control);
     QCOMPARE(int(r.outcome), outcome);
     QCOMPARE(r.error, error);
-    QVERIFY(snapshot(m_dst).isEmpty());
+    QVERIFY(testsupport::treeSnapshot(m_dst).isEmpty());
     QCOMPARE(pendingLength(m_dst), qint64(-1));
 }
 
 void TestFileCopy::openFaultIsASourceError()
 {
     const QString source = writeFile(m_src + QStringLiteral("/a"), "abc");
-    platform::FileCopyTest::setFaultHook(
+    platform::TestSeam::setCopyFaultHook(
         [](const QByteArray &, const QByteArray &, qint64 done) { return done < 0 ? EACCES : 0; });
     const CopyResult r = platform::copyFile(source, m_dst + QStringLiteral("/a"));
     QCOMPARE(r.outcome, CopyOutcome::SourceError);
     QCOMPARE(r.error, EACCES);
-    QVERIFY(snapshot(m_dst).isEmpty());
+    QVERIFY(testsupport::treeSnapshot(m_dst).isEmpty());
 }
 
 namespace {
@@ -603,8 +583,8 @@ void TestFileCopy::killedCopyLeavesNothingOnceListed()
     writeFile(m_dst + QStringLiteral("/kept.txt"), "kept");
     const pid_t child = ::fork();
     if (child == 0) {
-        platform::FileCopyTest::setUnnamedTemporary(false);
-        platform::FileCopyTest::setFaultHook(
+        platform::TestSeam::setUnnamedTemporary(false);
+        platform::TestSeam::setCopyFaultHook(
             [](const QByteArray &, const QByteArray &, qint64 done) {
                 if (done >= platform::CopyChunkSize)
                     ::raise(SIGKILL);
@@ -629,7 +609,7 @@ void TestFileCopy::killedCopyLeavesNothingOnceListed()
     QCOMPARE(statOf(m_dst + QLatin1Char('/') + partial).st_size, platform::CopyChunkSize);
 
     if (byCopy) {
-        platform::FileCopyTest::setUnnamedTemporary(false);
+        platform::TestSeam::setUnnamedTemporary(false);
         QVERIFY(
             platform::copyFile(m_src + QStringLiteral("/small"), m_dst + QStringLiteral("/small"))
                 .ok());

@@ -1,6 +1,7 @@
 #include "core/platform/fs.h"
 
 #include "core/platform/namecodec.h"
+#include "core/platform/opendirectory.h"
 #include "support/fixture.h"
 
 #include <QtTest>
@@ -65,6 +66,11 @@ void TestFileLengths::lengthsInOrder()
     for (qsizetype i = 0; i < names.size(); ++i)
         QCOMPARE(platform::fileLength(m_tmp.path() + QLatin1Char('/') + names.at(i)),
                  expected[static_cast<std::size_t>(i)]);
+    // A run's total through its open folder: what cannot be read counts nothing.
+    platform::OpenDirectory dir;
+    QCOMPARE(platform::OpenDirectory::open(platform::encodeName(m_tmp.path()), &dir), 0);
+    QCOMPARE(platform::totalFileLength(dir, platform::ListedNames::fromNames(names)),
+             qint64{3 + 10 + 7 + 10 + 4 + 12});
 }
 
 void TestFileLengths::unreadableDirectoryGivesNothing()
@@ -74,6 +80,10 @@ void TestFileLengths::unreadableDirectoryGivesNothing()
     QCOMPARE(platform::fileLengths(m_tmp.path() + QStringLiteral("/none"), names), nothing);
     QCOMPARE(platform::fileLengths(m_tmp.path() + QStringLiteral("/a.txt"), names), nothing);
     QCOMPARE(platform::fileLengths(m_tmp.path(), {}), std::vector<std::optional<qint64>>());
+    platform::OpenDirectory none;
+    QVERIFY(platform::OpenDirectory::open(
+                platform::encodeName(m_tmp.path() + QStringLiteral("/none")), &none) != 0);
+    QCOMPARE(platform::totalFileLength(none, platform::ListedNames::fromNames(names)), qint64{0});
 }
 
 QTEST_GUILESS_MAIN(TestFileLengths)

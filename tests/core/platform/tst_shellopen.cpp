@@ -2,6 +2,7 @@
 #include "core/platform/detachedprocess.h"
 #include "core/platform/namecodec.h"
 #include "core/platform/shellopen.h"
+#include "core/platform/testseam.h"
 #include "support/desktophandler.h"
 #include "support/fixture.h"
 
@@ -422,14 +423,14 @@ private Q_SLOTS:
 
     void recordingStartsNothing()
     {
-        ShellOpenTest::startRecording();
-        ShellOpenTest::queueResult(5);
+        TestSeam::startRecordingOpens();
+        TestSeam::queueOpenResult(5);
         const QString path =
             testsupport::makeFile(folder(QStringLiteral("docs")), QStringLiteral("a.txt"));
         QCOMPARE(openWithShell(path), 5);
         QCOMPARE(openWithShell(QStringLiteral("/gone")), int(ShellOpened));
-        QCOMPARE(ShellOpenTest::opened(), (QList<QString>{path, QStringLiteral("/gone")}));
-        ShellOpenTest::stopRecording();
+        QCOMPARE(TestSeam::opened(), (QList<QString>{path, QStringLiteral("/gone")}));
+        TestSeam::stopRecordingOpens();
         QVERIFY(!m_desktop.hasReceived());
     }
 };

@@ -4,6 +4,7 @@
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/help.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/dialogs.h"
 #include "support/fakedrives.h"
 #include "support/fixture.h"
@@ -52,9 +53,9 @@ void TestAccessibility::initTestCase()
     testsupport::makeFile(dir, QStringLiteral("a.txt"));
     testsupport::makeFile(dir, QStringLiteral("b.txt"));
     testsupport::makeFile(m_tmp.path(), QStringLiteral("torvi103.html"));
-    widgets::HelpTest::setSearchDirectories({m_tmp.path()});
+    widgets::TestSeam::setHelpDirectories({m_tmp.path()});
     m_drives.add(QStringLiteral("/"), QStringLiteral("vda"), 1000, 500);
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     m_form = std::make_unique<MainWindow>();
     for (PaneSide side : {PaneSide::Left, PaneSide::Right})
         QVERIFY(m_form->pane(side).dir->setPath(dir));
@@ -63,14 +64,13 @@ void TestAccessibility::initTestCase()
     m_form->show();
     testsupport::openEveryDialog(*m_form);
     widgets::showHelpContents(m_form.get(), QStringLiteral("torvi103.hlp"));
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
 }
 
 void TestAccessibility::cleanupTestCase()
 {
     m_form.reset();
-    widgets::MessageBoxTest::stopRecording();
-    widgets::HelpTest::reset();
+    widgets::TestSeam::stopRecording();
 }
 
 QWidget *TestAccessibility::find(const QString &window, const QString &control) const

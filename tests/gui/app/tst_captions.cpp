@@ -2,6 +2,7 @@
 #include "gui/panes/dirlistbox.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/dialogs.h"
 #include "support/fakedrives.h"
 #include "support/fixture.h"
@@ -48,7 +49,7 @@ void TestCaptions::initTestCase()
     const QString dir = testsupport::makeDir(m_tmp.path(), QStringLiteral("pane"));
     testsupport::makeFile(dir, QStringLiteral("a.txt"));
     m_drives.add(QStringLiteral("/"), QStringLiteral("vda"), 1000, 500);
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     m_form = std::make_unique<MainWindow>();
     for (PaneSide side : {PaneSide::Left, PaneSide::Right})
         QVERIFY(m_form->pane(side).dir->setPath(dir));
@@ -56,13 +57,13 @@ void TestCaptions::initTestCase()
         m_form->setSelectedFile(side, QStringLiteral("a.txt"));
     m_form->show();
     testsupport::openEveryDialog(*m_form);
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
 }
 
 void TestCaptions::cleanupTestCase()
 {
     m_form.reset();
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
 }
 
 QWidget *TestCaptions::window(const QString &name) const

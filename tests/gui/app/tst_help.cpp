@@ -4,6 +4,7 @@
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/widgets/help.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 
 #include <QAccessible>
 #include <QScrollBar>
@@ -83,8 +84,8 @@ void TestHelp::init()
     m_beside = m_dir->path() + QStringLiteral("/bin");
     m_installed = m_dir->path() + QStringLiteral("/share/torvi");
     QVERIFY(QDir().mkpath(m_beside) && QDir().mkpath(m_installed));
-    widgets::HelpTest::setSearchDirectories({m_beside, m_installed});
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::setHelpDirectories({m_beside, m_installed});
+    widgets::TestSeam::startRecording();
     m_shell = std::make_unique<app::Shell>(1h);
     m_shell->startupSequence();
     m_shell->finishStartup();
@@ -93,8 +94,7 @@ void TestHelp::init()
 void TestHelp::cleanup()
 {
     m_shell.reset();
-    widgets::MessageBoxTest::stopRecording();
-    widgets::HelpTest::reset();
+    widgets::TestSeam::stopRecording();
     settings::IniFileTest::reset();
     m_dir.reset();
 }
@@ -122,7 +122,7 @@ void TestHelp::contentsShownInHelpWindow()
     QCOMPARE(browser->source(),
              QUrl::fromLocalFile(m_installed + QStringLiteral("/torvi103.html")));
     QVERIFY(browser->toPlainText().startsWith(QStringLiteral("目次")));
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>());
+    QCOMPARE(widgets::TestSeam::shown(), QList<widgets::ShownMessage>());
 }
 
 void TestHelp::firstDirectoryWins()
@@ -159,12 +159,11 @@ void TestHelp::helpFoundInShareBesideBin()
         QFile file(prefix.filePath(directory + QStringLiteral("/torvi103.html")));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    widgets::HelpTest::setSearchDirectories(
+    widgets::TestSeam::setHelpDirectories(
         platform::dataDirectories(prefix.filePath(QStringLiteral("bin"))));
     QCOMPARE(
         widgets::findHelpDocument(QStringLiteral("torvi103.hlp")),
         QFileInfo(prefix.filePath(found + QStringLiteral("/torvi103.html"))).absoluteFilePath());
-    widgets::HelpTest::reset();
 }
 
 void TestHelp::backAndForward()
@@ -216,7 +215,7 @@ void TestHelp::missingDocumentNamesIt()
              "ヘルプファイル torvi103.html が見つかりません。\n次の場所を探しました:\n") +
              m_beside + QLatin1Char('\n') + m_installed,
          48, QStringLiteral("ファイル管理 ヘルプ")}};
-    QCOMPARE(widgets::MessageBoxTest::shown(), expected);
+    QCOMPARE(widgets::TestSeam::shown(), expected);
 }
 
 void TestHelp::documentDescribesEveryCommand_data()

@@ -7,6 +7,7 @@
 #include "gui/widgets/look.h"
 
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include <QLabel>
 #include <QShortcut>
 
@@ -162,8 +163,8 @@ void TestLogoWindows::mainWindowShortcutsRestInAboutBox()
     QSignalSpy pressed(form,
                        &mainwindow::MainWindow::commandStarted); // F1 is the Help menu's "目次"
     // The help document is not beside the test: its message is recorded, not shown.
-    widgets::MessageBoxTest::startRecording();
-    const auto stop = qScopeGuard([] { widgets::MessageBoxTest::stopRecording(); });
+    widgets::TestSeam::startRecording();
+    const auto stop = qScopeGuard([] { widgets::TestSeam::stopRecording(); });
     QApplication::setActiveWindow(form);
     QVERIFY(QTest::qWaitForWindowActive(form));
     QTest::keyClick(form, Qt::Key_F1);

@@ -7,6 +7,7 @@
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "gui/widgets/windowplace.h"
 #include "support/fixture.h"
 #include "support/fulldisk.h"
@@ -101,16 +102,15 @@ void TestStartup::init()
     m_ini = m_dir->path() + QStringLiteral("/torvi.ini");
     m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
 }
 
 void TestStartup::cleanup()
 {
     // Start-up and shut-down never show a message.
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>());
-    widgets::MessageBoxTest::stopRecording();
+    QCOMPARE(widgets::TestSeam::shown(), QList<widgets::ShownMessage>());
+    widgets::TestSeam::stopRecording();
     settings::IniFileTest::reset();
-    widgets::WindowPlaceTest::reset();
     qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
     m_dir.reset();
     m_config.reset();
@@ -371,7 +371,7 @@ void TestStartup::unknownPlaceIsNeverStored()
 {
     QFETCH(QByteArray, before);
     putFile(m_ini, before);
-    widgets::WindowPlaceTest::setPositionsKnown(false);
+    widgets::TestSeam::setWindowPositionsKnown(false);
     {
         auto shell = startWithoutSplash();
         shell->mainWindow()->move(twipsPoint(6000, 4500));
@@ -403,8 +403,8 @@ void TestStartup::closeOnFullDiskReportsAndKeepsTheFile()
                                              QString::fromLocal8Bit(std::strerror(ENOSPC)),
                                          widgets::MbIconExclamation,
                                          QStringLiteral("設定保存エラー")};
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>{expected});
-    widgets::MessageBoxTest::clear(); // told once, as it should be
+    QCOMPARE(widgets::TestSeam::shown(), QList<widgets::ShownMessage>{expected});
+    widgets::TestSeam::clear(); // told once, as it should be
 }
 
 // Started in a folder one may enter but not list, as a user whom permission bits stop:

@@ -1,9 +1,11 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
+#include "core/platform/testseam.h"
 #include "gui/fileops/operations.h"
 #include "gui/widgets/copyprogress.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"
 #include "support/progresswindow.h"
@@ -100,15 +102,15 @@ void TestCopyFiles::init()
     QVERIFY(m_tmp->isValid());
     m_left = testsupport::makeDir(m_tmp->path(), QStringLiteral("left"));
     m_right = testsupport::makeDir(m_tmp->path(), QStringLiteral("right"));
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     m_ws.reset(new FakeWorkspace);
 }
 
 void TestCopyFiles::cleanup()
 {
     m_ws.reset();
-    widgets::MessageBoxTest::stopRecording();
-    platform::FileCopyTest::setFaultHook({});
+    widgets::TestSeam::stopRecording();
+    platform::TestSeam::setCopyFaultHook({});
 }
 
 void TestCopyFiles::copiesSelection_data()
@@ -205,7 +207,7 @@ void TestCopyFiles::copiesSelection()
     QCOMPARE(m_ws->actions(), log);
 
     // Every message has the style and title of the existing-name message.
-    for (const ShownMessage &m : widgets::MessageBoxTest::shown()) {
+    for (const ShownMessage &m : widgets::TestSeam::shown()) {
         QVERIFY(m.text.endsWith(Existing));
         QCOMPARE(m.style, 48);
         QCOMPARE(m.title, QStringLiteral("エラー"));
@@ -269,7 +271,7 @@ void TestCopyFiles::failureEndsTheRun()
     m_ws->diskReadable = !diskFails;
     if (!diskFails) {
         // The third copy fails for real once its target exists: no space left.
-        platform::FileCopyTest::setFaultHook(
+        platform::TestSeam::setCopyFaultHook(
             [](const QByteArray &, const QByteArray &to, qint64 done) {
                 return to.endsWith("/3.dat") && done == 0 ? ENOSPC : 0;
             });
@@ -282,7 +284,7 @@ void TestCopyFiles::failureEndsTheRun()
     got.replaceInStrings(QStringLiteral("message: ") + abortText(failingPath),
                          QStringLiteral("abort"));
     QCOMPARE(got, log);
-    QCOMPARE(widgets::MessageBoxTest::shown(),
+    QCOMPARE(widgets::TestSeam::shown(),
              (QList<ShownMessage>{{abortText(failingPath), 48, QStringLiteral("エラー")}}));
     QCOMPARE(entries(targetDir), copied);
     for (const QString &name : copied)
@@ -300,7 +302,7 @@ void TestCopyFiles::cancelInProgressWindow()
     showPanes(PaneSide::Left, m_left, m_right,
               {QStringLiteral("a.txt"), QStringLiteral("big.iso"), QStringLiteral("c.txt")});
     std::atomic<bool> release{false};
-    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+    platform::TestSeam::setCopyFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
         for (int i = 0; done == platform::CopyChunkSize && !release.load() && i < 4000; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return 0;
@@ -325,7 +327,7 @@ void TestCopyFiles::cancelInProgressWindow()
     QCOMPARE(m_ws->actions(), (QStringList{L, R, QStringLiteral("message: ") + text,
                                            QStringLiteral("refreshFiles(L)"),
                                            QStringLiteral("refreshFiles(R)"), L, R}));
-    QCOMPARE(widgets::MessageBoxTest::shown(),
+    QCOMPARE(widgets::TestSeam::shown(),
              (QList<ShownMessage>{{text, 64, QStringLiteral("ファイルコピー")}}));
     QCOMPARE(owner, m_ws->ownerWindow());
     QCOMPARE(name, QStringLiteral("big.iso"));
@@ -381,7 +383,7 @@ void TestCopyFiles::failureIsToldAsItWas()
     if (fault == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0644), 0);
     if (fault == QLatin1String("errno"))
-        platform::FileCopyTest::setFaultHook(
+        platform::TestSeam::setCopyFaultHook(
             [=](const QByteArray &from, const QByteArray &, qint64 done) {
                 return from.endsWith("/2.dat") && (done < 0) == atOpen ? error : 0;
             });
@@ -399,7 +401,7 @@ void TestCopyFiles::failureIsToldAsItWas()
     QCOMPARE(m_ws->actions(), (QStringList{L, R, QStringLiteral("message: ") + told.text,
                                            QStringLiteral("refreshFiles(L)"),
                                            QStringLiteral("refreshFiles(R)"), L, R}));
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>{told});
+    QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>{told});
     // The first file is copied, nothing of the second is left, the third is not tried.
     QCOMPARE(entries(m_right), QStringList{QStringLiteral("1.dat")});
     QCOMPARE(readAll(m_right + QStringLiteral("/1.dat")),
@@ -418,7 +420,7 @@ void TestCopyFiles::longRunShowsProgressAndCancels()
     showPanes(PaneSide::Left, m_left, m_right, names);
     // The 50th file holds the run until the test has looked at the window.
     std::atomic<bool> release{false};
-    platform::FileCopyTest::setFaultHook([&](const QByteArray &from, const QByteArray &, qint64) {
+    platform::TestSeam::setCopyFaultHook([&](const QByteArray &from, const QByteArray &, qint64) {
         for (int i = 0; from.endsWith("/050.dat") && !release.load() && i < 4000; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return 0;
@@ -447,7 +449,7 @@ void TestCopyFiles::longRunShowsProgressAndCancels()
         << QStringLiteral("refreshFiles(R)") << QStringLiteral("updateDiskStatus(L)")
         << QStringLiteral("updateDiskStatus(R)");
     QCOMPARE(m_ws->actions(), log);
-    QCOMPARE(widgets::MessageBoxTest::shown(),
+    QCOMPARE(widgets::TestSeam::shown(),
              (QList<ShownMessage>{{text, 64, QStringLiteral("ファイルコピー")}}));
     QCOMPARE(entries(m_right), names.mid(0, 49));
     for (const QString &name : names.mid(0, 49))

@@ -1,5 +1,6 @@
 #include "gui/fileops/operations.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"
 
@@ -65,14 +66,14 @@ void TestCopyTree::init()
     testsupport::makeFile(m_project, QStringLiteral("main.cpp"), 120);
     testsupport::makeDir(m_project, QStringLiteral("src"));
     testsupport::makeFile(m_project + QStringLiteral("/src"), QStringLiteral("util.cpp"), 64);
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     m_ws.reset(new FakeWorkspace);
 }
 
 void TestCopyTree::cleanup()
 {
     m_ws.reset();
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
 }
 
 void TestCopyTree::copiesAfterYes_data()
@@ -97,7 +98,7 @@ void TestCopyTree::copiesAfterYes()
         (QStringList{QStringLiteral("message: ") + ask, QStringLiteral("refreshDirectories(L)"),
                      QStringLiteral("refreshDirectories(R)"), QStringLiteral("updateDiskStatus(L)"),
                      QStringLiteral("updateDiskStatus(R)")}));
-    QCOMPARE(widgets::MessageBoxTest::shown(),
+    QCOMPARE(widgets::TestSeam::shown(),
              (QList<ShownMessage>{{ask, 36, QStringLiteral("フォルダコピー")}}));
     QCOMPARE(treeOf(m_right + QStringLiteral("/project")), treeOf(m_project));
 }
@@ -115,7 +116,7 @@ void TestCopyTree::answerNoChangesNothing()
     const PaneSide from = leftToRight ? PaneSide::Left : PaneSide::Right;
     m_ws->setDirectory(from, m_project);
     m_ws->setDirectory(panes::opposite(from), m_right);
-    widgets::MessageBoxTest::queueAnswer(widgets::IdNo);
+    widgets::TestSeam::queueAnswer(widgets::IdNo);
 
     fileops::copyDirectoryTree(*m_ws, from);
     QCOMPARE(m_ws->actions(),
@@ -139,7 +140,7 @@ void TestCopyTree::driveRootRefused()
 
     fileops::copyDirectoryTree(*m_ws, from);
     QCOMPARE(m_ws->actions(), QStringList{QStringLiteral("message: フォルダを選択してください")});
-    QCOMPARE(widgets::MessageBoxTest::shown(),
+    QCOMPARE(widgets::TestSeam::shown(),
              (QList<ShownMessage>{{QStringLiteral("フォルダを選択してください"), 48,
                                    QStringLiteral("フォルダ選択")}}));
     QCOMPARE(treeOf(m_right), QStringList());
@@ -163,7 +164,7 @@ void TestCopyTree::targetInsideSourceStillRefreshes()
                      QStringLiteral("message: ") + refusal, QStringLiteral("refreshDirectories(L)"),
                      QStringLiteral("refreshDirectories(R)"), QStringLiteral("updateDiskStatus(L)"),
                      QStringLiteral("updateDiskStatus(R)")}));
-    QCOMPARE(widgets::MessageBoxTest::shown().at(1).style, 48);
+    QCOMPARE(widgets::TestSeam::shown().at(1).style, 48);
     QCOMPARE(treeOf(m_project), before);
 }
 

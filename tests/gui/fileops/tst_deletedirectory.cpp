@@ -1,6 +1,7 @@
 #include "core/platform/fs.h"
 #include "gui/fileops/operations.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"
 
@@ -10,8 +11,8 @@
 
 using panes::PaneSide;
 using widgets::ShownMessage;
-using widgets::MessageBoxTest::queueAnswer;
-using widgets::MessageBoxTest::shown;
+using widgets::TestSeam::queueAnswer;
+using widgets::TestSeam::shown;
 
 class TestDeleteDirectory : public QObject
 {
@@ -31,12 +32,12 @@ void TestDeleteDirectory::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
 }
 
 void TestDeleteDirectory::cleanup()
 {
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
 }
 
 void TestDeleteDirectory::removes_data()

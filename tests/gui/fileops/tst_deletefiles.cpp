@@ -4,6 +4,7 @@
 #include "gui/fileops/operations.h"
 #include "gui/widgets/jobrunner.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"
 #include "support/progresswindow.h"
@@ -18,8 +19,8 @@
 
 using panes::PaneSide;
 using widgets::ShownMessage;
-using widgets::MessageBoxTest::queueAnswer;
-using widgets::MessageBoxTest::shown;
+using widgets::TestSeam::queueAnswer;
+using widgets::TestSeam::shown;
 
 namespace {
 
@@ -116,12 +117,12 @@ void TestDeleteFiles::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tmp->isValid());
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
 }
 
 void TestDeleteFiles::cleanup()
 {
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
 }
 
 void TestDeleteFiles::deletes_data()
@@ -282,7 +283,7 @@ void TestDeleteFiles::longQuestionBringsNoProgressWindow_data()
 void TestDeleteFiles::longQuestionBringsNoProgressWindow()
 {
     QFETCH(bool, yes);
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
     const QString work = testsupport::makeDir(m_tmp->path(), QStringLiteral("work"));
     testsupport::makeFile(work, QStringLiteral("a.txt"), 1);
     FakeWorkspace ws;

@@ -1,6 +1,7 @@
 #include "core/platform/drives.h"
 #include "gui/fileops/operations.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fakedrives.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"
@@ -53,7 +54,7 @@ private Q_SLOTS:
     void init()
     {
         qunsetenv("windir");
-        widgets::MessageBoxTest::startRecording();
+        widgets::TestSeam::startRecording();
         m_ws = std::make_unique<testsupport::FakeWorkspace>();
         for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
             m_ws->setDrive(side, rootDriveText());
@@ -64,7 +65,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_ws.reset();
-        widgets::MessageBoxTest::stopRecording();
+        widgets::TestSeam::stopRecording();
     }
 
     // option: 0 none stored, 1 the desktop folder, 2 winpath. Paths are relative to the
@@ -147,7 +148,7 @@ private Q_SLOTS:
         if (fails)
             expected << QStringLiteral("message: ") + message.first().text;
         QCOMPARE(m_ws->actions(), expected);
-        QCOMPARE(widgets::MessageBoxTest::shown(), fails ? message : QList<ShownMessage>());
+        QCOMPARE(widgets::TestSeam::shown(), fails ? message : QList<ShownMessage>());
         // A jump that failed in its folder stays on the drive it reached.
         const QString last = steps.isEmpty() ? QString() : steps.last();
         QCOMPARE(m_ws->drive(side),

@@ -1,7 +1,9 @@
 #include "core/platform/namecodec.h"
 #include "core/platform/shellopen.h"
+#include "core/platform/testseam.h"
 #include "gui/fileops/operations.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/desktophandler.h"
 #include "support/fakeworkspace.h"
 #include "support/fixture.h"
@@ -42,14 +44,14 @@ private Q_SLOTS:
         m_dir = testsupport::makeDir(m_tmp.path(), QStringLiteral("pane folder %1").arg(++n));
         m_ws = std::make_unique<testsupport::FakeWorkspace>();
         m_desktop.clearReceived();
-        widgets::MessageBoxTest::startRecording();
+        widgets::TestSeam::startRecording();
     }
 
     void cleanup()
     {
         m_ws.reset();
-        widgets::MessageBoxTest::stopRecording();
-        platform::ShellOpenTest::stopRecording();
+        widgets::TestSeam::stopRecording();
+        platform::TestSeam::stopRecordingOpens();
     }
 
     // name is the selected-file field; the pane shows m_dir, which holds a.txt, b.txt and
@@ -104,9 +106,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
 
         if (message.isEmpty())
-            QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+            QVERIFY(widgets::TestSeam::shown().isEmpty());
         else
-            QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>{error(message)});
+            QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>{error(message)});
         if (opened) {
             QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
             QCOMPARE(
@@ -117,7 +119,7 @@ private Q_SLOTS:
             QVERIFY(!m_desktop.hasReceived());
         }
         QCOMPARE(m_ws->selectedFile(side), name);
-        QCOMPARE(m_ws->actions(), widgets::MessageBoxTest::shown().isEmpty()
+        QCOMPARE(m_ws->actions(), widgets::TestSeam::shown().isEmpty()
                                       ? QStringList()
                                       : QStringList{QStringLiteral("message: ") + message});
     }
@@ -167,14 +169,14 @@ private Q_SLOTS:
 
         fileops::openSelectedFile(*m_ws, PaneSide::Left);
         QCOMPARE(platform::opensInProgress(), 1);
-        QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+        QVERIFY(widgets::TestSeam::shown().isEmpty());
         testsupport::putFile(release, QByteArray());
         QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
 
         if (message.isEmpty())
-            QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+            QVERIFY(widgets::TestSeam::shown().isEmpty());
         else
-            QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>{error(message)});
+            QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>{error(message)});
         if (opened) {
             QTRY_VERIFY_WITH_TIMEOUT(m_desktop.hasReceived(), 20000);
             QCOMPARE(m_desktop.received(),
@@ -208,7 +210,7 @@ private Q_SLOTS:
             fileops::openSelectedFile(*m_ws, PaneSide::Left);
             QTRY_COMPARE_WITH_TIMEOUT(platform::opensInProgress(), 0, 30000);
         }
-        QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
+        QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>());
         QVERIFY(!m_desktop.hasReceived());
         QCOMPARE(m_ws->actions(), QStringList());
     }
@@ -234,18 +236,17 @@ private Q_SLOTS:
     {
         QFETCH(int, result);
         QFETCH(QString, message);
-        platform::ShellOpenTest::startRecording();
-        platform::ShellOpenTest::queueResult(result);
+        platform::TestSeam::startRecordingOpens();
+        platform::TestSeam::queueOpenResult(result);
         m_ws->setDirectory(PaneSide::Right, m_dir);
         m_ws->setSelectedFile(PaneSide::Right, QStringLiteral("x y.txt"));
 
         fileops::openSelectedFile(*m_ws, PaneSide::Right);
 
-        QCOMPARE(platform::ShellOpenTest::opened(),
-                 QList<QString>{m_dir + QStringLiteral("/x y.txt")});
+        QCOMPARE(platform::TestSeam::opened(), QList<QString>{m_dir + QStringLiteral("/x y.txt")});
         const QList<ShownMessage> expected =
             message.isEmpty() ? QList<ShownMessage>() : QList<ShownMessage>{error(message)};
-        QCOMPARE(widgets::MessageBoxTest::shown(), expected);
+        QCOMPARE(widgets::TestSeam::shown(), expected);
     }
 };
 

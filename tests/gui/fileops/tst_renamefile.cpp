@@ -2,6 +2,7 @@
 #include "gui/fileops/operations.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/checks.h"
 #include "support/dialogs.h"
 #include "support/fakeworkspace.h"
@@ -31,8 +32,8 @@ using testsupport::submitName;
 using testsupport::type;
 using widgets::ShownMessage;
 using widgets::twipsRect;
-using widgets::MessageBoxTest::queueAnswer;
-using widgets::MessageBoxTest::shown;
+using widgets::TestSeam::queueAnswer;
+using widgets::TestSeam::shown;
 
 namespace {
 

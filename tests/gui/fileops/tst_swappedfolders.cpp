@@ -5,13 +5,15 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
+#include "core/platform/testseam.h"
 #include "gui/fileops/operations.h"
 #include "gui/fileops/treecopywindow.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fakeworkspace.h"
+#include "support/fixture.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QtTest>
 
 #include <QFileInfo>
@@ -19,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <map>
@@ -56,47 +57,12 @@ QByteArray readAll(const QByteArray &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-// Every entry below root (root itself first) with its kind, permission bits and content
-// digest, in name order: equal snapshots mean nothing there changed byte for byte.
-QList<QByteArray> snapshot(const QByteArray &root, const QByteArray &relative = QByteArray())
-{
-    QList<QByteArray> lines;
-    const QByteArray dir = relative.isEmpty() ? root : root + '/' + relative;
-    struct stat st;
-    if (::lstat(dir.constData(), &st) != 0)
-        return {relative + " <missing>"};
-    lines << (relative.isEmpty() ? QByteArray(".") : relative) + " dir " +
-                 QByteArray::number(st.st_mode & 07777, 8);
-    QList<QByteArray> names;
-    if (DIR *d = ::opendir(dir.constData())) {
-        while (const dirent *e = ::readdir(d)) {
-            const QByteArray n(e->d_name);
-            if (n != "." && n != "..")
-                names << n;
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    for (const QByteArray &n : names) {
-        const QByteArray rel = relative.isEmpty() ? n : relative + '/' + n;
-        ::lstat((root + '/' + rel).constData(), &st);
-        if (S_ISDIR(st.st_mode)) {
-            lines << snapshot(root, rel);
-            continue;
-        }
-        lines << rel + (S_ISREG(st.st_mode) ? " file " : " other ") +
-                     QByteArray::number(st.st_mode & 07777, 8) + ' ' +
-                     QCryptographicHash::hash(readAll(root + '/' + rel), QCryptographicHash::Md5)
-                         .toHex();
-    }
-    return lines;
-}
-
 // Where the regular files below root are: "folder: count" per folder, folders in name order.
 QString fileCounts(const QByteArray &root)
 {
     std::map<QByteArray, int> counts;
-    for (const QByteArray &line : snapshot(root)) {
+    for (const QByteArray &line :
+         testsupport::treeSnapshot(root, testsupport::Snapshot::WithRoot)) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() < 2 || parts.at(1) != "file")
             continue;
@@ -148,13 +114,13 @@ void TestSwappedFolders::init()
     ::mkdir(path("shared").constData(), 0777);
     // The folder the attacker points the link at: another user's, private.
     ::mkdir(path("other").constData(), 0700);
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
 }
 
 void TestSwappedFolders::cleanup()
 {
-    widgets::MessageBoxTest::stopRecording();
-    platform::FileCopyTest::setFaultHook({});
+    widgets::TestSeam::stopRecording();
+    platform::TestSeam::setCopyFaultHook({});
     removeTree(m_root);
 }
 
@@ -246,7 +212,7 @@ void TestSwappedFolders::nothingOutsideTheChosenFolders()
         ::mkdir((shared + "/parent/victim").constData(), 0755);
         ::mkdir((other + "/victim").constData(), 0700);
         ws.setDirectory(PaneSide::Left, platform::decodeName(shared + "/parent/victim"));
-        widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
+        widgets::TestSeam::queueAnswer(widgets::IdYes);
     } else {
         ::mkdir((shared + "/src").constData(), 0755);
         ::mkdir((shared + "/src/tree").constData(), 0755);
@@ -260,11 +226,12 @@ void TestSwappedFolders::nothingOutsideTheChosenFolders()
             ::mkdir((shared + "/dst/tree/sub").constData(), 0700);
             makeFiles(shared + "/dst/tree", "a", 2, "old");
             makeFiles(shared + "/dst/tree/sub", "s", 12, "old");
-            widgets::MessageBoxTest::queueAnswer(widgets::IdYes); // merge
-            widgets::MessageBoxTest::queueAnswer(int(files::ReplaceAnswer::YesToAll));
+            widgets::TestSeam::queueAnswer(widgets::IdYes); // merge
+            widgets::TestSeam::queueAnswer(int(files::ReplaceAnswer::YesToAll));
         }
     }
-    const QList<QByteArray> otherBefore = snapshot(other);
+    const QList<QByteArray> otherBefore =
+        testsupport::treeSnapshot(other, testsupport::Snapshot::WithRoot);
 
     // The attacker: the folder renamed away, a link to the other folder in its place.
     std::atomic<int> steps{0};
@@ -277,7 +244,7 @@ void TestSwappedFolders::nothingOutsideTheChosenFolders()
         QCOMPARE(::symlink(other.constData(), at.constData()), 0);
         swappedNow = true;
     };
-    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+    platform::TestSeam::setCopyFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
         if (done < 0)
             attack();
         return 0;
@@ -298,9 +265,9 @@ void TestSwappedFolders::nothingOutsideTheChosenFolders()
                                 platform::decodeName(shared + "/dst"), files::TreeCopyMode::Copy);
 
     QVERIFY(swappedNow);
-    QCOMPARE(snapshot(other), otherBefore);
+    QCOMPARE(testsupport::treeSnapshot(other, testsupport::Snapshot::WithRoot), otherBefore);
     QStringList shown;
-    for (const ShownMessage &m : widgets::MessageBoxTest::shown())
+    for (const ShownMessage &m : widgets::TestSeam::shown())
         shown << m.title << QString(m.text).replace(m_tmp->path(), QStringLiteral("<root>"));
     QCOMPARE(shown, told);
     // Renamed away, the folders still got (or lost) what the run did to them.

@@ -1,14 +1,15 @@
 #include "core/platform/filecopy.h"
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
+#include "core/platform/testseam.h"
 #include "gui/fileops/treecopywindow.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/checks.h"
 #include "support/fixture.h"
 #include "support/progresswindow.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -98,56 +98,11 @@ bool exists(const QByteArray &path)
     return ::lstat(path.constData(), &st) == 0;
 }
 
-// Everything a copy must keep, one line per entry below root, in name order: kind,
-// permission bits, modification time, content digest or link target.
-QList<QByteArray> tree(const QByteArray &root, const QByteArray &relative = QByteArray())
+// Everything a copy must keep, root first: kinds, permission bits, modification times,
+// contents and link targets.
+QList<QByteArray> tree(const QByteArray &root)
 {
-    QList<QByteArray> lines;
-    const QByteArray dir = relative.isEmpty() ? root : root + '/' + relative;
-    if (relative.isEmpty()) {
-        struct stat st;
-        if (::lstat(root.constData(), &st) != 0)
-            return {"<missing>"};
-        lines << ". " + QByteArray::number(st.st_mode & 07777, 8) + ' ' +
-                     QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
-                     QByteArray::number(qint64(st.st_mtim.tv_nsec));
-    }
-    QList<QByteArray> names;
-    if (DIR *d = ::opendir(dir.constData())) {
-        while (const dirent *e = ::readdir(d)) {
-            const QByteArray n(e->d_name);
-            if (n != "." && n != "..")
-                names << n;
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    for (const QByteArray &n : names) {
-        const QByteArray rel = relative.isEmpty() ? n : relative + '/' + n;
-        const QByteArray path = root + '/' + rel;
-        struct stat st;
-        ::lstat(path.constData(), &st);
-        QByteArray line = rel + ' ';
-        const QByteArray time = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
-                                QByteArray::number(qint64(st.st_mtim.tv_nsec));
-        if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            const ssize_t len = ::readlink(path.constData(), target, sizeof target);
-            line += "link " + time + " -> " + QByteArray(target, len < 0 ? 0 : int(len));
-        } else {
-            line += (S_ISDIR(st.st_mode)   ? "dir "
-                     : S_ISREG(st.st_mode) ? "file "
-                                           : "other ") +
-                    QByteArray::number(st.st_mode & 07777, 8) + ' ' + time;
-            if (S_ISREG(st.st_mode))
-                line +=
-                    ' ' + QCryptographicHash::hash(readAll(path), QCryptographicHash::Md5).toHex();
-        }
-        lines << line;
-        if (S_ISDIR(st.st_mode))
-            lines << tree(root, rel);
-    }
-    return lines;
+    return testsupport::treeSnapshot(root, testsupport::Snapshot::WithRootAndTimes);
 }
 
 // A small tree with what a copy can get wrong: a nested directory, modes, a symlink
@@ -226,14 +181,14 @@ void TestTreeCopy::init()
     m_src = path("src/tree");
     m_dst = path("dst");
     makeTree(m_src);
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
 }
 
 void TestTreeCopy::cleanup()
 {
     removeTree(m_root);
-    widgets::MessageBoxTest::stopRecording();
-    platform::FileCopyTest::setFaultHook({});
+    widgets::TestSeam::stopRecording();
+    platform::TestSeam::setCopyFaultHook({});
 }
 
 void TestTreeCopy::copiesTreeIdentically()
@@ -241,7 +196,7 @@ void TestTreeCopy::copiesTreeIdentically()
     const QList<QByteArray> before = tree(m_src);
     QVERIFY(before.size() > 10);
     run(m_src, m_dst);
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
+    QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>());
     QCOMPARE(tree(m_dst + "/tree"), before);
     QCOMPARE(tree(m_src), before);
     QCOMPARE(readAll(m_dst + "/tree/" + NonUtf8Name), pattern(77, 2));
@@ -265,7 +220,7 @@ void TestTreeCopy::singleEntries()
     QFETCH(QByteArray, original);
     ::symlink("tree", path("src/dirlink").constData());
     run(path(source.constData()), m_dst);
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
+    QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>());
     struct stat st;
     QCOMPARE(::lstat(path(copied.constData()).constData(), &st), 0);
     QVERIFY(!S_ISLNK(st.st_mode));
@@ -276,7 +231,7 @@ void TestTreeCopy::emptySourceReturnsAtOnce()
 {
     fileops::copyOrMoveTree(nullptr, QString(), dec(m_dst), Copy);
     fileops::copyOrMoveTree(nullptr, QString(), dec(m_dst), files::TreeCopyMode::Move);
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
+    QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>());
     QCOMPARE(tree(m_dst).size(), 1);
 }
 
@@ -304,7 +259,7 @@ void TestTreeCopy::refusals()
                                 "コピーできません。\nコピー元: ") +
                      dec(m_src) + QStringLiteral("\nコピー先: ") + dec(targetPath)
                : QStringLiteral("コピー元とコピー先が同じです。\n") + dec(m_src);
-    QCOMPARE(widgets::MessageBoxTest::shown(), (QList<ShownMessage>{{text, 48, Title}}));
+    QCOMPARE(widgets::TestSeam::shown(), (QList<ShownMessage>{{text, 48, Title}}));
     QCOMPARE(tree(path("src")), before);
 }
 
@@ -312,13 +267,13 @@ void TestTreeCopy::mergeAnsweredNo()
 {
     ::mkdir((m_dst + "/tree").constData(), 0755);
     const QList<QByteArray> before = tree(m_dst);
-    widgets::MessageBoxTest::queueAnswer(widgets::IdNo);
+    widgets::TestSeam::queueAnswer(widgets::IdNo);
     run(m_src, m_dst);
     const QString question =
         dec(m_dst + "/tree") + QStringLiteral("\nには同じ名前のフォルダが既にあります。\n"
                                               "このフォルダにコピーしますか？"
                                               "同じ名前のファイルは置き換える前に確認します。");
-    QCOMPARE(widgets::MessageBoxTest::shown(), (QList<ShownMessage>{{question, 36, Title}}));
+    QCOMPARE(widgets::TestSeam::shown(), (QList<ShownMessage>{{question, 36, Title}}));
     QCOMPARE(tree(m_dst), before);
 }
 
@@ -365,9 +320,9 @@ void TestTreeCopy::replaceQuestion()
     struct stat oldA;
     ::stat((dest + "/a.txt").constData(), &oldA);
 
-    widgets::MessageBoxTest::queueAnswer(widgets::IdYes); // merge
+    widgets::TestSeam::queueAnswer(widgets::IdYes); // merge
     for (int a : answers)
-        widgets::MessageBoxTest::queueAnswer(a);
+        widgets::TestSeam::queueAnswer(a);
     run(m_src, m_dst);
 
     const auto replaceText = [](const QByteArray &p, bool readOnly = false) {
@@ -375,7 +330,7 @@ void TestTreeCopy::replaceQuestion()
                (readOnly ? QStringLiteral("このファイルは読み取り専用です。\n") : QString()) +
                QStringLiteral("置き換えますか？");
     };
-    const QList<ShownMessage> shown = widgets::MessageBoxTest::shown();
+    const QList<ShownMessage> shown = widgets::TestSeam::shown();
     QCOMPARE(shown.size(), 1 + questions);
     QCOMPARE(shown.at(0).style, 36);
     QCOMPARE(shown.at(1), (ShownMessage{replaceText(dest + "/a.txt", firstReadOnly), -1, Title}));
@@ -405,13 +360,13 @@ void TestTreeCopy::failedReplacementKeepsOldFile()
     const QByteArray dest = m_dst + "/tree";
     ::mkdir(dest.constData(), 0755);
     writeFile(dest + "/a.txt", "old a");
-    platform::FileCopyTest::setFaultHook([](const QByteArray &, const QByteArray &to, qint64 done) {
+    platform::TestSeam::setCopyFaultHook([](const QByteArray &, const QByteArray &to, qint64 done) {
         return to.contains(".~copy-") && done >= 0 ? ENOSPC : 0;
     });
-    widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
-    widgets::MessageBoxTest::queueAnswer(Yes);
+    widgets::TestSeam::queueAnswer(widgets::IdYes);
+    widgets::TestSeam::queueAnswer(Yes);
     run(m_src, m_dst);
-    const QList<ShownMessage> shown = widgets::MessageBoxTest::shown();
+    const QList<ShownMessage> shown = widgets::TestSeam::shown();
     QCOMPARE(shown.size(), 3);
     QCOMPARE(shown.at(2),
              (ShownMessage{dec(dest + "/a.txt") + QStringLiteral("\nにコピーできません。\n") +
@@ -461,7 +416,7 @@ void TestTreeCopy::skipsUnreadableAndSpecial()
              reason,
          48, Title},
     };
-    QCOMPARE(widgets::MessageBoxTest::shown(), expected);
+    QCOMPARE(widgets::TestSeam::shown(), expected);
     QCOMPARE(readAll(m_dst + "/mixed/readable.txt"), QByteArray("readable"));
     QCOMPARE(readAll(m_dst + "/mixed/z.txt"), QByteArray("z"));
     QVERIFY(!exists(m_dst + "/mixed/fifo"));
@@ -472,11 +427,11 @@ void TestTreeCopy::skipsUnreadableAndSpecial()
 
 void TestTreeCopy::writeErrorStops()
 {
-    platform::FileCopyTest::setFaultHook([](const QByteArray &, const QByteArray &to, qint64 done) {
+    platform::TestSeam::setCopyFaultHook([](const QByteArray &, const QByteArray &to, qint64 done) {
         return to.endsWith("/exec.sh") && done == 0 ? ENOSPC : 0;
     });
     run(m_src, m_dst);
-    QCOMPARE(widgets::MessageBoxTest::shown(),
+    QCOMPARE(widgets::TestSeam::shown(),
              (QList<ShownMessage>{{dec(m_dst + "/tree/exec.sh") +
                                        QStringLiteral("\nにコピーできません。\n") +
                                        platform::errorText(ENOSPC),
@@ -518,8 +473,8 @@ void TestTreeCopy::move()
         ::mkdir((target + "/tree/sub").constData(), 0755);
         ::mkdir((target + "/tree/sub/nested").constData(), 0755);
         writeFile(target + "/tree/sub/nested/deep.bin", "theirs");
-        widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
-        widgets::MessageBoxTest::queueAnswer(No);
+        widgets::TestSeam::queueAnswer(widgets::IdYes);
+        widgets::TestSeam::queueAnswer(No);
     }
     struct stat before;
     ::stat(m_src.constData(), &before);
@@ -527,7 +482,7 @@ void TestTreeCopy::move()
     run(m_src, target, files::TreeCopyMode::Move);
 
     if (!keepOne) {
-        QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
+        QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>());
         QCOMPARE(tree(target + "/tree"), expected);
         QVERIFY(!exists(m_src));
         struct stat after;
@@ -535,7 +490,7 @@ void TestTreeCopy::move()
         QCOMPARE(after.st_ino == before.st_ino, !otherFileSystem); // renamed, not copied
         return;
     }
-    QCOMPARE(widgets::MessageBoxTest::shown().size(), 2);
+    QCOMPARE(widgets::TestSeam::shown().size(), 2);
     QCOMPARE(readAll(target + "/tree/sub/nested/deep.bin"), QByteArray("theirs"));
     QCOMPARE(readAll(m_src + "/sub/nested/deep.bin"), pattern(300000, 3));
     // What was moved left the source; what was refused stays there with its directories.
@@ -559,7 +514,7 @@ void TestTreeCopy::cancelFromProgressWindow()
     writeFile(src + "/big.bin", pattern(3 * platform::CopyChunkSize, 5));
     writeFile(src + "/z.bin", pattern(10, 6));
     std::atomic<bool> release{false};
-    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+    platform::TestSeam::setCopyFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
         for (int i = 0; done == platform::CopyChunkSize && !release.load() && i < 4000; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return 0;
@@ -583,7 +538,7 @@ void TestTreeCopy::cancelFromProgressWindow()
     QCOMPARE(title, Title);
     QCOMPARE(name, QStringLiteral("media/big.bin"));
     QCOMPARE(files, QStringLiteral("ファイル数: 1 / 3"));
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
+    QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>());
     QVERIFY(exists(m_dst + "/media/a.bin"));
     QVERIFY(!exists(m_dst + "/media/big.bin"));
     QVERIFY(!exists(m_dst + "/media/z.bin"));
@@ -595,7 +550,7 @@ void TestTreeCopy::keepsHoles()
     const QString source = dec(m_src + "/sparse.img");
     RUN_CHECKS(testsupport::makeSparseFile(source, qint64(256) << 20, false));
     run(m_src, m_dst);
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
+    QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>());
     const QString target = dec(m_dst + "/tree/sparse.img");
     struct stat from, to;
     QCOMPARE(::stat(enc(source).constData(), &from), 0);
@@ -618,7 +573,7 @@ void TestTreeCopy::keepsHardLinks()
     QCOMPARE(::link((m_src + "/outside-linked.txt").constData(), path("src/elsewhere").constData()),
              0);
     run(m_src, m_dst);
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
+    QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>());
     const auto statOf = [](const QByteArray &p) {
         struct stat st = {};
         ::lstat(p.constData(), &st);
@@ -655,7 +610,7 @@ void TestTreeCopy::entryReplacedAfterListing()
     QFETCH(QByteArray, replacement);
     QFETCH(QString, message);
     const QByteArray victim = m_src + "/a.txt";
-    platform::FileCopyTest::setFaultHook(
+    platform::TestSeam::setCopyFaultHook(
         [&](const QByteArray &from, const QByteArray &, qint64 done) {
             if (done >= 0 || from != victim)
                 return 0;
@@ -669,8 +624,7 @@ void TestTreeCopy::entryReplacedAfterListing()
             return 0;
         });
     run(m_src, m_dst);
-    QCOMPARE(widgets::MessageBoxTest::shown(),
-             (QList<ShownMessage>{{dec(victim) + message, 48, Title}}));
+    QCOMPARE(widgets::TestSeam::shown(), (QList<ShownMessage>{{dec(victim) + message, 48, Title}}));
     QVERIFY(!exists(m_dst + "/tree/a.txt"));
     QCOMPARE(readAll(m_dst + "/tree/exec.sh"), QByteArray("#!/bin/sh\n"));
     QCOMPARE(readAll(m_dst + "/tree/sub/nested/deep.bin"), pattern(300000, 3));

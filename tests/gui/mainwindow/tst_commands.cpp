@@ -3,6 +3,7 @@
 #include "gui/panes/drivelistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -51,7 +52,7 @@ private:
 
 void TestCommands::init()
 {
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     m_form = std::make_unique<MainWindow>();
     m_form->show();
     QApplication::setActiveWindow(m_form.get());
@@ -61,7 +62,7 @@ void TestCommands::init()
 void TestCommands::cleanup()
 {
     m_form.reset();
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
 }
 
 void TestCommands::menuBar()

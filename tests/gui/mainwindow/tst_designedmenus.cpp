@@ -2,6 +2,7 @@
 // shortcuts, first in each menu: whatever is added comes after them.
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 
 #include <QAction>
 #include <QMenu>
@@ -127,14 +128,14 @@ private:
 
 void TestDesignedMenus::init()
 {
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     m_form = std::make_unique<MainWindow>();
 }
 
 void TestDesignedMenus::cleanup()
 {
     m_form.reset();
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
 }
 
 void TestDesignedMenus::menuBarOrder()

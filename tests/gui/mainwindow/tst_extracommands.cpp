@@ -6,6 +6,7 @@
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fixture.h"
 #include "support/fulldisk.h"
 
@@ -74,7 +75,7 @@ void TestExtraCommands::init()
     m_oldHome = qgetenv("HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_tmp->path() + QStringLiteral("/data")));
     qputenv("HOME", QFile::encodeName(m_tmp->path()));
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     m_form = std::make_unique<MainWindow>();
     QVERIFY(pane(PaneSide::Left).dir->setPath(m_left));
     QVERIFY(pane(PaneSide::Right).dir->setPath(m_right));
@@ -86,7 +87,7 @@ void TestExtraCommands::init()
 void TestExtraCommands::cleanup()
 {
     m_form.reset();
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
     qputenv("XDG_DATA_HOME", m_oldDataHome);
     qputenv("HOME", m_oldHome);
     m_tmp.reset();
@@ -239,7 +240,7 @@ void TestExtraCommands::movesFiles()
     selectNames(s, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     QTest::keySequence(pane(s).file, QKeySequence(QString::fromLatin1(key)));
 
-    QCOMPARE(widgets::MessageBoxTest::shown(),
+    QCOMPARE(widgets::TestSeam::shown(),
              QList<ShownMessage>({{QStringLiteral("bがディレクトリの中にあります"), 48,
                                    QStringLiteral("エラー")}}));
     QCOMPARE(testsupport::entryNames(from), QStringList{QStringLiteral("b")});
@@ -278,7 +279,7 @@ void TestExtraCommands::trashesFiles()
     putFile(m_right + QStringLiteral("/b c"), "BC");
     m_form->record().deleteWithoutConfirmation = withoutConfirmation;
     for (int answer : answers)
-        widgets::MessageBoxTest::queueAnswer(answer);
+        widgets::TestSeam::queueAnswer(answer);
     selectNames(PaneSide::Right, {QStringLiteral("a.txt"), QStringLiteral("b c")});
     QTest::keySequence(pane(PaneSide::Right).file, QKeySequence(QStringLiteral("Shift+F8")));
 
@@ -286,7 +287,7 @@ void TestExtraCommands::trashesFiles()
     for (const QString &name : questions)
         expected.append({m_right + QLatin1Char('/') + name + QStringLiteral("をごみ箱へ移動します"),
                          4 | 32 | 256, QStringLiteral("ごみ箱へ移動")});
-    QCOMPARE(widgets::MessageBoxTest::shown(), expected);
+    QCOMPARE(widgets::TestSeam::shown(), expected);
     const QString trash = m_tmp->path() + QStringLiteral("/data/Trash");
     QCOMPARE(testsupport::entryNames(trash + QStringLiteral("/files")), trashed);
     QCOMPARE(testsupport::entryNames(m_right), kept);
@@ -319,7 +320,7 @@ void TestExtraCommands::keepsWhatCannotBeTrashed()
     QTest::keySequence(pane(PaneSide::Right).file, QKeySequence(QStringLiteral("Shift+F8")));
 
     // Each file told in the one failure form, the run going on to the next.
-    const QList<ShownMessage> shown = widgets::MessageBoxTest::shown();
+    const QList<ShownMessage> shown = widgets::TestSeam::shown();
     QCOMPARE(shown.size(), 2);
     for (int i = 0; i < 2; ++i) {
         const QString path = volume + (i == 0 ? QStringLiteral("/a") : QStringLiteral("/b"));
@@ -385,13 +386,13 @@ void TestExtraCommands::goesToFolder()
     dialog->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
 
     if (failure.isEmpty()) {
-        QCOMPARE(widgets::MessageBoxTest::shown(), QList<ShownMessage>());
+        QCOMPARE(widgets::TestSeam::shown(), QList<ShownMessage>());
         QCOMPARE(pane(s).dir->path(), shown);
         QCOMPARE(pane(s).file->path(), shown);
         QTRY_VERIFY(!m_form->findChild<QDialog *>(name) ||
                     !m_form->findChild<QDialog *>(name)->isVisible());
     } else {
-        const QList<ShownMessage> messages = widgets::MessageBoxTest::shown();
+        const QList<ShownMessage> messages = widgets::TestSeam::shown();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.at(0).text.startsWith(failure), qPrintable(messages.at(0).text));
         QCOMPARE(messages.at(0).style, 48);

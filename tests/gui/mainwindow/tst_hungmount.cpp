@@ -8,6 +8,7 @@
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/folderbrowser.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/desktophandler.h"
 #include "support/fixture.h"
 #include "support/form.h"
@@ -141,7 +142,7 @@ void TestHungMount::init()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_tmp = std::make_unique<QTemporaryDir>();
     m_mount = std::make_unique<HungMount>();
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
 }
 
 void TestHungMount::cleanup()
@@ -151,7 +152,7 @@ void TestHungMount::cleanup()
     m_form.reset();
     m_mount.reset();
     m_tmp.reset();
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
     QLocale::setDefault(QLocale::c());
 }
 
@@ -245,7 +246,7 @@ void TestHungMount::startUpInAHungFolder()
         QCOMPARE(p.file->entry(0), QStringLiteral("inner.txt"));
         QCOMPARE(p.drive->drive(), shareText());
     }
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>());
+    QCOMPARE(widgets::TestSeam::shown(), QList<widgets::ShownMessage>());
 }
 
 // Into the share through the directory list: the drive list follows onto it, and the disk
@@ -394,9 +395,9 @@ void TestHungMount::copyOfAHungFile()
     // share answers and the run ends.
     QVERIFY2(heart.longestGap() < Bound, qPrintable(QString::number(heart.longestGap())));
     QCOMPARE(testsupport::entryNames(target), QStringList());
-    QCOMPARE(widgets::MessageBoxTest::shown().size(), 1);
-    QVERIFY(widgets::MessageBoxTest::shown().at(0).text.startsWith(
-        QStringLiteral("コピーを中止しました。")));
+    QCOMPARE(widgets::TestSeam::shown().size(), 1);
+    QVERIFY(
+        widgets::TestSeam::shown().at(0).text.startsWith(QStringLiteral("コピーを中止しました。")));
 }
 
 // Opening a file whose content cannot be read (its type is looked for in it) gives the
@@ -426,7 +427,7 @@ void TestHungMount::openingAHungFile()
              (QList<QByteArray>{
                  DesktopHandlerFixture::marker(),
                  platform::encodeName(m_mount->mountPoint() + QStringLiteral("/big.bin"))}));
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
 }
 
 // Selecting a file whose length cannot be read gives the window back at once; the size
@@ -459,7 +460,7 @@ void TestHungMount::selectingAHungFile()
     m_mount->release(QStringLiteral("getattr"));
     QTRY_VERIFY_WITH_TIMEOUT(left.sizeLabel->isEnabled(), 10000);
     QCOMPARE(left.sizeLabel->text(), QStringLiteral("4,194,304bytes"));
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
 }
 
 void TestHungMount::folderDialogOnAHungShare_data()
@@ -475,6 +476,8 @@ void TestHungMount::folderDialogOnAHungShare()
 {
     QFETCH(bool, lastOnShare);
     SKIP_IF_NOT_MOUNTED(*m_mount);
+    // The real dialog, not the seam's answers.
+    widgets::TestSeam::stopRecording();
     const QString sub = m_mount->mountPoint() + QStringLiteral("/sub");
     QString shownIn;
     QTimer closer;

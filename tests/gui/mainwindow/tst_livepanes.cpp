@@ -6,6 +6,7 @@
 #include "gui/panes/filelistbox.h"
 #include "gui/panes/livelisting.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fakedrives.h"
 #include "support/fixture.h"
 
@@ -71,7 +72,7 @@ void TestLivePanes::init()
     makeFile(root, QStringLiteral("d.txt"), 4000);
     m_drives = std::make_unique<testsupport::FakeDrives>();
     m_drives->add(QStringLiteral("/"), QStringLiteral("vda"), 8012345344LL + 1000, 1000);
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     m_form = std::make_unique<MainWindow>();
     for (PaneSide side : {PaneSide::Left, PaneSide::Right})
         QVERIFY(m_form->pane(side).dir->setPath(root));
@@ -86,7 +87,7 @@ void TestLivePanes::cleanup()
     m_form.reset();
     m_drives.reset();
     m_tmp.reset();
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
     QLocale::setDefault(QLocale::c());
 }
 
@@ -236,7 +237,7 @@ void TestLivePanes::followsOtherPrograms()
     QCOMPARE(driveChanges.size(), 0);
     QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("untouched"));
     QVERIFY(!panel1.isEmpty());
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
 }
 
 // Entries that come above the view leave the same entries in sight and highlighted.
@@ -305,7 +306,7 @@ void TestLivePanes::folderGoneMovesToTheNearestParent()
     QCOMPARE(dirChanges.size(), 1);
     QCOMPARE(p.file->path(), root + parent);
     QCOMPARE(m_form->selectedFile(PaneSide::Left), QString());
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
     // And the new folder is followed in turn.
     waitQuiet(PaneSide::Left);
     QCOMPARE(live(PaneSide::Left)->directory(), root + parent);
@@ -352,7 +353,7 @@ void TestLivePanes::copyRunIsOneRereadAfterItsOwnRefresh()
     QCOMPARE(live(PaneSide::Right)->rereads(), before + 1);
     QCOMPARE(files(right.file), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"),
                                              QStringLiteral("c.txt"), QStringLiteral("d.txt")}));
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
 }
 
 // Thousands of files from another program are a few reads, not one each.

@@ -1,5 +1,6 @@
 #include "core/platform/drives.h"
 #include "core/platform/fs.h"
+#include "core/platform/testseam.h"
 #include "gui/fileops/operations.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/panes/dirlistbox.h"
@@ -7,6 +8,7 @@
 #include "gui/panes/filelistbox.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fakedrives.h"
 #include "support/fixture.h"
 
@@ -98,7 +100,7 @@ void TestNavigation::init()
     m_drives->add(root + QStringLiteral("/usb"), QStringLiteral("USB"), 5000, 3000);
     m_drives->add(root + QStringLiteral("/gone"), QStringLiteral("GONE"));
     m_drives->add(root + QStringLiteral("/usb/deep"), QStringLiteral("DEEP"), 700, 300);
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
     m_form = std::make_unique<MainWindow>();
     for (PaneSide side : {PaneSide::Left, PaneSide::Right})
         QVERIFY(m_form->pane(side).dir->setPath(root));
@@ -112,7 +114,7 @@ void TestNavigation::cleanup()
     m_form.reset();
     m_drives.reset();
     m_tmp.reset();
-    widgets::MessageBoxTest::stopRecording();
+    widgets::TestSeam::stopRecording();
     QLocale::setDefault(QLocale::c());
 }
 
@@ -207,7 +209,7 @@ void TestNavigation::enterInDirectoryList()
     dir->setListIndex(-2); // the parent entry
     QTest::keyClick(dir, Qt::Key_Return);
     QCOMPARE(dir->path(), root);
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
 }
 
 void TestNavigation::singleClickSetting()
@@ -232,7 +234,7 @@ void TestNavigation::vanishedDirectoryIsReported()
     dir->setListIndex(0); // "sub", still listed
     QTest::keyClick(dir, Qt::Key_Return);
     QCOMPARE(dir->path(), root);
-    const auto shown = widgets::MessageBoxTest::shown();
+    const auto shown = widgets::TestSeam::shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).text, root + QStringLiteral("/sub\nディレクトリを表示できませんでした：") +
                                    platform::errorText(ENOENT));
@@ -475,7 +477,7 @@ void TestNavigation::vanishedFileCountsNothing()
     clickRow(p.file, 0);
     clickRow(p.file, 2, Qt::ShiftModifier);
     QTRY_COMPARE(p.sizeLabel->text(), QStringLiteral("4,000bytes"));
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
 }
 
 void TestNavigation::failedDriveChangeIsUndoneSilently()
@@ -497,7 +499,7 @@ void TestNavigation::failedDriveChangeIsUndoneSilently()
     QCOMPARE(p.dir->path(), root);
     QCOMPARE(m_form->selectedFile(PaneSide::Left), QStringLiteral("b.doc"));
     QCOMPARE(m_form->statusPanel(1)->text(), panel1);
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
 
     // A drive that can be opened: the pane moves there, the panels follow.
     const int usb = p.drive->findText(root + QStringLiteral("/usb [USB]"));
@@ -591,10 +593,10 @@ void TestNavigation::driveFollowsTheFolder()
         m_form->record().customDesktopFolder = root + folder;
         fileops::desktopJump(*m_form, PaneSide::Left);
     } else if (route == QLatin1String("delete")) {
-        widgets::MessageBoxTest::queueAnswer(widgets::IdYes);
+        widgets::TestSeam::queueAnswer(widgets::IdYes);
         fileops::deleteDirectory(*m_form, PaneSide::Left);
-        QCOMPARE(widgets::MessageBoxTest::shown().size(), 1); // the question alone
-        widgets::MessageBoxTest::clear();
+        QCOMPARE(widgets::TestSeam::shown().size(), 1); // the question alone
+        widgets::TestSeam::clear();
     }
     QCOMPARE(p.dir->path(), root + folder);
     QCOMPARE(p.file->path(), root + folder);
@@ -604,7 +606,7 @@ void TestNavigation::driveFollowsTheFolder()
     QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:") + used);
     QCOMPARE(m_form->statusPanel(2)->text(), QStringLiteral("Ｌ残容量:") + free);
     QCOMPARE(m_form->statusPanel(3)->text(), rightUsed);
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
 
     // Another drive chosen in the list: the pane goes to the folder it last showed there.
     const QString other = driveText == rootDrive ? root + QStringLiteral("/usb [USB]") : rootDrive;
@@ -641,7 +643,7 @@ void TestNavigation::copyIntoAVolumeShowsItsFigures()
     QCOMPARE(m_form->statusPanel(4)->text(), QStringLiteral("Ｒ残容量:2,000bytes"));
     QCOMPARE(m_form->statusPanel(1)->text(), QStringLiteral("Ｌ使用量:8,012,345,344bytes"));
     QCOMPARE(r.drive->drive(), root + QStringLiteral("/usb [USB]"));
-    QVERIFY(widgets::MessageBoxTest::shown().isEmpty());
+    QVERIFY(widgets::TestSeam::shown().isEmpty());
 }
 
 void TestNavigation::statusPanels()
@@ -711,13 +713,13 @@ void TestNavigation::hungMountDoesNotHoldStartUp()
     m_form.reset();
     m_drives.reset();
     g_hungReleased.store(false);
-    platform::DriveTest::setStatvfsHook([](const QString &) {
+    platform::TestSeam::setStatvfsHook([](const QString &) {
         for (int i = 0; i < 2000 && !g_hungReleased.load(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     const auto unhook = qScopeGuard([] {
         g_hungReleased.store(true);
-        platform::DriveTest::setStatvfsHook({});
+        platform::TestSeam::setStatvfsHook({});
     });
 
     QElapsedTimer clock;

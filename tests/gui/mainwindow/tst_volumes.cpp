@@ -3,6 +3,7 @@
 #include "gui/panes/dirlistbox.h"
 #include "gui/panes/drivelistbox.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/fixture.h"
 #include "support/form.h"
 #include "support/stick.h"
@@ -92,7 +93,7 @@ void TestVolumes::initTestCase()
             qPrintable(QStringLiteral("this machine cannot mount a stick: ") + m_stick->whyNot()));
     qInfo("the stick is a %s", qPrintable(m_stick->kind()));
     m_udisks = std::make_unique<FakeUdisks>();
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::startRecording();
 }
 
 bool TestVolumes::udisksReady()
@@ -106,8 +107,8 @@ void TestVolumes::cleanup()
         m_udisks->stop();
     if (m_stick && m_stick->plugged())
         m_stick->pull();
-    widgets::MessageBoxTest::stopRecording();
-    widgets::MessageBoxTest::startRecording();
+    widgets::TestSeam::stopRecording();
+    widgets::TestSeam::startRecording();
 }
 
 void TestVolumes::stickComesAndGoes()
@@ -141,7 +142,7 @@ void TestVolumes::stickComesAndGoes()
     QCOMPARE(form.pane(PaneSide::Right).dir->path(), above);
     QCOMPARE(form.pane(PaneSide::Right).drive->drive(), platform::driveOfPath(above)->text());
     QCOMPARE(form.pane(PaneSide::Left).dir->path(), m_home.path());
-    QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>());
+    QCOMPARE(widgets::TestSeam::shown(), QList<widgets::ShownMessage>());
 }
 
 void TestVolumes::droppedDownListWaitsUntilClosed()
@@ -245,8 +246,8 @@ void TestVolumes::unmount()
 
     remove->trigger();
     if (busy) {
-        QTRY_COMPARE(widgets::MessageBoxTest::shown().size(), 1);
-        QCOMPARE(widgets::MessageBoxTest::shown().at(0),
+        QTRY_COMPARE(widgets::TestSeam::shown().size(), 1);
+        QCOMPARE(widgets::TestSeam::shown().at(0),
                  (widgets::ShownMessage{
                      mountPoint + QStringLiteral("\nドライブを取り外しできませんでした：") +
                          QString::fromLocal8Bit(std::strerror(EBUSY)),
@@ -263,12 +264,12 @@ void TestVolumes::unmount()
     const QString calls = m_udisks->calls();
     QVERIFY(calls.indexOf(QLatin1String("Unmount")) < calls.indexOf(QLatin1String("PowerOff")));
     if (!powerOffFails) {
-        QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>());
+        QCOMPARE(widgets::TestSeam::shown(), QList<widgets::ShownMessage>());
         return;
     }
     // The volume is gone, but the drive still runs: that is told.
-    QTRY_COMPARE(widgets::MessageBoxTest::shown().size(), 1);
-    QCOMPARE(widgets::MessageBoxTest::shown().at(0),
+    QTRY_COMPARE(widgets::TestSeam::shown().size(), 1);
+    QCOMPARE(widgets::TestSeam::shown().at(0),
              (widgets::ShownMessage{mountPoint +
                                         QStringLiteral("\nドライブの電源を切断できませんでした：") +
                                         QString::fromLocal8Bit(std::strerror(EIO)),

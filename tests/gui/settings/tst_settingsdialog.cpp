@@ -3,6 +3,7 @@
 #include "gui/widgets/folderbrowser.h"
 #include "gui/widgets/look.h"
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 #include "support/dialogs.h"
 #include "support/fixture.h"
 #include "support/fulldisk.h"
@@ -127,14 +128,14 @@ private Q_SLOTS:
         m_owner->show();
         QFile::remove(iniPath());
         qunsetenv("windir");
-        widgets::FolderBrowserTest::startRecording();
+        widgets::TestSeam::startRecording();
     }
 
     void cleanup()
     {
         m_owner.reset(); // takes an open dialog with it
         QTRY_VERIFY(!m_dialog);
-        widgets::FolderBrowserTest::stopRecording();
+        widgets::TestSeam::stopRecording();
     }
 
     void windowAndTabs()
@@ -352,7 +353,7 @@ private Q_SLOTS:
         m_record.customDesktopFolder = QStringLiteral("/before");
         show();
         clickTab(2);
-        widgets::FolderBrowserTest::queueAnswer(QStringLiteral("/home/u/chosen"));
+        widgets::TestSeam::queueFolder(QStringLiteral("/home/u/chosen"));
         click(button("Command3"));
         QCOMPARE(text1()->text(), QStringLiteral("/home/u/chosen"));
         // Cancelled: nothing comes back, and the box is emptied.
@@ -360,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(text1()->text(), QString());
         const widgets::FolderRequest request{m_dialog, QStringLiteral("フォルダを選択してください"),
                                              QString()};
-        QCOMPARE(widgets::FolderBrowserTest::requests(),
+        QCOMPARE(widgets::TestSeam::folderRequests(),
                  (QList<widgets::FolderRequest>{request, request}));
     }
 
@@ -368,7 +369,7 @@ private Q_SLOTS:
     // a shortcut of the owner still acts, a click on the dialog's キャンセル does not.
     void browserBlocksTheDialogOnly()
     {
-        widgets::FolderBrowserTest::stopRecording();
+        widgets::TestSeam::stopRecording();
         auto *selectAll = new QAction(m_owner.get());
         selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
         m_owner->addAction(selectAll);
@@ -470,15 +471,15 @@ private Q_SLOTS:
             QSKIP(qPrintable(full.whyNot()));
         settings::IniFileTest::setExecutable(dir.path(), QStringLiteral("torvi"));
         const auto restore = qScopeGuard([this] {
-            widgets::MessageBoxTest::stopRecording();
-            widgets::MessageBoxTest::clear();
+            widgets::TestSeam::stopRecording();
+            widgets::TestSeam::clear();
             settings::IniFileTest::setExecutable(m_tmp.path(), QStringLiteral("torvi"));
         });
         const QString ini = dir.path() + QStringLiteral("/torvi.ini");
         const QByteArray before("[check]\ncheck1=1\n\n[option]\noption=1\nwinpath=/srv\n");
         testsupport::putFile(ini, before);
         full.fill();
-        widgets::MessageBoxTest::startRecording();
+        widgets::TestSeam::startRecording();
 
         show();
         click(box("Check5"));
@@ -492,16 +493,16 @@ private Q_SLOTS:
             ini + QStringLiteral("\n設定を保存できませんでした：") +
                 QString::fromLocal8Bit(std::strerror(ENOSPC)),
             widgets::MbIconExclamation, QStringLiteral("設定保存エラー")};
-        QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>{expected});
+        QCOMPARE(widgets::TestSeam::shown(), QList<widgets::ShownMessage>{expected});
     }
 
     // A typed character that the name codec turns into NUL would cut the path short.
     void okRefusesAPathWithNull()
     {
-        widgets::MessageBoxTest::startRecording();
+        widgets::TestSeam::startRecording();
         const auto stop = qScopeGuard([] {
-            widgets::MessageBoxTest::stopRecording();
-            widgets::MessageBoxTest::clear();
+            widgets::TestSeam::stopRecording();
+            widgets::TestSeam::clear();
         });
         show();
         clickTab(2);
@@ -513,7 +514,7 @@ private Q_SLOTS:
         const widgets::ShownMessage refusal{QStringLiteral("「/data/\\x00desk」は名前に使えません"),
                                             widgets::MbIconExclamation,
                                             QStringLiteral("名前エラー")};
-        QCOMPARE(widgets::MessageBoxTest::shown(), QList<widgets::ShownMessage>{refusal});
+        QCOMPARE(widgets::TestSeam::shown(), QList<widgets::ShownMessage>{refusal});
         QVERIFY(m_dialog && m_dialog->isVisible());
         QCOMPARE(text1()->text(), typed);
         QVERIFY(!m_record.desktopIsCustomFolder);

@@ -1,4 +1,5 @@
 #include "gui/widgets/folderbrowser.h"
+#include "gui/widgets/testseam.h"
 
 #include <QAbstractFileIconProvider>
 #include <QDialogButtonBox>
@@ -126,17 +127,17 @@ private Q_SLOTS:
 
     void recordingAnswersFromQueue()
     {
-        FolderBrowserTest::startRecording();
+        TestSeam::startRecording();
         QWidget owner;
-        FolderBrowserTest::queueAnswer(QStringLiteral("/srv/share"));
+        TestSeam::queueFolder(QStringLiteral("/srv/share"));
         QCOMPARE(browseForFolder(&owner, QStringLiteral("a"), QString()),
                  QStringLiteral("/srv/share"));
         QCOMPARE(browseForFolder(nullptr, QStringLiteral("b"), QStringLiteral("/x")), QString());
-        QCOMPARE(FolderBrowserTest::requests(),
+        QCOMPARE(TestSeam::folderRequests(),
                  (QList<FolderRequest>{{&owner, QStringLiteral("a"), QString()},
                                        {nullptr, QStringLiteral("b"), QStringLiteral("/x")}}));
-        FolderBrowserTest::stopRecording();
-        QVERIFY(FolderBrowserTest::requests().isEmpty());
+        TestSeam::stopRecording();
+        QVERIFY(TestSeam::folderRequests().isEmpty());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "core/files/copyprogress.h"
 #include "core/platform/filecopy.h"
+#include "core/platform/testseam.h"
 #include "gui/widgets/copyprogress.h"
 #include "gui/widgets/jobrunner.h"
 #include "support/fixture.h"
@@ -56,7 +57,7 @@ void TestJobRunner::init()
 
 void TestJobRunner::cleanup()
 {
-    platform::FileCopyTest::setFaultHook({});
+    platform::TestSeam::setCopyFaultHook({});
 }
 
 // A run hands panel updates to the window without waiting and waits for its questions:
@@ -102,7 +103,7 @@ void TestJobRunner::progressWindowShowsAndCancels()
     const QString source = testsupport::makeFile(m_tmp->path(), QStringLiteral("video.bin"), size);
     const QString target = m_tmp->path() + QStringLiteral("/copy.bin");
     std::atomic<bool> release{false};
-    platform::FileCopyTest::setFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
+    platform::TestSeam::setCopyFaultHook([&](const QByteArray &, const QByteArray &, qint64 done) {
         for (int i = 0; done == platform::CopyChunkSize && !release.load() && i < 4000; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return 0;

@@ -1,4 +1,5 @@
 #include "gui/widgets/messagebox.h"
+#include "gui/widgets/testseam.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -7,7 +8,7 @@
 #include <functional>
 
 using widgets::ShownMessage;
-namespace MessageBoxTest = widgets::MessageBoxTest;
+namespace TestSeam = widgets::TestSeam;
 
 namespace {
 
@@ -54,6 +55,10 @@ private Q_SLOTS:
     void realBox_data();
     void realBox();
     void recording();
+    void tellShowsItsKind_data();
+    void tellShowsItsKind();
+    void askByDefault_data();
+    void askByDefault();
 
 private:
     QWidget m_owner;
@@ -61,7 +66,7 @@ private:
 
 void TestMessageBox::cleanup()
 {
-    MessageBoxTest::stopRecording();
+    TestSeam::stopRecording();
 }
 
 void TestMessageBox::realBox_data()
@@ -125,8 +130,8 @@ void TestMessageBox::realBox()
 
 void TestMessageBox::recording()
 {
-    MessageBoxTest::startRecording();
-    MessageBoxTest::queueAnswer(7);
+    TestSeam::startRecording();
+    TestSeam::queueAnswer(7);
     QCOMPARE(widgets::messageBox(&m_owner, QStringLiteral("a"), 36, QStringLiteral("t1")), 7);
     // With the queue empty, the default button answers.
     QCOMPARE(widgets::messageBox(&m_owner, QStringLiteral("b"), 36, QStringLiteral("t2")), 6);
@@ -140,9 +145,62 @@ void TestMessageBox::recording()
                                        {QStringLiteral("c"), 292, QStringLiteral("t3")},
                                        {QStringLiteral("d"), 48, QStringLiteral("t4")},
                                        {QStringLiteral("e"), -1, QStringLiteral("t5")}};
-    QCOMPARE(MessageBoxTest::shown(), expected);
-    MessageBoxTest::clear();
-    QVERIFY(MessageBoxTest::shown().isEmpty());
+    QCOMPARE(TestSeam::shown(), expected);
+    TestSeam::clear();
+    QVERIFY(TestSeam::shown().isEmpty());
+}
+
+void TestMessageBox::tellShowsItsKind_data()
+{
+    using widgets::Tell;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("style");
+    QTest::newRow("plain") << int(Tell::Plain) << 0;
+    QTest::newRow("warning") << int(Tell::Warning) << 48;
+    QTest::newRow("information") << int(Tell::Information) << 64;
+    QTest::newRow("question mark, OK only") << int(Tell::QuestionMark) << 32;
+    QTest::newRow("information, second default") << int(Tell::InformationSecondDefault) << 320;
+}
+
+// A message's kind becomes the style of its box.
+void TestMessageBox::tellShowsItsKind()
+{
+    QFETCH(int, kind);
+    QFETCH(int, style);
+    TestSeam::startRecording();
+    widgets::tell(&m_owner, widgets::Tell(kind), QStringLiteral("m"), QStringLiteral("t"));
+    QCOMPARE(TestSeam::shown(),
+             (QList<ShownMessage>{{QStringLiteral("m"), style, QStringLiteral("t")}}));
+}
+
+void TestMessageBox::askByDefault_data()
+{
+    using widgets::Default;
+    QTest::addColumn<int>("byDefault");
+    QTest::addColumn<int>("answer"); // queued; 0: none, the default button answers
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes by default, Enter") << int(Default::Yes) << 0 << 36 << true;
+    QTest::newRow("yes by default, no") << int(Default::Yes) << int(widgets::IdNo) << 36 << false;
+    QTest::newRow("no by default, Enter") << int(Default::No) << 0 << 292 << false;
+    QTest::newRow("no by default, yes") << int(Default::No) << int(widgets::IdYes) << 292 << true;
+}
+
+// A question is a yes/no box with the question icon; only Yes counts as yes.
+void TestMessageBox::askByDefault()
+{
+    QFETCH(int, byDefault);
+    QFETCH(int, answer);
+    QFETCH(int, style);
+    QFETCH(bool, yes);
+    TestSeam::startRecording();
+    if (answer != 0)
+        TestSeam::queueAnswer(answer);
+    QCOMPARE(widgets::ask(&m_owner, QStringLiteral("q"), QStringLiteral("t"),
+                          widgets::Default(byDefault)),
+             yes);
+    QCOMPARE(TestSeam::shown(),
+             (QList<ShownMessage>{{QStringLiteral("q"), style, QStringLiteral("t")}}));
 }
 
 QTEST_MAIN(TestMessageBox)
