@@ -1,44 +1,58 @@
 #include "core/files/nameorder.h"
 
 #include "core/files/ascii.h"
+#include "core/platform/memory.h"
+#include "core/platform/namecodec.h"
 
-#include <QStringView>
-#include <QVarLengthArray>
+#include <QChar>
 
 #include <algorithm>
 #include <cstring>
 #include <thread>
-#include <utility>
 
 namespace files {
 
 namespace {
 
-constexpr std::uint32_t PrefixBytes = 16;
+constexpr std::uint32_t KeyBytes = 12;
+// From this many names on, keys are made and sorted on two threads.
+constexpr std::size_t TwoThreadsFrom = 50000;
 
-int compareLengths(std::uint32_t a, std::uint32_t b)
+bool blockLess(const NameOrder::Key &a, const NameOrder::Key &b)
 {
-    return a == b ? 0 : (a < b ? -1 : 1);
+    return a.prefix != b.prefix ? a.prefix < b.prefix : a.prefix2 < b.prefix2;
 }
 
-// The first PrefixBytes bytes of text into the key's integers, each code unit written as
-// UTF-8 writes a code point of its value (a surrogate too): the bytes keep the order of
-// the code units, and an ASCII unit is its own byte, as in an ASCII name's key. No byte is
-// 0, so the zeros of a short text order it before its longer ones.
-void putCodeUnits(NameOrder::Key &key, QStringView text)
+bool sameBlock(const NameOrder::Key &a, const NameOrder::Key &b)
 {
-    std::uint32_t n = 0;
-    const auto put = [&](unsigned byte) {
-        if (n >= PrefixBytes)
-            return;
-        std::uint64_t &word = n < 8 ? key.prefix : key.prefix2;
-        word |= static_cast<std::uint64_t>(byte & 0xFFU) << (8 * (7 - n % 8));
-        ++n;
-    };
-    for (const QChar c : text) {
-        if (n >= PrefixBytes)
-            break;
-        const unsigned u = c.unicode();
+    return a.prefix == b.prefix && a.prefix2 == b.prefix2;
+}
+
+// The folded form ends within the key's bytes: nothing further tells two such names apart
+// but their bytes.
+bool endsWithin(const NameOrder::Key &k)
+{
+    return (k.prefix2 & 0xFFU) == 0;
+}
+
+// Collects the bytes [from, from + KeyBytes) of a folded form written byte by byte.
+class Block
+{
+public:
+    explicit Block(std::uint32_t from) : m_from(from) {}
+
+    bool full() const { return m_written >= m_from + KeyBytes; }
+
+    void put(unsigned byte)
+    {
+        if (m_written >= m_from && m_written < m_from + KeyBytes)
+            m_bytes[m_written - m_from] = static_cast<unsigned char>(byte);
+        ++m_written;
+    }
+
+    // One code unit of the folded text, as UTF-8 writes a code point of its value.
+    void putUnit(char16_t u)
+    {
         if (u < 0x80) {
             put(u);
         } else if (u < 0x800) {
@@ -50,7 +64,20 @@ void putCodeUnits(NameOrder::Key &key, QStringView text)
             put(0x80U | (u & 0x3FU));
         }
     }
-}
+
+    void into(NameOrder::Key &key) const
+    {
+        for (std::uint32_t i = 0; i < 8; ++i)
+            key.prefix = (key.prefix << 8) | m_bytes[i];
+        for (std::uint32_t i = 8; i < KeyBytes; ++i)
+            key.prefix2 = (key.prefix2 << 8) | m_bytes[i];
+    }
+
+private:
+    std::uint32_t m_from = 0;
+    std::uint32_t m_written = 0;
+    unsigned char m_bytes[KeyBytes] = {};
+};
 
 } // namespace
 
@@ -58,124 +85,190 @@ NameOrder::NameOrder(const platform::DirListing &listing) : m_listing(listing)
 {
 }
 
-NameOrder::Key NameOrder::key(std::uint32_t entry)
+NameOrder::Key NameOrder::key(std::uint32_t entry) const
+{
+    return keyAt(entry, 0);
+}
+
+NameOrder::Key NameOrder::keyAt(std::uint32_t entry, std::uint32_t depth) const
 {
     const auto &e = m_listing.entries[entry];
+    const char *name = m_listing.nameData(e);
+    const std::uint32_t from = depth * KeyBytes;
     Key key;
     key.entry = entry;
-    const char *name = m_listing.nameData(e);
-    if (!isAscii(name, e.length)) {
-        const QString text = m_listing.name(e).toCaseFolded();
-        if (m_foldedStart.empty())
-            m_foldedStart.push_back(0);
-        key.folded = static_cast<std::int32_t>(m_foldedStart.size() - 1);
-        m_foldedText.insert(m_foldedText.end(), text.utf16(), text.utf16() + text.size());
-        m_foldedStart.push_back(static_cast<std::uint32_t>(m_foldedText.size()));
-        putCodeUnits(key, text);
+    if (isAscii(name, std::min(e.length, from + KeyBytes))) {
+        // Up to the key's last byte the folded form is the lowered name, byte for byte.
+        const auto byteAt = [&](std::uint32_t i) {
+            return i < e.length ? static_cast<unsigned char>(lowerAscii(name[i])) : 0U;
+        };
+        for (std::uint32_t i = from; i < from + 8; ++i)
+            key.prefix = (key.prefix << 8) | byteAt(i);
+        for (std::uint32_t i = from + 8; i < from + KeyBytes; ++i)
+            key.prefix2 = (key.prefix2 << 8) | byteAt(i);
         return key;
     }
-    // Names hold no NUL byte, so padding with zeros keeps the order of the bytes.
-    for (std::uint32_t i = 0; i < PrefixBytes; ++i) {
-        std::uint64_t &word = i < 8 ? key.prefix : key.prefix2;
-        word = (word << 8) | (i < e.length ? static_cast<unsigned char>(lowerAscii(name[i])) : 0U);
+    Block block(from);
+    for (std::uint32_t i = 0; i < e.length && !block.full();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            block.put(static_cast<unsigned char>(lowerAscii(static_cast<char>(c))));
+            ++i;
+            continue;
+        }
+        // Folding maps a code point to one code point, never across planes; a name's text
+        // folds as its code points do one by one.
+        int taken = 1;
+        const char32_t folded =
+            QChar::toCaseFolded(platform::decodeCodePoint(name + i, e.length - i, &taken));
+        i += static_cast<std::uint32_t>(taken);
+        if (QChar::requiresSurrogates(folded)) {
+            block.putUnit(QChar::highSurrogate(folded));
+            block.putUnit(QChar::lowSurrogate(folded));
+        } else {
+            block.putUnit(static_cast<char16_t>(folded));
+        }
     }
+    block.into(key);
     return key;
 }
 
-int NameOrder::compareFoldedWithAscii(const Key &folded, const Key &ascii) const
+bool NameOrder::bytesLess(std::uint32_t a, std::uint32_t b) const
 {
-    const auto &e = m_listing.entries[ascii.entry];
-    QVarLengthArray<char, 256> lowered(e.length);
-    std::transform(m_listing.nameData(e), m_listing.nameData(e) + e.length, lowered.data(),
-                   lowerAscii);
-    return this->folded(folded).compare(QLatin1String(lowered.constData(), lowered.size()));
+    const auto &ea = m_listing.entries[a];
+    const auto &eb = m_listing.entries[b];
+    const int c =
+        std::memcmp(m_listing.nameData(ea), m_listing.nameData(eb), std::min(ea.length, eb.length));
+    return c != 0 ? c < 0 : ea.length < eb.length;
 }
 
 bool NameOrder::less(const Key &a, const Key &b) const
 {
-    const auto &ea = m_listing.entries[a.entry];
-    const auto &eb = m_listing.entries[b.entry];
-    // Every key holds its name's first folded bytes in the same form.
-    if (a.prefix != b.prefix)
-        return a.prefix < b.prefix;
-    if (a.prefix2 != b.prefix2)
-        return a.prefix2 < b.prefix2;
-    int c = 0;
-    if (a.folded < 0 && b.folded < 0) {
-        // The first bytes are equal; a name no longer than them equals the other.
-        const std::uint32_t n = std::min(ea.length, eb.length);
-        const char *x = m_listing.nameData(ea);
-        const char *y = m_listing.nameData(eb);
-        for (std::uint32_t i = PrefixBytes; i < n && c == 0; ++i)
-            c = static_cast<unsigned char>(lowerAscii(x[i])) -
-                static_cast<unsigned char>(lowerAscii(y[i]));
-        if (c == 0)
-            c = compareLengths(ea.length, eb.length);
-    } else if (a.folded >= 0 && b.folded >= 0) {
-        c = folded(a).compare(folded(b));
-    } else if (a.folded >= 0) {
-        c = compareFoldedWithAscii(a, b);
-    } else {
-        c = -compareFoldedWithAscii(b, a);
+    if (!sameBlock(a, b))
+        return blockLess(a, b);
+    Key x = a;
+    Key y = b;
+    for (std::uint32_t depth = 1; !endsWithin(x); ++depth) {
+        x = keyAt(a.entry, depth);
+        y = keyAt(b.entry, depth);
+        if (!sameBlock(x, y))
+            return blockLess(x, y);
     }
-    if (c != 0)
-        return c < 0;
-    c = std::memcmp(m_listing.nameData(ea), m_listing.nameData(eb), std::min(ea.length, eb.length));
-    return c != 0 ? c < 0 : ea.length < eb.length;
+    return bytesLess(a.entry, b.entry);
+}
+
+void NameOrder::sortRange(Key *first, Key *last, std::uint32_t depth) const
+{
+    std::sort(first, last, blockLess);
+    for (Key *run = first; run != last;) {
+        Key *end = run + 1;
+        while (end != last && sameBlock(*end, *run))
+            ++end;
+        if (end - run > 1) {
+            if (endsWithin(*run)) {
+                std::sort(run, end, [this](const Key &a, const Key &b) {
+                    return bytesLess(a.entry, b.entry);
+                });
+            } else {
+                for (Key *k = run; k != end; ++k)
+                    *k = keyAt(k->entry, depth + 1);
+                sortRange(run, end, depth + 1);
+            }
+        }
+        run = end;
+    }
 }
 
 void NameOrder::sort(std::vector<Key> &keys) const
 {
-    std::sort(keys.begin(), keys.end(), [this](const Key &a, const Key &b) { return less(a, b); });
+    sortRange(keys.data(), keys.data() + keys.size(), 0);
+    for (Key &k : keys)
+        k = key(k.entry);
 }
 
 std::vector<std::uint32_t> NameOrder::sortedEntries(std::vector<Key> &keys) const
 {
-    constexpr std::size_t TwoThreadsFrom = 50000;
+    constexpr std::size_t SampleSize = 1023;
+    Key *const begin = keys.data();
+    Key *const end = begin + keys.size();
+    Key *middle = begin;
+    if (keys.size() >= TwoThreadsFrom && std::thread::hardware_concurrency() >= 2) {
+        // Names alike in their first bytes stay on one side, so each part sorts whole.
+        std::vector<Key> sample;
+        sample.reserve(SampleSize);
+        for (std::size_t i = 0; i < SampleSize; ++i)
+            sample.push_back(keys[i * keys.size() / SampleSize]);
+        const auto median = sample.begin() + SampleSize / 2;
+        std::nth_element(sample.begin(), median, sample.end(), blockLess);
+        const Key pivot = *median;
+        middle = std::partition(begin, end, [&](const Key &k) { return blockLess(k, pivot); });
+    }
+    if (middle == begin) {
+        sortRange(begin, end, 0);
+    } else {
+        std::thread first([&] { sortRange(begin, middle, 0); });
+        sortRange(middle, end, 0);
+        first.join();
+    }
     std::vector<std::uint32_t> sorted;
     sorted.reserve(keys.size());
-    const auto byName = [this](const Key &a, const Key &b) { return less(a, b); };
-    if (keys.size() < TwoThreadsFrom || std::thread::hardware_concurrency() < 2) {
-        std::sort(keys.begin(), keys.end(), byName);
-        for (const Key &k : keys)
-            sorted.push_back(k.entry);
-        return sorted;
-    }
-    // The order reads only the listing and the folded texts, both fixed by now.
-    const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() / 2);
-    std::thread first([&] { std::sort(keys.begin(), middle, byName); });
-    std::sort(middle, keys.end(), byName);
-    first.join();
-    auto a = keys.cbegin();
-    auto b = std::as_const(keys).begin() + (middle - keys.begin());
-    const auto aEnd = b;
-    const auto bEnd = keys.cend();
-    while (a != aEnd && b != bEnd)
-        sorted.push_back(less(*b, *a) ? (b++)->entry : (a++)->entry);
-    for (; a != aEnd; ++a)
-        sorted.push_back(a->entry);
-    for (; b != bEnd; ++b)
-        sorted.push_back(b->entry);
+    for (const Key &k : keys)
+        sorted.push_back(k.entry);
     return sorted;
 }
 
-QStringView NameOrder::folded(const Key &k) const
+std::vector<std::uint32_t>
+NameOrder::sortedEntries(const std::function<bool(std::uint32_t)> &wanted) const
 {
-    const auto i = static_cast<std::size_t>(k.folded);
-    return QStringView(m_foldedText.data() + m_foldedStart[i],
-                       static_cast<qsizetype>(m_foldedStart[i + 1] - m_foldedStart[i]));
+    const std::size_t n = m_listing.entries.size();
+    std::vector<Key> keys;
+    if (n < TwoThreadsFrom || std::thread::hardware_concurrency() < 2) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (wanted(i))
+                keys.push_back(key(i));
+        }
+        return sortedEntries(keys);
+    }
+    // Each half of the listing counted, then keyed, on a thread of its own; the keys take
+    // room for the wanted entries alone (a directory list wants few of a million).
+    const auto half = static_cast<std::uint32_t>(n / 2);
+    std::size_t firstCount = 0;
+    std::size_t secondCount = 0;
+    std::thread counting([&] {
+        for (auto i = half; i < n; ++i)
+            secondCount += wanted(i) ? 1 : 0;
+    });
+    for (std::uint32_t i = 0; i < half; ++i)
+        firstCount += wanted(i) ? 1 : 0;
+    counting.join();
+    keys.resize(firstCount + secondCount);
+    std::thread second([&] {
+        std::size_t k = firstCount;
+        for (auto i = half; i < n; ++i) {
+            if (wanted(i))
+                keys[k++] = key(i);
+        }
+    });
+    std::size_t k = 0;
+    for (std::uint32_t i = 0; i < half; ++i) {
+        if (wanted(i))
+            keys[k++] = key(i);
+    }
+    second.join();
+    const bool many = keys.size() >= TwoThreadsFrom;
+    std::vector<std::uint32_t> sorted = sortedEntries(keys);
+    std::vector<Key>().swap(keys);
+    // On a worker, the keys' pages would stay with its pool while the window takes new ones.
+    if (many)
+        platform::returnFreeMemory();
+    return sorted;
 }
 
 std::vector<std::uint32_t> sortedEntries(const platform::DirListing &listing,
                                          platform::EntryType type)
 {
-    NameOrder order(listing);
-    std::vector<NameOrder::Key> keys;
-    for (std::uint32_t i = 0; i < listing.entries.size(); ++i) {
-        if (listing.entries[i].type == type)
-            keys.push_back(order.key(i));
-    }
-    return order.sortedEntries(keys);
+    return NameOrder(listing).sortedEntries(
+        [&](std::uint32_t i) { return listing.entries[i].type == type; });
 }
 
 } // namespace files

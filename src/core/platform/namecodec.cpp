@@ -54,6 +54,21 @@ int validSequence(const unsigned char *p, qsizetype left, char32_t *cp)
 
 } // namespace
 
+char32_t decodeCodePoint(const char *bytes, qsizetype left, int *taken)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    char32_t cp = 0;
+    const int len = validSequence(p, left, &cp);
+    if (len > 0 && !isEscapeCodePoint(cp)) {
+        *taken = len;
+        return cp;
+    }
+    // A valid sequence that decodes into the escape range goes byte by byte as an invalid
+    // one does: its other bytes, continuation bytes, are no valid sequence on their own.
+    *taken = 1;
+    return EscapeBase + p[0];
+}
+
 QString decodeName(const char *bytes, qsizetype length)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
@@ -72,19 +87,9 @@ QString decodeName(const char *bytes, qsizetype length)
     out.reserve(length);
     qsizetype i = 0;
     while (i < length) {
-        char32_t cp = 0;
-        const int len = validSequence(p + i, length - i, &cp);
-        if (len > 0 && !isEscapeCodePoint(cp)) {
-            appendCodePoint(out, cp);
-            i += len;
-        } else if (len > 0) {
-            for (int k = 0; k < len; ++k)
-                appendCodePoint(out, EscapeBase + p[i + k]);
-            i += len;
-        } else {
-            appendCodePoint(out, EscapeBase + p[i]);
-            ++i;
-        }
+        int len = 0;
+        appendCodePoint(out, decodeCodePoint(bytes + i, length - i, &len));
+        i += len;
     }
     return out;
 }

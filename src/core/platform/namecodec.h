@@ -14,6 +14,9 @@ namespace platform {
 inline constexpr char32_t EscapeBase = 0x10FE80;
 
 QString decodeName(const char *bytes, qsizetype length);
+// The code point that decodeName gives for the bytes at bytes[0] (left > 0 of them), and
+// how many bytes it takes: for work over many names that needs no QString of each.
+char32_t decodeCodePoint(const char *bytes, qsizetype left, int *taken);
 QString decodeName(const QByteArray &bytes);
 QByteArray encodeName(const QString &name);
 

@@ -126,7 +126,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     auto *startRead = new panes::StartFolderRead(std::chrono::milliseconds(StartWaitMs), this);
     const std::optional<panes::StartFolder> start = startRead->result();
     if (start)
-        panes::FileListModel::ListingBatch::offer(start->folder, start->listing);
+        panes::FileListModel::ListingBatch::offer(
+            start->folder, start->listing, panes::FileListModel::firstPattern(), start->files);
     createControls(start ? start->folder : QStringLiteral("/"));
     setTabOrder();
     createCommands();
@@ -163,7 +164,8 @@ void MainWindow::onStartFolderRead(const panes::StartFolder &start)
 {
     {
         const panes::FileListModel::ListingBatch batch;
-        panes::FileListModel::ListingBatch::offer(start.folder, start.listing);
+        panes::FileListModel::ListingBatch::offer(
+            start.folder, start.listing, panes::FileListModel::firstPattern(), start.files);
         // A pane the user has moved meanwhile stays where it is.
         for (PaneSide side : {PaneSide::Left, PaneSide::Right}) {
             if (pane(side).dir->path() == QLatin1String("/"))

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -81,16 +82,12 @@ using Rows = FileListModel::Rows;
 std::shared_ptr<const Rows> sortedFiles(const platform::DirListing &listing,
                                         const files::NamePattern &pattern)
 {
-    files::NameOrder order(listing);
-    std::vector<files::NameOrder::Key> keys;
-    keys.reserve(listing.entries.size());
-    for (std::uint32_t i = 0; i < listing.entries.size(); ++i) {
-        const auto &e = listing.entries[i];
-        if (e.type == platform::EntryType::File &&
-            pattern.matchesBytes(listing.nameData(e), e.length))
-            keys.push_back(order.key(i));
-    }
-    return std::make_shared<const Rows>(order.sortedEntries(keys));
+    return std::make_shared<const Rows>(
+        files::NameOrder(listing).sortedEntries([&](std::uint32_t i) {
+            const auto &e = listing.entries[i];
+            return e.type == platform::EntryType::File &&
+                   pattern.matchesBytes(listing.nameData(e), e.length);
+        }));
 }
 
 // What the open batch has read and sorted, for the other lists of it.
@@ -105,7 +102,7 @@ struct BatchShare
     {
         std::shared_ptr<const platform::DirListing> listing; // kept, so no other takes its place
         QString pattern;
-        std::shared_ptr<const Rows> rows;
+        std::shared_future<std::shared_ptr<const Rows>> rows;
     };
     std::vector<Listing> listings;
     std::vector<Sorted> sorted;
@@ -115,7 +112,7 @@ struct BatchShare
     {
         for (const Sorted &s : sorted) {
             if (s.listing.get() == listing && s.pattern == pattern)
-                return s.rows;
+                return s.rows.get();
         }
         return nullptr;
     }
@@ -170,10 +167,22 @@ bool FileListModel::ListingBatch::isOpen()
 }
 
 void FileListModel::ListingBatch::offer(const QString &dir,
-                                        std::shared_ptr<const platform::DirListing> listing)
+                                        std::shared_ptr<const platform::DirListing> listing,
+                                        const QString &pattern,
+                                        std::shared_future<std::shared_ptr<const Rows>> rows)
 {
-    if (openBatches > 0 && listing)
-        batchShare().listings.push_back({dir, std::move(listing)});
+    if (openBatches == 0 || !listing)
+        return;
+    BatchShare &share = batchShare();
+    share.listings.push_back({dir, listing});
+    if (!pattern.isEmpty() && rows.valid())
+        share.sorted.push_back({std::move(listing), pattern, std::move(rows)});
+}
+
+std::shared_ptr<const Rows> FileListModel::sortedRows(const platform::DirListing &listing,
+                                                      const QString &pattern)
+{
+    return sortedFiles(listing, files::NamePattern(pattern));
 }
 
 std::shared_ptr<const platform::DirListing> FileListModel::readDirectory(const QString &dir,
@@ -420,8 +429,12 @@ void FileListModel::update() const
             m_rows = std::move(rows);
         } else {
             rebuild();
-            if (openBatches > 0)
-                batchShare().sorted.push_back({m_listing, m_patternText, m_rows});
+            if (openBatches > 0) {
+                std::promise<std::shared_ptr<const Rows>> made;
+                made.set_value(m_rows);
+                batchShare().sorted.push_back(
+                    {m_listing, m_patternText, made.get_future().share()});
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,8 @@ class FileListModel : public QAbstractListModel
     Q_OBJECT
 
 public:
+    using Rows = std::vector<std::uint32_t>;
+
     // While a batch is open, a file list's directory is read when its rows are next asked
     // for (rowCount, index, data, name) or when the outermost batch closes, whichever
     // comes first; so a new directory, a pattern and a refresh in a row cost one read,
@@ -42,11 +45,13 @@ public:
 
         static bool isOpen();
         // Hands the open batch a listing of dir read elsewhere, for every list that asks for
-        // dir within it; nothing when no batch is open.
-        static void offer(const QString &dir, std::shared_ptr<const platform::DirListing> listing);
+        // dir within it, and, where pattern is given, the rows of its files under pattern,
+        // which may still be being sorted elsewhere (a list that needs them waits for them);
+        // nothing when no batch is open.
+        static void offer(const QString &dir, std::shared_ptr<const platform::DirListing> listing,
+                          const QString &pattern = QString(),
+                          std::shared_future<std::shared_ptr<const Rows>> rows = {});
     };
-
-    using Rows = std::vector<std::uint32_t>;
 
     // One folder read as a whole: its listing and the rows of its files that a pattern
     // gives, in the lists' order. Made on any thread; listing is null when the folder could
@@ -60,6 +65,9 @@ public:
         int error = 0;
     };
     static FolderRead readFolder(const QString &dir, const QString &pattern);
+    // The files of listing that match pattern, in the lists' order; on any thread.
+    static std::shared_ptr<const Rows> sortedRows(const platform::DirListing &listing,
+                                                  const QString &pattern);
 
     // The whole listing of dir (nothing when it cannot be read, with *error set): inside a
     // batch the one that batch read, else a new read.
@@ -93,6 +101,8 @@ public:
     // The listing's entry shown in row, or -1.
     std::int64_t entryOfRow(int row) const;
 
+    // The pattern a new list starts with.
+    static QString firstPattern() { return QStringLiteral("*.*"); }
     QString directory() const { return m_dir; }
     QString pattern() const { return m_patternText; }
     // The bare name of row i, as the name codec gives it (reversible to the bytes).
@@ -121,8 +131,8 @@ private:
     bool reorder(const platform::DirListing &fresh) const;
 
     QString m_dir;
-    QString m_patternText = QStringLiteral("*.*");
-    files::NamePattern m_pattern{QStringLiteral("*.*")};
+    QString m_patternText = firstPattern();
+    files::NamePattern m_pattern{firstPattern()};
 
     // A cache of what m_dir and the pattern give, filled on demand by const accessors.
     mutable bool m_readDue = false;

@@ -1,5 +1,7 @@
 #include "gui/panes/startfolder.h"
 
+#include "gui/panes/filelistmodel.h"
+
 #include <QDir>
 
 #include <condition_variable>
@@ -54,9 +56,15 @@ StartFolderRead::StartFolderRead(std::chrono::milliseconds wait, QObject *parent
     // Detached: a read held by a dead share may outlive the window.
     std::thread([shared = m_shared] {
         StartFolder folder = readStartFolder();
-        const std::lock_guard lock(shared->mutex);
-        shared->folder = std::move(folder);
-        shared->done.notify_all();
+        std::promise<std::shared_ptr<const FileListModel::Rows>> files;
+        folder.files = files.get_future().share();
+        const std::shared_ptr<const platform::DirListing> listing = folder.listing;
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->folder = std::move(folder);
+            shared->done.notify_all();
+        }
+        files.set_value(FileListModel::sortedRows(*listing, FileListModel::firstPattern()));
     }).detach();
     std::unique_lock lock(m_shared->mutex);
     if (m_shared->done.wait_for(lock, wait, [this] { return m_shared->folder.has_value(); }))

@@ -7,8 +7,11 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace panes {
 
@@ -20,6 +23,9 @@ struct StartFolder
     QString folder; // the folder the lists show
     int error = 0;  // why asked could not be listed (an errno value); 0 when it could
     std::shared_ptr<const platform::DirListing> listing; // the whole listing of folder
+    // The rows of its files under a new file list's first pattern, sorted on the read's
+    // thread after the listing is handed over, while the window is being built.
+    std::shared_future<std::shared_ptr<const std::vector<std::uint32_t>>> files;
 };
 
 // Reads the start folder on a thread of its own, so that a working directory on a share

@@ -1,6 +1,7 @@
 #include "core/files/nameorder.h"
 #include "core/platform/namecodec.h"
 
+#include <QSet>
 #include <QtTest>
 
 using platform::DirListing;
@@ -14,6 +15,10 @@ private Q_SLOTS:
     void order_data();
     void order();
     void onlyTheGivenType();
+    void sameAsFoldedText_data();
+    void sameAsFoldedText();
+    void keysAndLessAgree();
+    void everyCharacterFoldsAlone();
 };
 
 namespace {
@@ -115,6 +120,145 @@ void TestNameOrder::onlyTheGivenType()
     add(listing, "link", EntryType::Other);
     QCOMPARE(sortedNames(listing, EntryType::Directory), (QList<QByteArray>{"A", "c"}));
     QCOMPARE(sortedNames(listing, EntryType::File), (QList<QByteArray>{"b"}));
+}
+
+namespace {
+
+// The order by the whole folded text, then the bytes: what every shortcut must give.
+bool referenceLess(const QByteArray &a, const QByteArray &b)
+{
+    const int c =
+        platform::decodeName(a).toCaseFolded().compare(platform::decodeName(b).toCaseFolded());
+    return c != 0 ? c < 0 : a < b;
+}
+
+// count different names made of pieces that fold alike or almost, so that many share
+// their first dozens of bytes: ASCII in both cases, accented and full-width letters, the
+// Kelvin sign, sharp s, Japanese, a character beyond the BMP and its capital, bytes that
+// are no UTF-8.
+DirListing mixedNames(int count, int maxPieces)
+{
+    static const char *const pieces[] = {"a",
+                                         "A",
+                                         "b",
+                                         "z",
+                                         "Z",
+                                         "0",
+                                         "9",
+                                         "-",
+                                         ".",
+                                         " ",
+                                         "\xc3\xa9",
+                                         "\xc3\x89",
+                                         "\xc3\x9f",
+                                         "ss",
+                                         "\xe2\x84\xaa",
+                                         "k",
+                                         "K",
+                                         "\xef\xbd\x81",
+                                         "\xef\xbc\xa1",
+                                         "\xe8\xb3\x87\xe6\x96\x99",
+                                         "\xe3\x81\x82",
+                                         "\xf0\x90\x90\x80",
+                                         "\xf0\x90\x90\xa8",
+                                         "\xff",
+                                         "\x80",
+                                         "report_",
+                                         "REPORT_"};
+    constexpr int PieceCount = sizeof pieces / sizeof *pieces;
+    DirListing listing;
+    QSet<QByteArray> made;
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    const auto next = [&state](int n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<int>(state % static_cast<std::uint64_t>(n));
+    };
+    while (made.size() < count) {
+        QByteArray name;
+        const int n = 1 + next(maxPieces);
+        for (int i = 0; i < n; ++i)
+            name += pieces[next(PieceCount)];
+        if (!made.contains(name)) {
+            made.insert(name);
+            add(listing, name, EntryType::File);
+        }
+    }
+    return listing;
+}
+
+} // namespace
+
+// Sorted in one part and, from 50,000 names on, in two at once: each name before the next by
+// the whole folded text, however long the first bytes they share.
+void TestNameOrder::sameAsFoldedText_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("maxPieces");
+    QTest::newRow("3,000 names of up to 24 pieces") << 3000 << 24;
+    QTest::newRow("60,000 names of up to 12 pieces") << 60000 << 12;
+}
+
+void TestNameOrder::sameAsFoldedText()
+{
+    QFETCH(int, count);
+    QFETCH(int, maxPieces);
+    const DirListing listing = mixedNames(count, maxPieces);
+    const QList<QByteArray> names = sortedNames(listing, EntryType::File);
+    QCOMPARE(names.size(), count);
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        if (!referenceLess(names.at(i - 1), names.at(i)))
+            QFAIL(qPrintable(QStringLiteral("%1 before %2")
+                                 .arg(QString::fromLatin1(names.at(i - 1).toHex()),
+                                      QString::fromLatin1(names.at(i).toHex()))));
+    }
+}
+
+// less() on two keys, and sort() on a few, as a list's refresh uses them to place new names.
+void TestNameOrder::keysAndLessAgree()
+{
+    const DirListing listing = mixedNames(400, 24);
+    const files::NameOrder order(listing);
+    std::vector<files::NameOrder::Key> keys;
+    for (std::uint32_t i = 0; i < listing.entries.size(); ++i)
+        keys.push_back(order.key(i));
+    const auto nameOf = [&](std::uint32_t entry) {
+        const auto &e = listing.entries[entry];
+        return QByteArray(listing.nameData(e), e.length);
+    };
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        for (std::size_t j = i + 1; j < keys.size(); j += 7) {
+            QCOMPARE(order.less(keys[i], keys[j]),
+                     referenceLess(nameOf(keys[i].entry), nameOf(keys[j].entry)));
+            QCOMPARE(order.less(keys[j], keys[i]),
+                     referenceLess(nameOf(keys[j].entry), nameOf(keys[i].entry)));
+        }
+    }
+    order.sort(keys);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const files::NameOrder::Key made = order.key(keys[i].entry);
+        QCOMPARE(keys[i].prefix, made.prefix); // left as key() made them
+        QCOMPARE(keys[i].prefix2, made.prefix2);
+        if (i > 0)
+            QVERIFY(referenceLess(nameOf(keys[i - 1].entry), nameOf(keys[i].entry)));
+    }
+}
+
+// Keys fold a name character by character: that is the folding of its whole text only as
+// long as every character folds to one character of its own plane, whatever its neighbours.
+void TestNameOrder::everyCharacterFoldsAlone()
+{
+    QList<uint> differing;
+    for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+        if (QChar::isSurrogate(cp))
+            continue;
+        const char32_t alone = QChar::toCaseFolded(cp);
+        if (QString::fromUcs4(&cp, 1).toCaseFolded() != QString::fromUcs4(&alone, 1) ||
+            QChar::requiresSurrogates(cp) != QChar::requiresSurrogates(alone))
+            differing.append(static_cast<uint>(cp));
+    }
+    QCOMPARE(differing, QList<uint>());
 }
 
 QTEST_GUILESS_MAIN(TestNameOrder)

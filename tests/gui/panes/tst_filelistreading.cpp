@@ -7,7 +7,9 @@
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
+#include <future>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 using panes::FileListBox;
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void refreshShowsTheDirectoryAsItIs();
     void oneReadServesTheBatch_data();
     void oneReadServesTheBatch();
+    void offeredRowsServeTheBatch_data();
+    void offeredRowsServeTheBatch();
 };
 
 // A file made right after a change shows only where the read waits for a look: inside a
@@ -164,6 +168,68 @@ void TestFileListReading::oneReadServesTheBatch()
     second.refresh();
     QCOMPARE(listed(second).contains(QStringLiteral("late.dat")), true);
     QCOMPARE(listed(first), (QStringList{QStringLiteral("a.dat"), QStringLiteral("B.txt")}));
+}
+
+// Rows offered with a listing (the start folder's, sorted on its own thread while the window
+// is built) are what a list of that pattern shows, taken as given, once they are made; a
+// list of another pattern sorts its own.
+void TestFileListReading::offeredRowsServeTheBatch_data()
+{
+    QTest::addColumn<bool>("madeLater");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList offered{QStringLiteral("c.txt"), QStringLiteral("a.dat")};
+    QTest::newRow("made already") << false << QStringLiteral("*.*") << offered;
+    QTest::newRow("made while the list waits") << true << QStringLiteral("*.*") << offered;
+    QTest::newRow("another pattern")
+        << false << QStringLiteral("*.dat") << QStringList{QStringLiteral("a.dat")};
+}
+
+void TestFileListReading::offeredRowsServeTheBatch()
+{
+    QFETCH(bool, madeLater);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, shown);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString dir = tmp.path();
+    makeFile(dir, QStringLiteral("a.dat"));
+    makeFile(dir, QStringLiteral("b.txt"));
+    makeFile(dir, QStringLiteral("c.txt"));
+    auto listing = std::make_shared<platform::DirListing>();
+    QVERIFY(platform::listDirectory(dir, listing.get()));
+    // Two of the three names, in an order no sort would give: only offered rows show so.
+    std::vector<std::uint32_t> rows;
+    for (const char *name : {"c.txt", "a.dat"}) {
+        for (std::uint32_t i = 0; i < listing->entries.size(); ++i) {
+            if (listing->name(listing->entries[i]) == QLatin1String(name))
+                rows.push_back(i);
+        }
+    }
+    std::promise<std::shared_ptr<const panes::FileListModel::Rows>> made;
+    std::thread maker;
+    FileListBox list;
+    list.setPattern(pattern);
+    {
+        const panes::FileListModel::ListingBatch batch;
+        panes::FileListModel::ListingBatch::offer(dir, listing, QStringLiteral("*.*"),
+                                                  made.get_future().share());
+        const auto give = [&made, rows] {
+            made.set_value(std::make_shared<const panes::FileListModel::Rows>(rows));
+        };
+        if (madeLater)
+            maker = std::thread([give] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                give();
+            });
+        else
+            give();
+        QVERIFY(list.setPath(dir));
+        QCOMPARE(listed(list), shown);
+    }
+    if (maker.joinable())
+        maker.join();
+    QCOMPARE(listed(list), shown);
 }
 
 void TestFileListReading::refreshShowsTheDirectoryAsItIs_data()
