@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -129,11 +130,19 @@ void checkMessages(const QList<widgets::ShownMessage> &expected, const char *wha
     widgets::MessageBoxTest::clear();
 }
 
+// The medians, and every run as "ours/theirs" in seconds (key ours_runs), for a reader
+// who wants to see how much the machine moved them.
 void reportPair(const char *ours, const char *theirs, const std::vector<double> &oursSamples,
                 const std::vector<double> &theirsSamples)
 {
     report(ours, median(oursSamples));
     report(theirs, median(theirsSamples));
+    QByteArray runs;
+    for (std::size_t i = 0; i < oursSamples.size(); ++i)
+        runs += (i ? "," : "") + QByteArray::number(oursSamples[i], 'f', 3) + '/' +
+                QByteArray::number(theirsSamples[i], 'f', 3);
+    std::printf("%s_runs %s\n", ours, runs.constData());
+    std::fflush(stdout);
 }
 
 } // namespace
