@@ -51,6 +51,7 @@ double secondsOf(const std::function<void()> &body)
 void runCommand(const std::vector<QByteArray> &command)
 {
     std::vector<char *> argv;
+    argv.reserve(command.size() + 1);
     for (const QByteArray &arg : command)
         argv.push_back(const_cast<char *>(arg.constData()));
     argv.push_back(nullptr);
