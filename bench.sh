@@ -125,6 +125,11 @@ step "copying, alternating with cp and cp -r (9 and 7 runs, cache synced before 
 collect copy-file "$fx/big.bin" "$tmp/copy.bin" 9
 collect copy-tree "$fx/tree" "$tmp/copytree" 7
 
+step "copies through the window, alternating with cp -r and cp (7 runs each, synced between) ..."
+load window
+mkdir "$tmp/windowcopy"
+collect window-copy "$fx" "$tmp/windowcopy" 7
+
 step "stalls of the window during long operations (once each) ..."
 mkdir "$tmp/stalls"
 collect stalls "$fx" "$tmp/stalls"
@@ -178,6 +183,14 @@ line copytree_20k "$(ms "${R[copy_tree]}")" \
     "cp -r $(ms "${R[cp_r]}") $(ratio "${R[copy_tree]}" "${R[cp_r]}")" \
     "target <= 1.5x cp -r" \
     "$(verdict "${R[copy_tree]} <= 1.5 * ${R[cp_r]}")"
+line window_tree_20k "$(ms "${R[window_tree]}")" \
+    "cp -r $(ms "${R[window_cp_r]}") $(ratio "${R[window_tree]}" "${R[window_cp_r]}"); key to quiet; load ${R[load_window]}" \
+    "target <= 1.2x cp -r" \
+    "$(verdict "${R[window_tree]} <= 1.2 * ${R[window_cp_r]}")"
+line window_copy_1gib "$(ms "${R[window_file]}")" \
+    "cp $(ms "${R[window_cp]}") $(ratio "${R[window_file]}" "${R[window_cp]}"); key to quiet; load ${R[load_window]}" \
+    "target <= 1.2x cp" \
+    "$(verdict "${R[window_file]} <= 1.2 * ${R[window_cp]}")"
 line startup_100k "$(ms "${R[startup]}")" \
     "QFileSystemModel panes $(ms "${R[qfsm_panes]}") $(ratio "${R[qfsm_panes]}" "${R[startup]}") slower" \
     "target <= 500 ms" \

@@ -10,66 +10,12 @@
 
 #include <QDir>
 
-#include <chrono>
-#include <ftw.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <vector>
 
-extern char **environ;
-
 namespace bench {
-
-namespace {
-
-int regularFiles = 0;
-
-int countRegular(const char *, const struct stat *, int type, struct FTW *)
-{
-    regularFiles += type == FTW_F ? 1 : 0;
-    return 0;
-}
-
-int countFiles(const QString &dir)
-{
-    regularFiles = 0;
-    nftw(platform::encodeName(dir).constData(), countRegular, 64, FTW_PHYS);
-    return regularFiles;
-}
-
-double median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const std::size_t n = samples.size();
-    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-}
-
-double secondsOf(const std::function<void()> &body)
-{
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs a command (found on PATH) to its end, as a shell would.
-void runCommand(const std::vector<QByteArray> &command)
-{
-    std::vector<char *> argv;
-    for (const QByteArray &arg : command)
-        argv.push_back(const_cast<char *>(arg.constData()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(QStringLiteral("%1 failed").arg(QLatin1String(command.front())));
-}
-
-} // namespace
 
 void runFileCopy(const QString &source, const QString &target, int runs)
 {

@@ -20,6 +20,7 @@ void runStalls(const QString &root, const QString &work, const QString &only);
 void runScaleListing(const QString &dir, const QString &empty, const char *suffix);
 void runTwoHundredThousand(const QString &work);
 void runLiveFill(const QString &work);
+void runWindowCopies(const QString &root, const QString &work, int runs, const QString &only);
 } // namespace bench
 
 namespace {
@@ -45,7 +46,8 @@ int main(int argc, char **argv)
                      "       lists-1m-real DIR EMPTY |\n"
                      "       startup DIR [FILES] | qfsm-panes DIR |\n"
                      "       copy-file SOURCE TARGET RUNS | copy-tree SOURCE TARGET RUNS |\n"
-                     "       stalls ROOT WORK [FIGURE,...] | run-200k WORK | live-100k WORK\n");
+                     "       stalls ROOT WORK [FIGURE,...] | run-200k WORK | live-100k WORK |\n"
+                     "       window-copy ROOT WORK RUNS [tree|file]\n");
         return 1;
     }
     const char *mode = argv[1];
@@ -86,6 +88,9 @@ int main(int argc, char **argv)
         bench::runFileCopy(first, second, runs);
     else if (std::strcmp(mode, "copy-tree") == 0)
         bench::runTreeCopy(first, second, runs);
+    else if (std::strcmp(mode, "window-copy") == 0)
+        bench::runWindowCopies(first, second, runs,
+                               argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString());
     else if (std::strcmp(mode, "stalls") == 0)
         bench::runStalls(first, second, argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
     else

@@ -6,11 +6,19 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "core/platform/namecodec.h"
+
+#include <ftw.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+extern char **environ;
 
 namespace bench {
 
@@ -21,14 +29,37 @@ double medianSeconds(int runs, const std::function<void()> &setup,
     for (int i = 0; i < runs; ++i) {
         if (setup)
             setup();
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        const auto end = std::chrono::steady_clock::now();
-        samples.push_back(std::chrono::duration<double>(end - start).count());
+        samples.push_back(secondsOf(body));
     }
+    return median(std::move(samples));
+}
+
+double median(std::vector<double> samples)
+{
     std::sort(samples.begin(), samples.end());
     const std::size_t n = samples.size();
     return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+double secondsOf(const std::function<void()> &body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void runCommand(const std::vector<QByteArray> &command)
+{
+    std::vector<char *> argv;
+    argv.reserve(command.size() + 1);
+    for (const QByteArray &arg : command)
+        argv.push_back(const_cast<char *>(arg.constData()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(QStringLiteral("%1 failed").arg(QLatin1String(command.front())));
 }
 
 void paintNow(QWidget *view)
@@ -67,6 +98,25 @@ StallFigure runWithStallWatch(const std::function<void()> &op)
     });
     loop.exec();
     return {double(longest) / 1e9, double(took) / 1e9};
+}
+
+namespace {
+
+int regularFiles = 0;
+
+int countRegular(const char *, const struct stat *, int type, struct FTW *)
+{
+    regularFiles += type == FTW_F ? 1 : 0;
+    return 0;
+}
+
+} // namespace
+
+int countFiles(const QString &dir)
+{
+    regularFiles = 0;
+    nftw(platform::encodeName(dir).constData(), countRegular, 64, FTW_PHYS);
+    return regularFiles;
 }
 
 void report(const char *key, double value)

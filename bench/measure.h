@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -12,6 +13,16 @@ namespace bench {
 
 double medianSeconds(int runs, const std::function<void()> &setup,
                      const std::function<void()> &body);
+double median(std::vector<double> samples);
+// How long body took, in seconds.
+double secondsOf(const std::function<void()> &body);
+
+// Runs a command (found on PATH) to its end, as a shell would; stops the program when it
+// fails.
+void runCommand(const std::vector<QByteArray> &command);
+
+// The regular files in the tree under dir, links not followed.
+int countFiles(const QString &dir);
 
 // Lets the view's delayed layout run and paints its viewport at once, as the screen
 // would see it.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -147,11 +148,14 @@ CopyResult failure(CopyOutcome outcome, int error)
     return CopyResult{outcome, error};
 }
 
-// Whether the file has a hole before its end. File systems without holes answer
-// with the end (or refuse), so they take the plain way.
-bool hasHoles(int fd, qint64 length)
+// Whether the file has a hole before its end. Only a file that takes less room on the
+// disk than its length is asked: the question costs a small file's copy a good part of
+// its time. File systems without holes answer with the end (or refuse), so they take the
+// plain way.
+bool hasHoles(int fd, const struct stat &st)
 {
-    if (length <= 0)
+    const qint64 length = st.st_size;
+    if (length <= 0 || static_cast<qint64>(st.st_blocks) * 512 >= length)
         return false;
     const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
     const bool holes = hole >= 0 && hole < length;
@@ -222,16 +226,7 @@ public:
     {
         int e = 0;
         if (m_temporary.isEmpty()) {
-            char self[40];
-            std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-            if (::linkat(AT_FDCWD, self, m_dir.fd(), m_name.constData(), AT_SYMLINK_FOLLOW) != 0) {
-                e = errno;
-                // Without /proc only a holder of CAP_DAC_READ_SEARCH may link a descriptor.
-                if (e == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
-                    e = ::linkat(m_fd, "", m_dir.fd(), m_name.constData(), AT_EMPTY_PATH) == 0
-                            ? 0
-                            : errno;
-            }
+            e = linkUnnamed();
         } else {
             e = renameNoReplaceAt(m_dir, m_temporary, m_dir, m_name);
             if (e == 0)
@@ -262,6 +257,29 @@ public:
     }
 
 private:
+    // Names the unnamed file. The descriptor itself is linked (AT_EMPTY_PATH) where the
+    // kernel lets the process that opened it do so (newer kernels): that saves a
+    // walk through /proc for every file, a good part of a small file's copy. Older kernels
+    // let only a holder of CAP_DAC_READ_SEARCH do that (ENOENT), and the name is given
+    // through /proc from then on.
+    int linkUnnamed()
+    {
+        static std::atomic<bool> descriptorRefused{false};
+        if (!descriptorRefused.load(std::memory_order_relaxed)) {
+            if (::linkat(m_fd, "", m_dir.fd(), m_name.constData(), AT_EMPTY_PATH) == 0)
+                return 0;
+            if (errno != ENOENT)
+                return errno;
+        }
+        char self[40];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+        if (::linkat(AT_FDCWD, self, m_dir.fd(), m_name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            descriptorRefused.store(true, std::memory_order_relaxed);
+            return 0;
+        }
+        return errno;
+    }
+
     const OpenDirectory &m_dir;
     QByteArray m_name;
     QByteArray m_temporary; // empty for an unnamed file
@@ -383,7 +401,7 @@ CopyResult copyBetween(const OpenDirectory &sourceDir, const QByteArray &sourceN
         return abandon(failure(CopyOutcome::Cancelled, 0));
     ContentMover mover(in, out.fd(), length);
     // A sparse source is copied one data extent at a time, so its holes stay holes.
-    const bool sparse = hasHoles(in, length);
+    const bool sparse = hasHoles(in, st);
     qint64 extentEnd = sparse ? 0 : std::numeric_limits<qint64>::max();
     qint64 done = 0;  // how far into the source, holes included
     qint64 moved = 0; // bytes of content written
