@@ -3,8 +3,8 @@ main window, the settings dialog and the help window each expose their controls 
 a role, the caption tied to them and whether the keyboard reaches them; the help's document
 its headings and links, and a link pressed over the bus takes the caret to its target. Then
 moving in a directory list raises the focus and selection events a screen reader speaks,
-with the entry as their source. Skipped, with the reason, where the bus or pyatspi cannot
-run."""
+with the entry as their source, and the list's popup opened by Shift+F10 speaks each item
+the arrow keys move to. Skipped, with the reason, where the bus or pyatspi cannot run."""
 
 import os
 import subprocess
@@ -80,6 +80,11 @@ def window_named(pyatspi, s, title):
         if window is not None and window.name == title:
             return window
     return None
+
+
+# The left directory list's popup, in its order.
+POPUP_ITEMS = ("Lディレクトリコピー（D→）", "Lディレクトリ作成", "Lディレクトリ名変更",
+               "Lディレクトリ削除")
 
 
 def labels_of(pyatspi, node):
@@ -196,5 +201,23 @@ def run(s):
         pump(lambda: any(t.startswith("object:selection-changed") or
                          (t == "object:state-changed:selected" and n == "b")
                          for t, n, _r, _d in heard), "the selection change")
+
+        # The list's popup opened by keys: Qt does not list a popup among the program's
+        # windows on the bus, so what a screen reader speaks is the focus moving from item
+        # to item, each with its caption.
+        heard.clear()
+        s.key("shift+F10")
+        s.wait_probe(lambda st: any(w["name"] == "lcdi" for w in st["windows"]),
+                     "the directory list's popup open")
+        s.key("Down")
+        pump(lambda: any(t == "object:state-changed:focused" and role == "menu item" and
+                         n == POPUP_ITEMS[0] and d == 1 for t, n, role, d in heard),
+             "the popup's first item to be focused")
+        heard.clear()
+        s.key("Down")
+        pump(lambda: any(t == "object:state-changed:focused" and role == "menu item" and
+                         n == POPUP_ITEMS[1] and d == 1 for t, n, role, d in heard),
+             "the popup's second item to be focused")
+        s.key("Escape")
     finally:
         s.stop(launcher)
