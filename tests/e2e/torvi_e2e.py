@@ -577,6 +577,15 @@ class Session:
         self.wait_probe(lambda st: "left" in st and st["focus"], "the main window's first state")
         return main
 
+    def select_first_file_in_both_panes(self, name):
+        """Highlights the first file of each pane's file list, which must be name."""
+        for jump, control in (("F5", "File1"), ("shift+F5", "File2")):
+            self.key(jump)
+            self.wait_focus(control)
+            self.key("End", "Home")
+        self.wait_probe(lambda st: st["left"]["selectedFile"] == name and
+                        st["right"]["selectedFile"] == name, f"{name} selected in both panes")
+
     def open_settings(self, timeout=30):
         """Opens the settings dialog with its access key (Alt+S) and waits until it is
         active and its first tab's boxes are there; returns that probe state."""

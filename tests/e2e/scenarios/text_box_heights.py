@@ -26,13 +26,7 @@ def check(s, title, short):
 def run(s):
     s.make_files({"a.txt": 1, "b.txt": 1})
     s.start_main()
-    # A selected file in both panes, for the rename-file dialogs.
-    for jump in ("F5", "shift+F5"):
-        s.key(jump)
-        s.wait_focus("File1" if jump == "F5" else "File2")
-        s.key("End", "Home")
-    s.wait_probe(lambda st: st["left"]["selectedFile"] == "a.txt" and st["right"]["selectedFile"] == "a.txt",
-                 "a.txt selected in both panes")
+    s.select_first_file_in_both_panes("a.txt")  # for the rename-file dialogs
     short = []
     for keys, title in DIALOGS:
         s.key(*keys)
