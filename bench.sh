@@ -83,21 +83,27 @@ step "the same two panes through QFileSystemModel (slow, once) ..."
 R[qfsm_panes]=$(awk '$1 == "qfsm_panes" { print $2 }' "$tmp/out")
 R[qfsm_rss]=$(tail -n 1 "$tmp/rss")
 
+# Five start-ups of the window on a folder of a million files, each its own process: the
+# median time and peak memory, and every time, kept as startup_KEY, rss_KEY and
+# startup_KEY_all.
+startups() {
+    local key=$1 dir=$2 starts=() rss=()
+    for _ in 1 2 3 4 5; do
+        /usr/bin/time -f '%M' -o "$tmp/rss" "$bench" startup "$dir" 1000000 >"$tmp/out"
+        starts+=("$(awk '$1 == "startup" { print $2 }' "$tmp/out")")
+        rss+=("$(tail -n 1 "$tmp/rss")")
+    done
+    R[startup_$key]=$(printf '%s\n' "${starts[@]}" | median)
+    R[rss_$key]=$(printf '%s\n' "${rss[@]}" | median)
+    R[startup_${key}_all]=$(printf '%s\n' "${starts[@]}" | sort -g | awk '{ printf "%s%.2f", (NR > 1 ? "/" : ""), $1 }')
+}
+
 if [ "$skip1m" != 1 ]; then
     step "1,000,000 files: listing, start-up and peak memory (5 processes) ..."
     load 1m_lists
     collect lists-1m "$tmp/million" "$fx/empty"
     load 1m_start
-    starts=()
-    rss=()
-    for _ in 1 2 3 4 5; do
-        /usr/bin/time -f '%M' -o "$tmp/rss" "$bench" startup "$tmp/million" 1000000 >"$tmp/out"
-        starts+=("$(awk '$1 == "startup" { print $2 }' "$tmp/out")")
-        rss+=("$(tail -n 1 "$tmp/rss")")
-    done
-    R[startup_1m]=$(printf '%s\n' "${starts[@]}" | median)
-    R[rss_1m]=$(printf '%s\n' "${rss[@]}" | median)
-    R[startup_1m_all]=$(printf '%s\n' "${starts[@]}" | sort -g | awk '{ printf "%s%.2f", (NR > 1 ? "/" : ""), $1 }')
+    startups 1m "$tmp/million"
     # The window alone: the same start-up in an empty folder.
     rss=()
     for _ in 1 2 3; do
@@ -109,16 +115,7 @@ if [ "$skip1m" != 1 ]; then
     load 1m_real_lists
     collect lists-1m-real "$realnames" "$fx/empty"
     load 1m_real_start
-    starts=()
-    rss=()
-    for _ in 1 2 3 4 5; do
-        /usr/bin/time -f '%M' -o "$tmp/rss" "$bench" startup "$realnames" 1000000 >"$tmp/out"
-        starts+=("$(awk '$1 == "startup" { print $2 }' "$tmp/out")")
-        rss+=("$(tail -n 1 "$tmp/rss")")
-    done
-    R[startup_1m_real]=$(printf '%s\n' "${starts[@]}" | median)
-    R[rss_1m_real]=$(printf '%s\n' "${rss[@]}" | median)
-    R[startup_1m_real_all]=$(printf '%s\n' "${starts[@]}" | sort -g | awk '{ printf "%s%.2f", (NR > 1 ? "/" : ""), $1 }')
+    startups 1m_real "$realnames"
 fi
 
 step "copying, alternating with cp and cp -r (9 and 7 runs, cache synced before every run) ..."

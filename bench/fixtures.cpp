@@ -50,6 +50,17 @@ void makeDirectory(const QByteArray &path)
         fail(QStringLiteral("cannot make %1").arg(QString::fromLocal8Bit(path)));
 }
 
+// A new folder for a fixture of a million files, opened for making them relative to it.
+int makeAndOpenDirectory(const QString &dir)
+{
+    const QByteArray d = platform::encodeName(dir);
+    makeDirectory(d);
+    const int dirFd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        fail(QStringLiteral("cannot open %1").arg(dir));
+    return dirFd;
+}
+
 void writeFile(const QByteArray &path, const char *data, std::size_t size)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -147,11 +158,7 @@ void makeFixtures(const QString &root)
 
 void makeMillionFixture(const QString &dir)
 {
-    const QByteArray d = platform::encodeName(dir);
-    makeDirectory(d);
-    const int dirFd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        fail(QStringLiteral("cannot open %1").arg(dir));
+    const int dirFd = makeAndOpenDirectory(dir);
     for (int i = 0; i < MillionCount; ++i) {
         const int fd =
             ::openat(dirFd, fileName(i).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -313,11 +320,7 @@ QByteArray realName(int i)
 
 void makeRealNamesFixture(const QString &dir)
 {
-    const QByteArray d = platform::encodeName(dir);
-    makeDirectory(d);
-    const int dirFd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        fail(QStringLiteral("cannot open %1").arg(dir));
+    const int dirFd = makeAndOpenDirectory(dir);
     for (int i = 0; i < MillionCount; ++i) {
         QByteArray name = realName(i);
         int fd = -1;
