@@ -102,7 +102,7 @@ void makeFixtures(const QString &root)
     makeDirectory(r + "/files");
     for (int i = 0; i < FileCount; ++i)
         writeFile(r + "/files/" + fileName(i), content.constData(),
-                  static_cast<std::size_t>((i * 37) % content.size()));
+                  static_cast<std::size_t>((qsizetype{i} * 37) % content.size()));
 
     makeDirectory(r + "/dirs");
     char name[64];
