@@ -1,5 +1,6 @@
 #include "core/platform/fs.h"
 
+#include "core/platform/memory.h"
 #include "core/platform/namecodec.h"
 #include "core/platform/opendirectory.h"
 #include "core/platform/ownedtemporary.h"
@@ -126,6 +127,8 @@ bool listEntries(const QString &dir, DirListing *out, int *error, bool directori
         const qint64 hint = std::min<qint64>(self.st_size, MaxHint);
         out->names.reserve(static_cast<qsizetype>(hint));
         out->entries.reserve(static_cast<std::size_t>(hint / 16));
+        preferHugePages(out->names.constData(), static_cast<std::size_t>(out->names.capacity()));
+        preferHugePages(out->entries.data(), out->entries.capacity() * sizeof(DirListing::Entry));
     }
     while (const dirent *e = readdir(d)) {
         if (isDotOrDotDot(e->d_name))
