@@ -7,6 +7,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -18,10 +19,10 @@ constexpr std::uint32_t KeyBytes = 12;
 // From this many names on, keys are made and sorted on two threads.
 constexpr std::size_t TwoThreadsFrom = 50000;
 
-bool blockLess(const NameOrder::Key &a, const NameOrder::Key &b)
-{
+// A function object, not a function: std::sort then inlines the comparison.
+constexpr auto blockLess = [](const NameOrder::Key &a, const NameOrder::Key &b) {
     return a.prefix != b.prefix ? a.prefix < b.prefix : a.prefix2 < b.prefix2;
-}
+};
 
 bool sameBlock(const NameOrder::Key &a, const NameOrder::Key &b)
 {
@@ -160,6 +161,11 @@ bool NameOrder::less(const Key &a, const Key &b) const
 void NameOrder::sortRange(Key *first, Key *last, std::uint32_t depth) const
 {
     std::sort(first, last, blockLess);
+    sortTies(first, last, depth);
+}
+
+void NameOrder::sortTies(Key *first, Key *last, std::uint32_t depth) const
+{
     for (Key *run = first; run != last;) {
         Key *end = run + 1;
         while (end != last && sameBlock(*end, *run))
@@ -206,12 +212,35 @@ std::vector<std::uint32_t> NameOrder::sortedEntries(std::vector<Key> &keys) cons
     if (middle == begin) {
         sortRange(begin, end, 0);
     } else {
-        std::thread first([&] { sortRange(begin, middle, 0); });
-        sortRange(middle, end, 0);
+        std::thread first([&] { std::sort(begin, middle, blockLess); });
+        std::sort(middle, end, blockLess);
         first.join();
+        // Names that tie in their first bytes cost far more where they are not ASCII, and
+        // those gather on one side of the median: the ties are sorted in slices that both
+        // threads take from one count, so that neither waits long for the other.
+        constexpr std::size_t Slices = 64;
+        std::vector<Key *> cuts;
+        cuts.reserve(Slices + 1);
+        cuts.push_back(begin);
+        for (std::size_t i = 1; i < Slices; ++i) {
+            Key *cut = std::max(cuts.back(), begin + i * keys.size() / Slices);
+            while (cut != end && cut != begin && sameBlock(cut[-1], *cut))
+                ++cut;
+            cuts.push_back(cut);
+        }
+        cuts.push_back(end);
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < Slices; i = next++)
+                sortTies(cuts[i], cuts[i + 1], 0);
+        };
+        std::thread other(work);
+        work();
+        other.join();
     }
     std::vector<std::uint32_t> sorted;
     sorted.reserve(keys.size());
+    platform::preferHugePages(sorted.data(), sorted.capacity() * sizeof(std::uint32_t));
     for (const Key &k : keys)
         sorted.push_back(k.entry);
     return sorted;
@@ -241,6 +270,8 @@ NameOrder::sortedEntries(const std::function<bool(std::uint32_t)> &wanted) const
     for (std::uint32_t i = 0; i < half; ++i)
         firstCount += wanted(i) ? 1 : 0;
     counting.join();
+    keys.reserve(firstCount + secondCount);
+    platform::preferHugePages(keys.data(), keys.capacity() * sizeof(Key));
     keys.resize(firstCount + secondCount);
     std::thread second([&] {
         std::size_t k = firstCount;

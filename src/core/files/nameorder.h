@@ -55,6 +55,8 @@ private:
     Key keyAt(std::uint32_t entry, std::uint32_t depth) const;
     // Sorts keys of depth depth, going deeper where their bytes tie.
     void sortRange(Key *first, Key *last, std::uint32_t depth) const;
+    // The same for keys already in the order of their bytes at that depth.
+    void sortTies(Key *first, Key *last, std::uint32_t depth) const;
     bool bytesLess(std::uint32_t a, std::uint32_t b) const;
 
     const platform::DirListing &m_listing;

@@ -136,7 +136,8 @@ bool referenceLess(const QByteArray &a, const QByteArray &b)
 // their first dozens of bytes: ASCII in both cases, accented and full-width letters, the
 // Kelvin sign, sharp s, Japanese, a character beyond the BMP and its capital, bytes that
 // are no UTF-8.
-DirListing mixedNames(int count, int maxPieces)
+// Each name begins with one of prefixes, when given.
+DirListing mixedNames(int count, int maxPieces, const QList<QByteArray> &prefixes = {})
 {
     static const char *const pieces[] = {"a",
                                          "A",
@@ -177,6 +178,8 @@ DirListing mixedNames(int count, int maxPieces)
     };
     while (made.size() < count) {
         QByteArray name;
+        if (!prefixes.isEmpty())
+            name = prefixes.at(next(static_cast<int>(prefixes.size())));
         const int n = 1 + next(maxPieces);
         for (int i = 0; i < n; ++i)
             name += pieces[next(PieceCount)];
@@ -196,15 +199,22 @@ void TestNameOrder::sameAsFoldedText_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("maxPieces");
-    QTest::newRow("3,000 names of up to 24 pieces") << 3000 << 24;
-    QTest::newRow("60,000 names of up to 12 pieces") << 60000 << 12;
+    QTest::addColumn<QList<QByteArray>>("prefixes");
+    QTest::newRow("3,000 names of up to 24 pieces") << 3000 << 24 << QList<QByteArray>();
+    QTest::newRow("60,000 names of up to 12 pieces") << 60000 << 12 << QList<QByteArray>();
+    // Three runs of names alike in their first bytes, each longer than a slice of the work.
+    QTest::newRow("60,000 names in three long ties")
+        << 60000 << 12
+        << QList<QByteArray>{"\xe8\xb3\x87\xe6\x96\x99\xe8\xb3\x87\xe6\x96\x99_",
+                             "alpha_ALPHA_alpha_", "Mike_mike_MIKE_"};
 }
 
 void TestNameOrder::sameAsFoldedText()
 {
     QFETCH(int, count);
     QFETCH(int, maxPieces);
-    const DirListing listing = mixedNames(count, maxPieces);
+    QFETCH(QList<QByteArray>, prefixes);
+    const DirListing listing = mixedNames(count, maxPieces, prefixes);
     const QList<QByteArray> names = sortedNames(listing, EntryType::File);
     QCOMPARE(names.size(), count);
     for (qsizetype i = 1; i < names.size(); ++i) {
