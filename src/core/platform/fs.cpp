@@ -4,8 +4,10 @@
 #include "core/platform/namecodec.h"
 #include "core/platform/opendirectory.h"
 #include "core/platform/ownedtemporary.h"
+#include "core/platform/testseam.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -107,7 +110,85 @@ bool isDotOrDotDot(const char *name)
 
 namespace {
 
-bool listEntries(const QString &dir, DirListing *out, int *error, bool directoriesOnly)
+// Hands the entries of a listing still being read to a second thread, in batches: the
+// reader publishes how many are in, and takes the lock the taker holds while it looks at
+// them before it moves the buffers to grow them.
+class Handoff
+{
+public:
+    using Took = std::function<void(const DirListing &, std::size_t, std::size_t)>;
+
+    Handoff(const DirListing &listing, const Took &took) : m_listing(listing), m_took(took) {}
+
+    void start()
+    {
+        m_thread = std::thread([this] { takeAll(); });
+    }
+
+    // Entries up to count are in.
+    void publish(std::size_t count)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_published = count;
+        m_changed.notify_one();
+    }
+
+    // Every entry is in: returns when all have been taken.
+    void finish(std::size_t count)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_published = count;
+            m_finished = true;
+            m_changed.notify_one();
+        }
+        m_thread.join();
+    }
+
+    std::mutex &stable() { return m_stable; }
+
+private:
+    void takeAll()
+    {
+        std::size_t taken = 0;
+        for (;;) {
+            std::size_t upTo = 0;
+            bool last = false;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_published > taken || m_finished; });
+                upTo = m_published;
+                last = m_finished;
+            }
+            if (upTo > taken) {
+                const std::lock_guard still(m_stable);
+                m_took(m_listing, taken, upTo);
+                taken = upTo;
+            }
+            if (last)
+                return;
+        }
+    }
+
+    const DirListing &m_listing;
+    const Took &m_took;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::size_t m_published = 0;
+    bool m_finished = false;
+    std::mutex m_stable;
+};
+
+std::atomic<bool> g_sizeFromDirectory{true};
+
+// Entries handed over at once, and the size of a directory (its own st_size) from which a
+// second thread takes them while the reading goes on.
+constexpr std::size_t HandoffBatch = 8192;
+constexpr qint64 HandoffFromSize = qint64(1) << 20;
+
+bool listEntries(const QString &dir, DirListing *out, int *error, bool directoriesOnly,
+                 const Handoff::Took *took = nullptr)
 {
     out->names.clear();
     out->entries.clear();
@@ -122,13 +203,19 @@ bool listEntries(const QString &dir, DirListing *out, int *error, bool directori
     // spares a big folder the copies of growing by doubling. What is never written costs
     // address space, not memory.
     struct stat self;
-    if (!directoriesOnly && fstat(fd, &self) == 0 && self.st_size > 0) {
+    const bool sized = fstat(fd, &self) == 0;
+    if (!directoriesOnly && sized && self.st_size > 0 && g_sizeFromDirectory) {
         constexpr qint64 MaxHint = qint64(64) << 20;
         const qint64 hint = std::min<qint64>(self.st_size, MaxHint);
         out->names.reserve(static_cast<qsizetype>(hint));
         out->entries.reserve(static_cast<std::size_t>(hint / 16));
         preferHugePages(out->names.constData(), static_cast<std::size_t>(out->names.capacity()));
         preferHugePages(out->entries.data(), out->entries.capacity() * sizeof(DirListing::Entry));
+    }
+    std::optional<Handoff> handoff;
+    if (took && sized && self.st_size >= HandoffFromSize) {
+        handoff.emplace(*out, *took);
+        handoff->start();
     }
     while (const dirent *e = readdir(d)) {
         if (isDotOrDotDot(e->d_name))
@@ -147,18 +234,47 @@ bool listEntries(const QString &dir, DirListing *out, int *error, bool directori
         const std::size_t len = std::strlen(e->d_name);
         entry.offset = static_cast<std::uint32_t>(out->names.size());
         entry.length = static_cast<std::uint32_t>(len);
-        out->names.append(e->d_name, static_cast<qsizetype>(len));
-        out->entries.push_back(entry);
+        // Whether this append may move a buffer; the names' count leaves room for the
+        // terminating zero.
+        const bool moves =
+            out->entries.size() == out->entries.capacity() ||
+            out->names.size() + static_cast<qsizetype>(len) + 1 >= out->names.capacity();
+        if (handoff && moves) {
+            const std::lock_guard still(handoff->stable());
+            out->names.append(e->d_name, static_cast<qsizetype>(len));
+            out->entries.push_back(entry);
+        } else {
+            out->names.append(e->d_name, static_cast<qsizetype>(len));
+            out->entries.push_back(entry);
+        }
+        if (handoff && out->entries.size() % HandoffBatch == 0)
+            handoff->publish(out->entries.size());
     }
     closedir(d);
+    if (handoff)
+        handoff->finish(out->entries.size());
+    else if (took && !out->entries.empty())
+        (*took)(*out, 0, out->entries.size());
     return true;
 }
 
 } // namespace
 
+void TestSeam::sizeListingsFromDirectory(bool sized)
+{
+    g_sizeFromDirectory = sized;
+}
+
 bool listDirectory(const QString &dir, DirListing *out, int *error)
 {
     return listEntries(dir, out, error, false);
+}
+
+bool listDirectoryHanding(
+    const QString &dir, DirListing *out,
+    const std::function<void(const DirListing &, std::size_t, std::size_t)> &took, int *error)
+{
+    return listEntries(dir, out, error, false, &took);
 }
 
 bool listDirectories(const QString &dir, DirListing *out, int *error)

@@ -51,6 +51,16 @@ struct DirListing
 // the way and not listed.
 // Returns false and sets *error (an errno value) when the directory cannot be read.
 bool listDirectory(const QString &dir, DirListing *out, int *error = nullptr);
+// The same, calling took(listing, first, last) for the entries read so far, in order and
+// each once, so that work on the names goes on while the directory is still being read: a
+// big directory's entries are handed to a thread of its own in batches, a small one's in one
+// call on this thread after the reading. During a call, entries [0, last) and their names
+// stay as they are; the rest of *out is not to be looked at. Every call has returned when
+// this returns.
+bool listDirectoryHanding(
+    const QString &dir, DirListing *out,
+    const std::function<void(const DirListing &, std::size_t, std::size_t)> &took,
+    int *error = nullptr);
 // Whether a name read from a directory (NUL-terminated) is "." or "..", which every walk
 // over a directory skips.
 bool isDotOrDotDot(const char *name);

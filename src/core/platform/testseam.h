@@ -52,4 +52,9 @@ QList<QString> opened();
 // ENOSPC when fs.inotify.max_user_watches is reached), until called with 0.
 void refuseWatches(int error);
 
+// Listing: false makes no room for names and entries from the directory's size, so that
+// the buffers grow (and move) while a big directory is read, as where a file system gives
+// directories a small size; true again restores it.
+void sizeListingsFromDirectory(bool sized);
+
 } // namespace platform::TestSeam

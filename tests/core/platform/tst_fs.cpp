@@ -1,10 +1,17 @@
 #include "core/platform/fs.h"
 #include "core/platform/namecodec.h"
+#include "core/platform/testseam.h"
 #include "support/fixture.h"
 
 #include <QtTest>
 
+#include <QThread>
+
 #include <cerrno>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::EntryType;
@@ -22,6 +29,27 @@ void makeLink(const QString &target, const QString &link)
         qFatal("cannot link %s", qPrintable(link));
 }
 
+// Empty files named by number in base 36, padded with x to width characters, made in dir
+// until the directory itself takes at least minSize bytes; how many were made.
+int fillDirectory(const QString &dir, int width, qint64 minSize)
+{
+    const int fd = ::open(platform::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    int made = 0;
+    struct stat st = {};
+    while (::fstat(fd, &st) == 0 && st.st_size < minSize && made < 400000) {
+        for (int i = 0; i < 5000; ++i, ++made) {
+            const QByteArray name =
+                QByteArray::number(made, 36).rightJustified(4, '0').leftJustified(width, 'x');
+            const int file = ::openat(fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (file < 0)
+                qFatal("cannot make %s", name.constData());
+            ::close(file);
+        }
+    }
+    ::close(fd);
+    return made;
+}
+
 } // namespace
 
 class TestFs : public QObject
@@ -34,6 +62,8 @@ private Q_SLOTS:
     void listDirectoryTypes();
     void listDirectoryKeepsRawBytes();
     void listDirectoryOfMissingDirectory();
+    void listingHandedOver_data();
+    void listingHandedOver();
     void existenceTests_data();
     void existenceTests();
 
@@ -136,6 +166,67 @@ void TestFs::listDirectoryOfMissingDirectory()
     QCOMPARE(error, ENOENT);
     QVERIFY(listing.entries.empty());
     QVERIFY(listing.names.isEmpty());
+}
+
+// The entries come to took in order, each once, and what took saw of them is what the
+// listing holds in the end. A big folder's come in batches on another thread, also while
+// the buffers grow under the reading where no room was made for them beforehand.
+void TestFs::listingHandedOver_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("big");
+    QTest::addColumn<bool>("sized");
+    QTest::newRow("small folder") << 0 << false << true;
+    QTest::newRow("big folder") << 8 << true << true;
+    QTest::newRow("big folder, buffers growing") << 8 << true << false;
+}
+
+void TestFs::listingHandedOver()
+{
+    QFETCH(int, width);
+    QFETCH(bool, big);
+    QFETCH(bool, sized);
+    testsupport::TempDir tmp;
+    QString dir = m_root;
+    int made = 0;
+    if (big) {
+        dir = tmp.path();
+        made = fillDirectory(dir, width, qint64(5) << 18); // 1.25 MiB
+    }
+    platform::DirListing listing;
+    std::vector<std::string> seen;
+    std::size_t calls = 0;
+    bool elsewhere = false;
+    const auto took = [&](const platform::DirListing &l, std::size_t first, std::size_t last) {
+        QCOMPARE_EQ(first, seen.size()); // in order, each once
+        QVERIFY(last > first);
+        // A name looked at a while after it was found: the reading goes on meanwhile, and
+        // must not move it.
+        const char *const firstName = l.nameData(l.entries[first]);
+        QThread::msleep(big ? 3 : 0);
+        QCOMPARE(std::string(firstName, l.entries[first].length),
+                 std::string(l.nameData(l.entries[first]), l.entries[first].length));
+        for (std::size_t i = first; i < last; ++i)
+            seen.emplace_back(l.nameData(l.entries[i]), l.entries[i].length);
+        ++calls;
+        elsewhere = elsewhere || QThread::currentThread() != qApp->thread();
+    };
+    platform::TestSeam::sizeListingsFromDirectory(sized);
+    const bool read = platform::listDirectoryHanding(dir, &listing, took);
+    platform::TestSeam::sizeListingsFromDirectory(true);
+    QVERIFY(read);
+    QCOMPARE(seen.size(), listing.entries.size());
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        QCOMPARE(seen[i],
+                 std::string(listing.nameData(listing.entries[i]), listing.entries[i].length));
+    if (big) {
+        QCOMPARE(listing.entries.size(), static_cast<std::size_t>(made));
+        QVERIFY2(calls > 1, "one call for a big folder");
+        QVERIFY(elsewhere);
+    } else {
+        QCOMPARE(calls, std::size_t(1));
+        QVERIFY(!elsewhere);
+    }
 }
 
 void TestFs::existenceTests_data()
