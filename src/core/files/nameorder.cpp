@@ -295,6 +295,35 @@ NameOrder::sortedEntries(const std::function<bool(std::uint32_t)> &wanted) const
     return sorted;
 }
 
+bool listSorted(const QString &dir, platform::DirListing *listing,
+                const std::function<bool(std::uint32_t)> &wanted,
+                std::vector<std::uint32_t> *sorted, int *error, const std::function<void()> &listed)
+{
+    const NameOrder order(*listing);
+    std::vector<NameOrder::Key> keys;
+    const auto took = [&](const platform::DirListing &part, std::size_t first, std::size_t last) {
+        if (keys.capacity() == 0) {
+            // Room for every entry the listing has room for: pages never written cost nothing.
+            keys.reserve(std::max(part.entries.capacity(), last));
+            platform::preferHugePages(keys.data(), keys.capacity() * sizeof(NameOrder::Key));
+        }
+        for (auto i = static_cast<std::uint32_t>(first); i < last; ++i) {
+            if (wanted(i))
+                keys.push_back(order.key(i));
+        }
+    };
+    if (!platform::listDirectoryHanding(dir, listing, took, error))
+        return false;
+    if (listed)
+        listed();
+    const bool many = keys.size() >= TwoThreadsFrom;
+    *sorted = order.sortedEntries(keys);
+    std::vector<NameOrder::Key>().swap(keys);
+    if (many)
+        platform::returnFreeMemory();
+    return true;
+}
+
 std::vector<std::uint32_t> sortedEntries(const platform::DirListing &listing,
                                          platform::EntryType type)
 {

@@ -62,6 +62,15 @@ private:
     const platform::DirListing &m_listing;
 };
 
+// Reads dir into *listing (as platform::listDirectory) and gives in *sorted its entries for
+// which wanted(entry) holds, in order. The keys are made while the directory is still being
+// read, wanted being called from another thread; listed, when given, is called once the
+// listing is whole, before the sorting. False, with *error set, when dir cannot be read.
+bool listSorted(const QString &dir, platform::DirListing *listing,
+                const std::function<bool(std::uint32_t)> &wanted,
+                std::vector<std::uint32_t> *sorted, int *error = nullptr,
+                const std::function<void()> &listed = {});
+
 // The entries of listing of the given type, as indexes into its entries, in that order.
 std::vector<std::uint32_t> sortedEntries(const platform::DirListing &listing,
                                          platform::EntryType type);
