@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -78,16 +79,23 @@ int openBatches = 0;
 
 using Rows = FileListModel::Rows;
 
+// Whether an entry of listing is a file that matches pattern, the test being kept.
+std::function<bool(std::uint32_t)> filesUnder(const platform::DirListing &listing,
+                                              files::NamePattern pattern)
+{
+    return [&listing, pattern = std::move(pattern)](std::uint32_t i) {
+        const auto &e = listing.entries[i];
+        return e.type == platform::EntryType::File &&
+               pattern.matchesBytes(listing.nameData(e), e.length);
+    };
+}
+
 // The files of a listing that match pattern, in the lists' order.
 std::shared_ptr<const Rows> sortedFiles(const platform::DirListing &listing,
                                         const files::NamePattern &pattern)
 {
     return std::make_shared<const Rows>(
-        files::NameOrder(listing).sortedEntries([&](std::uint32_t i) {
-            const auto &e = listing.entries[i];
-            return e.type == platform::EntryType::File &&
-                   pattern.matchesBytes(listing.nameData(e), e.length);
-        }));
+        files::NameOrder(listing).sortedEntries(filesUnder(listing, pattern)));
 }
 
 // What the open batch has read and sorted, for the other lists of it.
@@ -179,22 +187,29 @@ void FileListModel::ListingBatch::offer(const QString &dir,
         share.sorted.push_back({std::move(listing), pattern, std::move(rows)});
 }
 
-std::shared_ptr<const Rows> FileListModel::sortedRows(const platform::DirListing &listing,
-                                                      const QString &pattern)
+std::function<bool(std::uint32_t)> FileListModel::filesUnder(const platform::DirListing &listing,
+                                                             const QString &pattern)
 {
-    return sortedFiles(listing, files::NamePattern(pattern));
+    return panes::filesUnder(listing, files::NamePattern(pattern));
+}
+
+std::shared_ptr<const platform::DirListing> FileListModel::sharedListing(const QString &dir)
+{
+    if (openBatches > 0) {
+        for (const BatchShare::Listing &l : batchShare().listings) {
+            if (l.dir == dir)
+                return l.listing;
+        }
+    }
+    return nullptr;
 }
 
 std::shared_ptr<const platform::DirListing> FileListModel::readDirectory(const QString &dir,
                                                                          int *error)
 {
+    if (std::shared_ptr<const platform::DirListing> shared = sharedListing(dir))
+        return shared;
     BatchShare &share = batchShare();
-    if (openBatches > 0) {
-        for (const BatchShare::Listing &l : share.listings) {
-            if (l.dir == dir)
-                return l.listing;
-        }
-    }
     auto listing = std::make_shared<platform::DirListing>();
     if (!platform::listDirectory(dir, listing.get(), error))
         return nullptr;
@@ -218,9 +233,10 @@ FileListModel::FolderRead FileListModel::readFolder(const QString &dir, const QS
 {
     FolderRead read{dir, pattern, nullptr, noRows(), 0};
     auto listing = std::make_shared<platform::DirListing>();
-    if (!platform::listDirectory(dir, listing.get(), &read.error))
+    Rows rows;
+    if (!files::listSorted(dir, listing.get(), filesUnder(*listing, pattern), &rows, &read.error))
         return read;
-    read.rows = sortedFiles(*listing, files::NamePattern(pattern));
+    read.rows = std::make_shared<const Rows>(std::move(rows));
     read.listing = std::move(listing);
     return read;
 }
@@ -412,6 +428,26 @@ void FileListModel::update() const
 {
     if (m_readDue) {
         m_readDue = false;
+        const bool newHere = m_filterDue || m_listedDir != m_dir;
+        if (newHere && !sharedListing(m_dir)) {
+            // A folder this list has not shown under this pattern: its files are sorted as
+            // it is read, and the batch's other lists may take both.
+            FolderRead read = readFolder(m_dir, m_patternText);
+            if (!read.listing) // an unreadable directory lists nothing
+                read.listing = std::make_shared<const platform::DirListing>();
+            m_listing = read.listing;
+            m_rows = read.rows;
+            m_listedDir = m_dir;
+            m_filterDue = false;
+            if (openBatches > 0) {
+                std::promise<std::shared_ptr<const Rows>> made;
+                made.set_value(m_rows);
+                batchShare().listings.push_back({m_dir, m_listing});
+                batchShare().sorted.push_back(
+                    {m_listing, m_patternText, made.get_future().share()});
+            }
+            return;
+        }
         std::shared_ptr<const platform::DirListing> fresh = readDirectory(m_dir);
         if (!fresh) // an unreadable directory lists nothing
             fresh = std::make_shared<const platform::DirListing>();

@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -65,14 +66,16 @@ public:
         int error = 0;
     };
     static FolderRead readFolder(const QString &dir, const QString &pattern);
-    // The files of listing that match pattern, in the lists' order; on any thread.
-    static std::shared_ptr<const Rows> sortedRows(const platform::DirListing &listing,
-                                                  const QString &pattern);
+    // Whether an entry of listing is a file that pattern matches; on any thread.
+    static std::function<bool(std::uint32_t)> filesUnder(const platform::DirListing &listing,
+                                                         const QString &pattern);
 
     // The whole listing of dir (nothing when it cannot be read, with *error set): inside a
     // batch the one that batch read, else a new read.
     static std::shared_ptr<const platform::DirListing> readDirectory(const QString &dir,
                                                                      int *error = nullptr);
+    // The listing of dir that the open batch has read already, if any.
+    static std::shared_ptr<const platform::DirListing> sharedListing(const QString &dir);
 
     // Starts with the files of dir, read when the rows are first asked for.
     explicit FileListModel(const QString &dir, QObject *parent = nullptr);

@@ -1,10 +1,12 @@
 #include "gui/panes/startfolder.h"
 
+#include "core/files/nameorder.h"
 #include "gui/panes/filelistmodel.h"
 
 #include <QDir>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -22,18 +24,30 @@ namespace {
 // How often a read that outlasted the wait is looked at.
 constexpr int PollMs = 20;
 
-StartFolder readStartFolder()
+// Reads the start folder, or the nearest listable folder above it, and hands it over as
+// soon as it is listed; its files under the lists' first pattern are sorted after that,
+// their keys made while the folder was read.
+void readStartFolder(const std::function<void(const StartFolder &)> &hand)
 {
     StartFolder start;
     start.asked = QDir::cleanPath(platform::currentDirectory());
+    std::promise<std::shared_ptr<const FileListModel::Rows>> files;
+    start.files = files.get_future().share();
     QString dir = start.asked;
     for (;;) {
         auto listing = std::make_shared<platform::DirListing>();
+        FileListModel::Rows rows;
         int error = 0;
-        if (platform::listDirectory(dir, listing.get(), &error)) {
+        const auto listed = [&] {
             start.folder = dir;
-            start.listing = std::move(listing);
-            return start;
+            start.listing = listing;
+            hand(start);
+        };
+        if (files::listSorted(dir, listing.get(),
+                              FileListModel::filesUnder(*listing, FileListModel::firstPattern()),
+                              &rows, &error, listed)) {
+            files.set_value(std::make_shared<const FileListModel::Rows>(std::move(rows)));
+            return;
         }
         if (dir == start.asked)
             start.error = error;
@@ -41,7 +55,9 @@ StartFolder readStartFolder()
             // Nothing above it: the lists show it empty.
             start.folder = dir;
             start.listing = std::make_shared<platform::DirListing>();
-            return start;
+            hand(start);
+            files.set_value(std::make_shared<const FileListModel::Rows>());
+            return;
         }
         const qsizetype slash = dir.lastIndexOf(platform::Separator);
         dir = slash > 0 ? dir.left(slash) : QStringLiteral("/");
@@ -55,16 +71,11 @@ StartFolderRead::StartFolderRead(std::chrono::milliseconds wait, QObject *parent
 {
     // Detached: a read held by a dead share may outlive the window.
     std::thread([shared = m_shared] {
-        StartFolder folder = readStartFolder();
-        std::promise<std::shared_ptr<const FileListModel::Rows>> files;
-        folder.files = files.get_future().share();
-        const std::shared_ptr<const platform::DirListing> listing = folder.listing;
-        {
+        readStartFolder([&shared](const StartFolder &folder) {
             const std::lock_guard lock(shared->mutex);
-            shared->folder = std::move(folder);
+            shared->folder = folder;
             shared->done.notify_all();
-        }
-        files.set_value(FileListModel::sortedRows(*listing, FileListModel::firstPattern()));
+        });
     }).detach();
     std::unique_lock lock(m_shared->mutex);
     if (m_shared->done.wait_for(lock, wait, [this] { return m_shared->folder.has_value(); }))
