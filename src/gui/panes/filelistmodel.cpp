@@ -98,6 +98,14 @@ std::shared_ptr<const Rows> sortedFiles(const platform::DirListing &listing,
         files::NameOrder(listing).sortedEntries(filesUnder(listing, pattern)));
 }
 
+// Rows made already, as a batch holds rows that may still be being made.
+std::shared_future<std::shared_ptr<const Rows>> ready(std::shared_ptr<const Rows> rows)
+{
+    std::promise<std::shared_ptr<const Rows>> made;
+    made.set_value(std::move(rows));
+    return made.get_future().share();
+}
+
 // What the open batch has read and sorted, for the other lists of it.
 struct BatchShare
 {
@@ -432,20 +440,16 @@ void FileListModel::update() const
         if (newHere && !sharedListing(m_dir)) {
             // A folder this list has not shown under this pattern: its files are sorted as
             // it is read, and the batch's other lists may take both.
-            FolderRead read = readFolder(m_dir, m_patternText);
-            if (!read.listing) // an unreadable directory lists nothing
-                read.listing = std::make_shared<const platform::DirListing>();
-            m_listing = read.listing;
+            const FolderRead read = readFolder(m_dir, m_patternText);
+            // An unreadable directory lists nothing, and is not handed on: another list
+            // reads it again and learns why.
+            if (read.listing)
+                ListingBatch::offer(m_dir, read.listing, m_patternText, ready(read.rows));
+            m_listing =
+                read.listing ? read.listing : std::make_shared<const platform::DirListing>();
             m_rows = read.rows;
             m_listedDir = m_dir;
             m_filterDue = false;
-            if (openBatches > 0) {
-                std::promise<std::shared_ptr<const Rows>> made;
-                made.set_value(m_rows);
-                batchShare().listings.push_back({m_dir, m_listing});
-                batchShare().sorted.push_back(
-                    {m_listing, m_patternText, made.get_future().share()});
-            }
             return;
         }
         std::shared_ptr<const platform::DirListing> fresh = readDirectory(m_dir);
@@ -465,12 +469,8 @@ void FileListModel::update() const
             m_rows = std::move(rows);
         } else {
             rebuild();
-            if (openBatches > 0) {
-                std::promise<std::shared_ptr<const Rows>> made;
-                made.set_value(m_rows);
-                batchShare().sorted.push_back(
-                    {m_listing, m_patternText, made.get_future().share()});
-            }
+            if (openBatches > 0)
+                batchShare().sorted.push_back({m_listing, m_patternText, ready(m_rows)});
         }
     }
 }

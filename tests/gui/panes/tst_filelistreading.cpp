@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
+#include <cerrno>
 #include <future>
 #include <optional>
 #include <thread>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void oneReadServesTheBatch();
     void offeredRowsServeTheBatch_data();
     void offeredRowsServeTheBatch();
+    void failedReadIsNotShared();
 };
 
 // A file made right after a change shows only where the read waits for a look: inside a
@@ -317,6 +319,24 @@ void TestFileListReading::refreshShowsTheDirectoryAsItIs()
                            name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
         QVERIFY2(after.contains(name) == shown, qPrintable(name));
     }
+}
+
+// A file list that could not read its folder within a batch hands nothing on: the directory
+// list of the same batch reads it again and is told why it failed.
+void TestFileListReading::failedReadIsNotShared()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString dir = makeDir(tmp.path(), QStringLiteral("gone"));
+    makeFile(dir, QStringLiteral("a.txt"));
+    FileListBox list;
+    const panes::FileListModel::ListingBatch batch;
+    QVERIFY(list.setPath(dir));
+    QVERIFY(QDir(dir).removeRecursively());
+    QCOMPARE(list.entryCount(), 0);
+    int error = 0;
+    QVERIFY(!panes::FileListModel::readDirectory(dir, &error));
+    QCOMPARE(error, ENOENT);
 }
 
 QTEST_MAIN(TestFileListReading)
