@@ -82,6 +82,22 @@ private:
 
 } // namespace
 
+namespace {
+
+// The entries of keys in order, the keys' memory handed back. On a worker, the pages of
+// many keys would stay with its pool while the window takes new ones.
+std::vector<std::uint32_t> sortedAndFreed(const NameOrder &order, std::vector<NameOrder::Key> &keys)
+{
+    const bool many = keys.size() >= TwoThreadsFrom;
+    std::vector<std::uint32_t> sorted = order.sortedEntries(keys);
+    std::vector<NameOrder::Key>().swap(keys);
+    if (many)
+        platform::returnFreeMemory();
+    return sorted;
+}
+
+} // namespace
+
 NameOrder::NameOrder(const platform::DirListing &listing) : m_listing(listing)
 {
 }
@@ -286,13 +302,7 @@ NameOrder::sortedEntries(const std::function<bool(std::uint32_t)> &wanted) const
             keys[k++] = key(i);
     }
     second.join();
-    const bool many = keys.size() >= TwoThreadsFrom;
-    std::vector<std::uint32_t> sorted = sortedEntries(keys);
-    std::vector<Key>().swap(keys);
-    // On a worker, the keys' pages would stay with its pool while the window takes new ones.
-    if (many)
-        platform::returnFreeMemory();
-    return sorted;
+    return sortedAndFreed(*this, keys);
 }
 
 bool listSorted(const QString &dir, platform::DirListing *listing,
@@ -316,11 +326,7 @@ bool listSorted(const QString &dir, platform::DirListing *listing,
         return false;
     if (listed)
         listed();
-    const bool many = keys.size() >= TwoThreadsFrom;
-    *sorted = order.sortedEntries(keys);
-    std::vector<NameOrder::Key>().swap(keys);
-    if (many)
-        platform::returnFreeMemory();
+    *sorted = sortedAndFreed(order, keys);
     return true;
 }
 

@@ -239,14 +239,12 @@ bool listEntries(const QString &dir, DirListing *out, int *error, bool directori
         const bool moves =
             out->entries.size() == out->entries.capacity() ||
             out->names.size() + static_cast<qsizetype>(len) + 1 >= out->names.capacity();
-        if (handoff && moves) {
-            const std::lock_guard still(handoff->stable());
-            out->names.append(e->d_name, static_cast<qsizetype>(len));
-            out->entries.push_back(entry);
-        } else {
-            out->names.append(e->d_name, static_cast<qsizetype>(len));
-            out->entries.push_back(entry);
-        }
+        std::unique_lock<std::mutex> still;
+        if (handoff && moves)
+            still = std::unique_lock(handoff->stable());
+        out->names.append(e->d_name, static_cast<qsizetype>(len));
+        out->entries.push_back(entry);
+        still = {};
         if (handoff && out->entries.size() % HandoffBatch == 0)
             handoff->publish(out->entries.size());
     }
