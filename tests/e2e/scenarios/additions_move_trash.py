@@ -44,7 +44,8 @@ def run(s):
     s.wait_active("ファイル管理")
     s.key("F5")
     s.wait_focus("File1")
-    s.key("Home")
+    # Home alone selects nothing when the list, read again, already made its one row current.
+    s.key("Home", "space")
     s.wait_probe(lambda st: st["left"]["selected"] == ["b.txt"], "b.txt selected")
     s.key("F8")
     box = s.wait_message("ごみ箱へ移動")
